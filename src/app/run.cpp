@@ -1,0 +1,113 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/options.h"
+#include "app/trace.h"
+#include "platform/headless/headless.h"
+#include "platform/sdl/desktop.h"
+#include "shell/main_loop.h"
+
+#ifndef LEAPVISTA_VERSION
+#define LEAPVISTA_VERSION "0"
+#endif
+
+namespace lv {
+
+namespace {
+
+class NullText : public TextRenderer {
+ public:
+  void Print(Surface&, int, int, int, Color, const std::string&) override {}
+};
+
+std::filesystem::path NormalisedHome(const std::filesystem::path& p) {
+  std::filesystem::path abs = std::filesystem::absolute(p).lexically_normal();
+  std::string s = abs.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int RunApp(const std::vector<std::string>& args, const std::string& executablePath) {
+  CommandLineOptions o;
+  try {
+    o = ParseCommandLine(args);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "leapvista: %s\n%s", e.what(), UsageText());
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("leapvista %s\n", LEAPVISTA_VERSION);
+    return 0;
+  }
+
+  Platform platform;
+  platform.logEnabled = o.trace.has_value();
+  SessionObserver observer;
+
+  if (o.headless) {
+    HeadlessConfig config;
+    if (o.input) {
+      try {
+        config.script = InputScript::Load(*o.input);
+      } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+      }
+    }
+    config.openAnswers.assign(o.answerOpen.begin(), o.answerOpen.end());
+    config.realtime = o.realtime;
+    observer.headless = InstallHeadless(platform, std::move(config));
+  } else {
+    std::string err = InstallDesktop(platform);
+    if (!err.empty()) {
+      std::fprintf(stderr, "leapvista: cannot open the window: %s (try --headless)\n", err.c_str());
+      return 1;
+    }
+  }
+  if (!platform.text) platform.text = std::make_unique<NullText>();
+
+  Game game(platform);
+  std::filesystem::path home =
+      o.home ? std::filesystem::path(*o.home) : std::filesystem::path(executablePath).parent_path();
+  game.env.home = NormalisedHome(home);
+  game.env.verbose = o.verbose;
+  game.env.headless = o.headless;
+  if (o.codepage) game.env.codepage = *o.codepage;
+
+  FILE* trace = nullptr;
+  if (o.trace) {
+    trace = *o.trace == "-" ? stdout : std::fopen(o.trace->c_str(), "w");
+    if (!trace) {
+      std::fprintf(stderr, "leapvista: cannot write the trace %s\n", o.trace->c_str());
+      return 2;
+    }
+  }
+  observer.trace = trace;
+  if (o.shots) {
+    std::error_code ec;
+    std::filesystem::create_directories(*o.shots, ec);
+    observer.shotsDir = *o.shots;
+    observer.shotFrames = o.shotFrames;
+  }
+
+  MainOptions mo;
+  mo.commandLine = o.commandLine;
+  mo.seed = o.seed;
+  mo.frames = o.frames;
+  mo.observer = &observer;
+  int status = Main(game, mo);
+  if (trace && trace != stdout) std::fclose(trace);
+  if (trace == stdout) std::fflush(stdout);
+  return status;
+}
+
+}  // namespace lv

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "shell/game.h"
+
+namespace lv {
+
+// Reads a game file into the game (an empty path asks the user first).
+void LoadGame(Game& game, const std::string& path);
+// The open-file dialog: the chosen path, or empty.
+std::string ChooseGameFile(Game& game);
+// Copies sheet cell `tile` to (TileCol x 32, TileRow x 32) of the level image.
+void DrawMapTile(Game& game, int16_t tile);
+
+}  // namespace lv

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace lv {
+
+// The seam between the game and the machine. The game sees only these
+// interfaces; the desktop back end (SDL2) and the headless back end
+// implement them.
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual void SetCaption(const std::string& utf8) = 0;
+  // A 32 x 32 picture; `opaque` is 1 where the icon shows, 0 where it is
+  // transparent.
+  virtual void SetIcon(const Surface& icon, const std::vector<uint8_t>& opaque) = 0;
+  virtual void Show() = 0;
+  // Our window is the active window (it has the keyboard focus).
+  virtual bool IsActive() = 0;
+  // Handles all pending messages; true when a close request came among them.
+  virtual bool ProcessMessages() = 0;
+  // Shows the 224 x 224 client area.
+  virtual void Present(const Surface& client) = 0;
+  // A modal message box with the information icon and one OK button.
+  virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
+  virtual void Destroy() = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // GetAsyncKeyState's contract: the key is down now, or was pressed since
+  // the previous query of that key. Keys count only while our window is
+  // active.
+  virtual bool KeyDown(int virtualKey) = 0;
+};
+
+class Audio {
+ public:
+  virtual ~Audio() = default;
+  // Plays a wave asynchronously; a new wave ends the one playing.
+  virtual void PlayWave(const std::string& path) = 0;
+  // One MCI command string; returns 0 or an error code; `reply` receives
+  // the reply text (empty on error).
+  virtual int SendMci(const std::string& command, std::string& reply) = 0;
+  // The main loop's sleep step passed `ms` milliseconds (headless music
+  // clock).
+  virtual void AdvanceClock(int /*ms*/) {}
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The open-file dialog: the chosen full path, or empty when cancelled.
+  virtual std::string OpenFile(const std::string& title, const std::string& filterName,
+                               const std::string& pattern) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The main loop's 25 ms sleep step.
+  virtual void FrameSleep(int ms) = 0;
+  // Any other sleep (the wait after "Exit").
+  virtual void Sleep(int ms) = 0;
+};
+
+// Renders UTF-8 text into a surface: glyphs in the colour, nothing else
+// touched. (x, y) is the top-left of the text's cell.
+class TextRenderer {
+ public:
+  virtual ~TextRenderer() = default;
+  virtual void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) = 0;
+};
+
+// What the platform was asked to do in one pass of the main loop, for the
+// trace.
+struct PassLog {
+  std::vector<std::string> waves;
+  std::vector<std::string> mci;
+  std::vector<std::string> boxes;
+  void Clear() {
+    waves.clear();
+    mci.clear();
+    boxes.clear();
+  }
+};
+
+struct Platform {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<Dialogs> dialogs;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<TextRenderer> text;
+  PassLog log;
+  bool logEnabled = false;
+
+  void PlayWave(const std::string& path) {
+    if (logEnabled) log.waves.push_back(path);
+    audio->PlayWave(path);
+  }
+  int SendMci(const std::string& command, std::string& reply) {
+    if (logEnabled) log.mci.push_back(command);
+    return audio->SendMci(command, reply);
+  }
+  void MessageBox(const std::string& caption, const std::string& text) {
+    if (logEnabled) log.boxes.push_back(text);
+    window->MessageBox(caption, text);
+  }
+};
+
+}  // namespace lv

@@ -1,0 +1,7 @@
+#include "scenes/scenes.h"
+
+namespace lv {
+
+void EndLoop(Game&) {}
+
+}  // namespace lv

@@ -1,0 +1,7 @@
+#include "scenes/scenes.h"
+
+namespace lv {
+
+void OptionLoop(Game&) {}
+
+}  // namespace lv

@@ -1,0 +1,7 @@
+#include "scenes/scenes.h"
+
+namespace lv {
+
+void PauseLoop(Game&) {}
+
+}  // namespace lv

@@ -1,0 +1,7 @@
+#include "scenes/scenes.h"
+
+namespace lv {
+
+void PlayLoop(Game&) {}
+
+}  // namespace lv

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/random.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+#include "shell/game_state.h"
+
+namespace lv {
+
+// The window and its five hidden picture surfaces.
+struct Form1 {
+  Surface Picture1;  // view buffer
+  Surface Picture2;  // level image
+  Surface Picture3;  // sheet
+  Surface Picture4;  // built-in menu background tiles
+  Surface Picture5;  // the window's icon
+  std::vector<uint8_t> IconOpaque;  // Picture5's transparency mask (1 = shows)
+  Surface Client{224, 224};         // the window's client area
+  bool created = false;
+};
+
+// Facts about this run that the logic needs besides the shared record.
+struct Environment {
+  std::filesystem::path home;  // the program's folder, absolute, normalised
+  std::string codepage = "CP932";
+  bool verbose = false;
+  bool headless = false;
+};
+
+// Everything a procedure works on: the shared record, the surfaces, the
+// platform and the one random generator. Tests build a fresh one per case.
+struct Game {
+  explicit Game(Platform& p) : platform(p) {}
+  GameState state;
+  Form1 form;
+  Platform& platform;
+  Random rng;
+  Environment env;
+
+  // The program folder as HOME in the trace: absolute, no trailing "/".
+  std::string HomeText() const { return env.home.string(); }
+};
+
+// Reports a failure that ended a procedure (stderr with --verbose).
+void ReportFailure(Game& game, const std::string& where, const std::string& why);
+
+}  // namespace lv

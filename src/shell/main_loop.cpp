@@ -1,0 +1,202 @@
+#include "shell/main_loop.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/files.h"
+#include "content/load_game.h"
+#include "scenes/scenes.h"
+#include "services/sound.h"
+#include "shell/form.h"
+#include "shell/settings.h"
+
+namespace lv {
+
+void ReportFailure(Game& game, const std::string& where, const std::string& why) {
+  if (game.env.verbose) std::fprintf(stderr, "failure: %s: %s\n", where.c_str(), why.c_str());
+}
+
+namespace {
+
+constexpr const char* kAppTitle = "Leapvista";
+constexpr const char* kDevelopText = "開発者向けモードで起動しています。";
+
+// Runs one step under the failure model: a Failure ends the step, the caller
+// goes on. Returns the failure's text, if any.
+template <typename F>
+std::optional<std::string> Step(Game& game, const char* where, F&& f) {
+  try {
+    f();
+    return std::nullopt;
+  } catch (const Failure& e) {
+    ReportFailure(game, where, e.what());
+    return std::string(where) + ": " + e.what();
+  }
+}
+
+// Single instance: an advisory lock held for the life of the process and
+// released by the kernel when it dies.
+class InstanceLock {
+ public:
+  // False when another instance holds the lock. A lock file that cannot be
+  // created (a read-only folder) lets the program run without it.
+  bool Acquire(const std::filesystem::path& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return true;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    return true;
+  }
+  ~InstanceLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+void WriteSettings(Game& game) {
+  auto path = SettingsPath(game.env.home);
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::string err = WriteFileAtomic(path, SettingsText(game.state));
+  if (!err.empty()) Fail("settings not written: " + err);
+}
+
+}  // namespace
+
+void SetStartupValues(Game& game) {
+  GameState& s = game.state;
+  s.Scene = SceneTitle;
+  for (int i = 0; i < 7; ++i) s.Colors[i] = kDefaultColors[i];
+}
+
+void Unload(Game& game, int16_t& cancel) {
+  Step(game, "Unload: settings file", [&] { WriteSettings(game); });
+  Step(game, "Unload: CloseMusic", [&] { CloseMusic(game); });
+  if (game.state.Scene != SceneQuit) {
+    game.state.Scene = SceneQuit;
+    cancel = 1;
+  }
+}
+
+int SceneProcedureCode(int16_t scene) { return scene >= SceneTitle && scene <= ScenePause ? scene : 0; }
+
+int DispatchScene(Game& game) {
+  switch (game.state.Scene) {
+    case SceneTitle:
+      TitleLoop(game);
+      return SceneTitle;
+    case SceneOption:
+      OptionLoop(game);
+      return SceneOption;
+    case ScenePlay:
+      PlayLoop(game);
+      return ScenePlay;
+    case SceneCleared:
+    case SceneTimeUp:
+    case SceneMissed:
+    case SceneClearShown:
+    case SceneTimeUpShown:
+    case SceneMissShown: {
+      int code = game.state.Scene;
+      EndLoop(game);
+      return code;
+    }
+    case ScenePause:
+      PauseLoop(game);
+      return ScenePause;
+    default:
+      return 0;
+  }
+}
+
+int Main(Game& game, const MainOptions& options) {
+  GameState& s = game.state;
+  Platform& p = game.platform;
+
+  // 1. One instance at a time.
+  InstanceLock lock;
+  if (options.singleInstance && !lock.Acquire(game.env.home / "leapvista.lock")) return 0;
+
+  // 2. The random generator.
+  uint32_t seed = options.seed ? *options.seed
+                               : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  game.rng.Seed(seed);
+
+  Step(game, "Main: start-up values", [&] { SetStartupValues(game); });  // 3, 4
+  Step(game, "Main: fill colour", [&] {                                  // 5
+    CreateForm(game);
+    game.form.Picture1.fillColor = static_cast<Color>(s.Colors[6]);
+  });
+  Step(game, "Main: icon", [&] { p.window->SetIcon(game.form.Picture5, game.form.IconOpaque); });  // 6
+  Step(game, "Main: key gate", [&] { s.KeyGate.Fill(10); });                                       // 7
+  Step(game, "Main: settings defaults", [&] {                                                       // 8
+    s.FrameCount = 0;
+    s.GameLoaded = 0;
+    SetDefaultSettings(s);
+  });
+
+  // 9 to 13. The settings file, then the command line.
+  std::optional<std::string> text = ReadFileBytes(SettingsPath(game.env.home));
+  if (text) {
+    Step(game, "Main: settings file", [&] { ApplySettingsText(s, *text); });
+    const std::string& cmd = options.commandLine;
+    if (cmd == "/develop") {
+      Step(game, "Main: message box", [&] { p.MessageBox(kAppTitle, kDevelopText); });
+    } else if (!cmd.empty()) {
+      Step(game, "Main: show", [&] { p.window->Show(); });
+      // LoadGame itself tells the user on stderr why a game did not load.
+      Step(game, "LoadGame", [&] { LoadGame(game, cmd); });
+      s.Scene = SceneTitle;
+      s.FrameCount = 100;
+    }
+  }
+  Step(game, "Main: show", [&] { p.window->Show(); });  // 14
+
+  // 15. The frame loop.
+  int64_t passes = 0;
+  bool windowClosed = false;
+  for (;;) {
+    p.log.Clear();
+    if (options.observer) options.observer->BeginPass(game);
+    bool closeRequest = false;
+    Step(game, "Main: messages", [&] { closeRequest = p.window->ProcessMessages(); });
+    if (options.frames && passes >= *options.frames) closeRequest = true;
+    if (closeRequest) {
+      int16_t cancel = 0;
+      Unload(game, cancel);
+      if (!cancel) {
+        p.window->Destroy();
+        windowClosed = true;
+      }
+    }
+    if (s.Scene == SceneQuit) break;
+    int call = SceneProcedureCode(s.Scene);
+    auto failure = Step(game, "scene", [&] { DispatchScene(game); });
+    if (options.observer) options.observer->EndPass(game, call, failure);
+    Step(game, "Main: frame count", [&] { s.FrameCount = Add32(s.FrameCount, 1); });
+    p.clock->FrameSleep(25);
+    p.audio->AdvanceClock(25);
+    ++passes;
+  }
+
+  // The loop's own close runs the handler once more; Scene is Quit, so the
+  // close proceeds.
+  if (!windowClosed) {
+    int16_t cancel = 0;
+    Unload(game, cancel);
+    p.window->Destroy();
+  }
+  return 0;
+}
+
+}  // namespace lv
