@@ -9,7 +9,6 @@ namespace lv {
 void LoadGame(Game& game, const std::string& path);
 // The open-file dialog: the chosen path, or empty.
 std::string ChooseGameFile(Game& game);
-// Copies sheet cell `tile` to (TileCol x 32, TileRow x 32) of the level image.
-void DrawMapTile(Game& game, int16_t tile);
+// DrawMapTile is a drawing helper: services/draw.h.
 
 }  // namespace lv

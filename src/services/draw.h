@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "shell/game.h"
+
+namespace lv {
+
+// The sheet layout: cell n of the sheet is the 32 x 32 square at (32 n, 0);
+// the actors' masks lie directly below their sprites.
+namespace sheet {
+constexpr int kCell = 32;
+constexpr int kMaskY = 32;
+constexpr int kHeroBase = 0;       // cells 0..6: hero (left 0-2, right 3-5, lost 6)
+constexpr int kFlyer = 7;
+constexpr int kWalker = 8;         // + WalkerFacing
+constexpr int kWalkerStomped = 10;
+constexpr int kTileEmpty = 11;
+constexpr int kTileWall = 12;
+constexpr int kTileHazard = 13;
+constexpr int kTileGoal = 14;
+constexpr int kTitlePictureX = 0, kTitlePictureY = 64;     // menu style 1
+constexpr int kOptionPictureX = 224, kOptionPictureY = 64;
+}  // namespace sheet
+
+// The sheet cell that shows a map cell code.
+int16_t SheetCellForCode(int16_t code);
+
+// Moves Picture1 and Picture2 to (0, 0) with this outer size (drawing area
+// less 4 each way). Whatever the surfaces store, the outer size they report
+// is this one.
+void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight);
+
+// Copies sheet cell `tile` into the level image at (TileCol x 32, TileRow x 32).
+void DrawMapTile(Game& game, int16_t tile);
+
+// The menus draw their 224 x 224 square at (0, 0) of the view buffer; call
+// before a menu frame's drawing.
+void BeginMenuView(Game& game);
+
+void RefreshView(Game& game);
+void DrawSkinPart(Game& game, uint8_t index);
+void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t spriteY, int32_t maskX, int32_t maskY);
+void DrawActors(Game& game);
+void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, const std::string& text);
+void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outline, int32_t color,
+                   const std::string& text);
+
+// The present step of the menus (0, 0) and of the scenes that follow the
+// hero (PlayerX - 96, PlayerY - 96, in 16 bits).
+void PresentMenu(Game& game);
+void PresentFollow(Game& game);
+
+}  // namespace lv

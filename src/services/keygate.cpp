@@ -1,0 +1,11 @@
+#include "services/keygate.h"
+
+namespace lv {
+
+bool KeyIsDown(Game& game, int16_t key) { return game.platform.keyboard->KeyDown(key); }
+
+void ResetKeyGate(Game& game, uint8_t key) {
+  if (!KeyIsDown(game, key)) game.state.KeyGate[key] = game.state.FrameCount;
+}
+
+}  // namespace lv

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "shell/game.h"
+
+namespace lv {
+
+// The key-down test: GetAsyncKeyState's contract through the platform.
+bool KeyIsDown(Game& game, int16_t key);
+
+// Stores the current FrameCount in the key's entry when the key is up.
+void ResetKeyGate(Game& game, uint8_t key);
+
+}  // namespace lv
