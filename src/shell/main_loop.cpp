@@ -73,6 +73,33 @@ void WriteSettings(Game& game) {
 
 }  // namespace
 
+bool RunPass(Game& game, const MainOptions& options, LoopState& loop) {
+  GameState& s = game.state;
+  Platform& p = game.platform;
+  p.log.Clear();
+  if (options.observer) options.observer->BeginPass(game);
+  bool closeRequest = false;
+  Step(game, "Main: messages", [&] { closeRequest = p.window->ProcessMessages(); });
+  if (options.frames && loop.passes >= *options.frames) closeRequest = true;
+  if (closeRequest) {
+    int16_t cancel = 0;
+    Unload(game, cancel);
+    if (!cancel) {
+      p.window->Destroy();
+      loop.windowClosed = true;
+    }
+  }
+  if (s.Scene == SceneQuit) return false;
+  int call = SceneProcedureCode(s.Scene);
+  auto failure = Step(game, "scene", [&] { DispatchScene(game); });
+  if (options.observer) options.observer->EndPass(game, call, failure);
+  Step(game, "Main: frame count", [&] { s.FrameCount = Add32(s.FrameCount, 1); });
+  p.clock->FrameSleep(25);
+  p.audio->AdvanceClock(25);
+  ++loop.passes;
+  return true;
+}
+
 void SetStartupValues(Game& game) {
   GameState& s = game.state;
   s.Scene = SceneTitle;
@@ -163,35 +190,13 @@ int Main(Game& game, const MainOptions& options) {
   Step(game, "Main: show", [&] { p.window->Show(); });  // 14
 
   // 15. The frame loop.
-  int64_t passes = 0;
-  bool windowClosed = false;
-  for (;;) {
-    p.log.Clear();
-    if (options.observer) options.observer->BeginPass(game);
-    bool closeRequest = false;
-    Step(game, "Main: messages", [&] { closeRequest = p.window->ProcessMessages(); });
-    if (options.frames && passes >= *options.frames) closeRequest = true;
-    if (closeRequest) {
-      int16_t cancel = 0;
-      Unload(game, cancel);
-      if (!cancel) {
-        p.window->Destroy();
-        windowClosed = true;
-      }
-    }
-    if (s.Scene == SceneQuit) break;
-    int call = SceneProcedureCode(s.Scene);
-    auto failure = Step(game, "scene", [&] { DispatchScene(game); });
-    if (options.observer) options.observer->EndPass(game, call, failure);
-    Step(game, "Main: frame count", [&] { s.FrameCount = Add32(s.FrameCount, 1); });
-    p.clock->FrameSleep(25);
-    p.audio->AdvanceClock(25);
-    ++passes;
+  LoopState loop;
+  while (RunPass(game, options, loop)) {
   }
 
   // The loop's own close runs the handler once more; Scene is Quit, so the
   // close proceeds.
-  if (!windowClosed) {
+  if (!loop.windowClosed) {
     int16_t cancel = 0;
     Unload(game, cancel);
     p.window->Destroy();

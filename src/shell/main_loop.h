@@ -26,6 +26,15 @@ struct MainOptions {
   bool singleInstance = true;
 };
 
+struct LoopState {
+  int64_t passes = 0;
+  bool windowClosed = false;
+};
+
+// One pass of the frame loop: messages, the scene call, the frame count and
+// the sleep. False when the pass found the Quit scene and left the loop.
+bool RunPass(Game& game, const MainOptions& options, LoopState& loop);
+
 // Runs the program: start-up, the frame loop, shutdown. Returns the exit
 // status.
 int Main(Game& game, const MainOptions& options);

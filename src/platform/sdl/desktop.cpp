@@ -33,9 +33,11 @@ class SdlWindow : public Window {
     failed_ = true;
     window_ = SDL_CreateWindow("Leapvista", 474, 312, 224, 224, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's software renderer: for a 224 x 224 picture a plain blit into
+    // the window is cheaper than a GPU round trip, and it never waits for
+    // vsync.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, 224, 224);
     failed_ = texture_ == nullptr;
@@ -178,6 +180,10 @@ class CancelDialogs : public Dialogs {
 }  // namespace
 
 std::string InstallDesktop(Platform& platform) {
+  // The window's picture is blitted by the CPU; without this hint SDL backs
+  // the window surface with OpenGL, which under a software GL costs a
+  // millisecond a frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
   auto latch = std::make_shared<KeyLatch>();
   platform.window = std::make_unique<SdlWindow>(latch);
