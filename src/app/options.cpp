@@ -86,6 +86,8 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.version = true;
     else if (a == "--codepage")
       o.codepage = value();
+    else if (a == "--record")
+      o.record = value();
     else
       throw std::invalid_argument("unknown option " + a);
   }
@@ -111,6 +113,7 @@ const char* UsageText() {
          "  --answer-open PATH   headless answer of the next open-file dialog\n"
          "  --realtime           keep the 25 ms sleep in headless mode\n"
          "  --codepage NAME      code page of game files (default CP932)\n"
+         "  --record FILE        write the session's keys as an input script\n"
          "  --verbose            print every failure that ends a procedure\n"
          "  --help               print this help\n"
          "  --version            print the version\n";

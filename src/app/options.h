@@ -22,6 +22,7 @@ struct CommandLineOptions {
   bool help = false;
   bool version = false;
   std::optional<std::string> codepage;
+  std::optional<std::string> record;
   std::string commandLine;  // the arguments that are not options, joined by spaces
 };
 

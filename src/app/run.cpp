@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -75,6 +76,22 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   }
   if (!platform.text) platform.text = std::make_unique<NullText>();
 
+  // The seed is fixed here so that a recording can name it.
+  uint32_t seed = o.seed ? *o.seed
+                         : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  std::unique_ptr<Recorder> recorder;
+  FILE* recordFile = nullptr;
+  if (o.record) {
+    recordFile = std::fopen(o.record->c_str(), "w");
+    if (!recordFile) {
+      std::fprintf(stderr, "leapvista: cannot write the recording %s\n", o.record->c_str());
+      return 2;
+    }
+    recorder = std::make_unique<Recorder>(recordFile, seed);
+    recorder->Attach(platform);
+    observer.recorder = recorder.get();
+  }
+
   Game game(platform);
   std::filesystem::path home =
       o.home ? std::filesystem::path(*o.home) : std::filesystem::path(executablePath).parent_path();
@@ -101,10 +118,14 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
 
   MainOptions mo;
   mo.commandLine = o.commandLine;
-  mo.seed = o.seed;
+  mo.seed = seed;
   mo.frames = o.frames;
   mo.observer = &observer;
   int status = Main(game, mo);
+  if (recorder) {
+    recorder->Finish();
+    std::fclose(recordFile);
+  }
   if (trace && trace != stdout) std::fclose(trace);
   if (trace == stdout) std::fflush(stdout);
   return status;

@@ -98,9 +98,11 @@ std::string TraceLine(const Game& game, int call, const std::optional<std::strin
 
 void SessionObserver::BeginPass(Game& game) {
   if (headless) HeadlessBeginPass(*headless, game.state.FrameCount);
+  if (recorder) recorder->BeginPass(game.state.FrameCount);
 }
 
 void SessionObserver::EndPass(Game& game, int call, const std::optional<std::string>& failure) {
+  if (recorder) recorder->EndPass();
   if (trace) {
     std::string line = TraceLine(game, call, failure);
     line += '\n';

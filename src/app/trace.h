@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/recorder.h"
 #include "platform/headless/headless.h"
 #include "shell/main_loop.h"
 
@@ -23,6 +24,7 @@ class SessionObserver : public PassObserver {
   FILE* trace = nullptr;
   std::string shotsDir;
   std::optional<std::set<int64_t>> shotFrames;
+  Recorder* recorder = nullptr;
 
   void BeginPass(Game& game) override;
   void EndPass(Game& game, int call, const std::optional<std::string>& failure) override;
