@@ -1,9 +1,344 @@
 #include "content/load_game.h"
 
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/checked.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "content/field_reader.h"
+#include "content/load_error.h"
+#include "platform/picture.h"
+#include "services/draw.h"
+#include "services/sound.h"
+
 namespace lv {
 
-// Built by the game-file work; until then no game loads.
-void LoadGame(Game&, const std::string&) {}
-std::string ChooseGameFile(Game&) { return {}; }
+namespace {
+
+// The largest map whose pixel positions fit 16 bits: a 1024th column puts
+// the level's width past 32767; a 1025th row puts a cell's y there (a map
+// without columns has no cells, so only the row counter's own 16 bits
+// bound it).
+constexpr int32_t kMaxColumns = 1023;
+constexpr int32_t kMaxRowsWithCells = 1024;
+constexpr int32_t kMaxRowsWithoutCells = 32767;
+
+// A load is all or nothing: what the load replaces is kept here and put back
+// when any step fails, so a failed load leaves the game as it was.
+struct Backup {
+  explicit Backup(Game& game) : game_(game), map_(std::move(game.state.TileMap)) {
+    game.state.TileMap = CellGrid();
+    state_ = game.state;
+  }
+  // Takes the surface out of the game before a step replaces it.
+  void Keep(Surface& live, std::optional<Surface>& slot) {
+    if (slot) return;
+    Color fill = live.fillColor, background = live.background;
+    slot = std::move(live);
+    live = Surface();
+    live.fillColor = fill;
+    live.background = background;
+  }
+  void KeepCopy(Surface& live, std::optional<Surface>& slot) {
+    if (!slot) slot = live;
+  }
+  void Restore() {
+    game_.state = std::move(state_);
+    game_.state.TileMap = std::move(map_);
+    if (p1) game_.form.Picture1 = std::move(*p1);
+    if (p2) game_.form.Picture2 = std::move(*p2);
+    if (p3) game_.form.Picture3 = std::move(*p3);
+    if (p4) game_.form.Picture4 = std::move(*p4);
+  }
+
+  Game& game_;
+  CellGrid map_;
+  GameState state_;
+  std::optional<Surface> p1, p2, p3, p4;
+};
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+void ApplyDefaultLook(GameState& s) {
+  for (int i = 0; i < 7; ++i) s.Colors[i] = kDefaultColors[static_cast<size_t>(i)];
+  s.MaxRun = kDefaultMaxRun;
+  s.MaxFall = kDefaultMaxFall;
+  s.JumpPower = kDefaultJumpPower;
+  s.StompBounce = kDefaultStompBounce;
+  s.CursorSound.clear();
+  s.DecideSound.clear();
+}
+
+// Steps 5 to 11: the file's text into the game state. Returns the line
+// number of every map row, for errors found later at a cell.
+std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in) {
+  GameState& s = game.state;
+  s.GameTitle = in.Text("the title");
+  s.GameNote = in.Text("the note");
+  s.SheetFile = in.Text("the sheet file");
+  s.TimeLimit = in.Int16("the time limit");
+  s.WalkPeriod = in.Int16("the walk period");
+  int32_t rows = in.WholeNumber("the row count");
+  int16_t cols = in.Int16("the column count");
+  s.JumpSound = in.Text("the jump sound");
+  s.StompSound = in.Text("the stomp sound");
+  s.ClearSound = in.Text("the clear sound");
+  s.MissSound = in.Text("the miss sound");
+  s.MusicFile = in.Text("the music file");
+  in.EndLine();  // what the header's last line holds beyond its fields is ignored
+
+  if (rows < 0) in.FailHere("row count " + std::to_string(rows) + " is negative");
+  if (cols < 0) in.FailHere("column count " + std::to_string(cols) + " is negative");
+  // These maps could never load (their pixel positions overflow 16 bits);
+  // refusing them here also keeps a bad count from allocating a huge map.
+  if (cols > kMaxColumns)
+    in.FailHere("map of " + std::to_string(cols) + " columns is too wide (at most " + std::to_string(kMaxColumns) + ")");
+  int32_t maxRows = cols > 0 ? kMaxRowsWithCells : kMaxRowsWithoutCells;
+  if (rows > maxRows)
+    in.FailHere("map of " + std::to_string(rows) + " rows is too tall (at most " + std::to_string(maxRows) + ")");
+
+  // 6. One spare row and column of zeros beyond the map.
+  s.TileMap.Make(rows + 1, cols + 1);
+  s.LastRow = rows - 1;
+  s.LastCol = static_cast<int16_t>(cols - 1);
+
+  // 7. The map rows.
+  std::vector<int32_t> rowLines;
+  rowLines.reserve(static_cast<size_t>(rows));
+  for (int32_t r = 0; r < rows; ++r) {
+    s.TileRow = static_cast<int16_t>(r);
+    std::string what = "map row " + std::to_string(r + 1) + " of " + std::to_string(rows);
+    s.MapLine = in.Line(what.c_str());
+    rowLines.push_back(in.LineNumber());
+    MapRow row(s.MapLine);
+    for (int32_t c = 0; c < cols; ++c) {
+      s.TileCol = static_cast<int16_t>(c);
+      try {
+        s.TileMap.At(r, c) = row.Cell(c);
+      } catch (const LoadError&) {
+        throw;
+      } catch (const Failure& e) {
+        in.FailHere("cell " + std::to_string(c + 1) + ": " + e.what());
+      }
+    }
+  }
+
+  // 8. The marker line.
+  s.HasExtras = kOff;
+  if (!in.AtEnd()) {
+    if (in.Line("the marker line") == "16") s.HasExtras = kOn;
+  }
+
+  // 9. The extension block.
+  if (s.HasExtras) {
+    s.CustomLook = in.Int16("CustomLook");
+    s.MenuStyle = in.Int16("MenuStyle");
+    if (s.CustomLook == 1) {
+      for (int i = 0; i < 7; ++i) {
+        std::string what = "colour " + std::to_string(i);
+        std::string r = what + " red", g = what + " green", b = what + " blue";
+        s.RgbBytes[0] = in.Byte(r.c_str());
+        s.RgbBytes[1] = in.Byte(g.c_str());
+        s.RgbBytes[2] = in.Byte(b.c_str());
+        s.Colors[i] = s.RgbBytes[0] + 256 * s.RgbBytes[1] + 65536 * s.RgbBytes[2];
+      }
+      s.MaxRun = in.Int16("MaxRun");
+      s.MaxFall = in.Int16("MaxFall");
+      s.JumpPower = in.Int16("JumpPower");
+      s.StompBounce = in.Int16("StompBounce");
+      s.CursorSound = in.Text("the cursor sound");
+      s.DecideSound = in.Text("the decide sound");
+    } else {
+      ApplyDefaultLook(s);
+    }
+    if (s.MenuStyle == 2) {
+      s.SkinMarker = in.Text("the skin marker");
+      if (s.SkinMarker == "Skin") {
+        static const char* const kNames[6] = {"SrcX", "SrcY", "DstX", "DstY", "Width", "Height"};
+        for (int i = 0; i < kSkinPartCount; ++i) {
+          int16_t v[6];
+          for (int k = 0; k < 6; ++k) {
+            std::string what = "skin part " + std::to_string(i) + " " + kNames[k];
+            v[k] = in.Int16(what.c_str());
+          }
+          s.SkinParts[i] = SkinPart{v[0], v[1], v[2], v[3], v[4], v[5]};
+        }
+      } else {
+        s.MenuStyle = 0;
+      }
+    }
+  } else {
+    ApplyDefaultLook(s);
+    s.MenuStyle = 0;
+  }
+
+  // 10. The view buffer's fill colour.
+  game.form.Picture1.fillColor = static_cast<Color>(s.Colors[6]);
+  return rowLines;
+}
+
+// Steps 12 to 19, after the file is read and closed.
+void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::vector<int32_t>& rowLines) {
+  GameState& s = game.state;
+  Form1& form = game.form;
+  auto failAtLine = [&](int32_t line, const std::string& why) {
+    std::string where = file;
+    where += ':';
+    where += std::to_string(line);
+    where += ": ";
+    where += why;
+    throw LoadError(where);
+  };
+
+  // 12. The level image and the view buffer.
+  int32_t rows = s.LastRow + 1;
+  int32_t cols = s.LastCol + 1;
+  backup.Keep(form.Picture1, backup.p1);
+  backup.Keep(form.Picture2, backup.p2);
+  SizeLevelSurfaces(game, Add16(Mul16(cols, 32), 4), Add32(Mul32(rows, 32), 4));
+
+  // 13. The sheet.
+  std::string sheetName = s.GameFolder + s.SheetFile;
+  Surface sheet;
+  try {
+    sheet = LoadPicture(ResolveGameFile(sheetName).string());
+  } catch (const Failure& e) {
+    std::string why = "sheet picture ";
+    why += sheetName;
+    why += ": ";
+    why += e.what();
+    throw LoadError(file + ": " + why);
+  }
+  backup.Keep(form.Picture3, backup.p3);
+  form.Picture3 = std::move(sheet);
+
+  // 14. The enemy lists.
+  s.FlyerAlive.Fill(0);
+  s.WalkerState.Fill(0);
+  s.LastFlyer = -1;
+  s.LastWalker = -1;
+
+  // 15. Every cell: its effect, then its tile.
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < cols; ++c) {
+      s.TileRow = static_cast<int16_t>(r);
+      s.TileCol = static_cast<int16_t>(c);
+      int16_t code = s.TileMap.At(r, c);
+      switch (code) {
+        case 1:
+          s.StartX = Mul16(s.TileCol, 32);
+          s.StartY = Mul16(s.TileRow, 32);
+          break;
+        case 4:
+          if (s.LastFlyer + 1 >= kMaxFlyers)
+            failAtLine(rowLines[static_cast<size_t>(r)],
+                       "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxFlyers) + " flyers");
+          s.LastFlyer = Add16(s.LastFlyer, 1);
+          s.FlyerAlive[s.LastFlyer] = 1;
+          s.FlyerHomeX[s.LastFlyer] = Mul16(s.TileCol, 32);
+          s.FlyerHomeY[s.LastFlyer] = Mul16(s.TileRow, 32);
+          break;
+        case 5:
+          if (s.LastWalker + 1 >= kMaxWalkers)
+            failAtLine(rowLines[static_cast<size_t>(r)],
+                       "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxWalkers) + " walkers");
+          s.LastWalker = Add16(s.LastWalker, 1);
+          s.WalkerState[s.LastWalker] = 1;
+          s.WalkerHomeX[s.LastWalker] = static_cast<float>(Mul16(s.TileCol, 32));
+          s.WalkerHomeY[s.LastWalker] = static_cast<float>(Mul16(s.TileRow, 32));
+          break;
+        default:
+          break;
+      }
+      DrawMapTile(game, SheetCellForCode(code));
+    }
+  }
+
+  // 16. The tune.
+  if (LowerAscii(s.MusicFile) != "null.mid") {
+    s.MusicFile = s.GameFolder + s.MusicFile;
+    if (s.MusicOn) {
+      if (s.GameLoaded == 1) CloseMusic(game);
+      s.MusicReady = kOn;
+      std::string open = "open \"";
+      open += s.MusicFile;
+      open += "\" alias MIDIFILE";
+      SendMci(game, open);
+      SendMci(game, "set MIDIFILE time format milliseconds");
+      SendMci(game, "status MIDIFILE length");
+      s.MusicLength = ToInt32(MciReplyNumber(game));
+    } else {
+      s.MusicReady = kOff;
+    }
+  } else {
+    s.MusicReady = kOff;
+  }
+
+  // 17. The caption.
+  game.platform.window->SetCaption(s.GameTitle);
+
+  // 18. The menus' background tile of a loaded game.
+  backup.KeepCopy(form.Picture4, backup.p4);
+  BitBlt(form.Picture4, 32, 0, 32, 32, form.Picture3, sheet::kTileEmpty * sheet::kCell, 0, RasterOp::SrcCopy);
+
+  // 19.
+  s.MenuCursor = 0;
+  s.GameLoaded = 1;
+}
+
+}  // namespace
+
+std::string ChooseGameFile(Game& game) {
+  return game.platform.dialogs->OpenFile("ゲームを開く", "Leapvistaゲーム(*.lvd)", "*.lvd");
+}
+
+void LoadGame(Game& game, const std::string& path) {
+  GameState& s = game.state;
+  // 1. The path, or the user's choice; a cancelled dialog changes nothing.
+  std::string file = path.empty() ? ChooseGameFile(game) : path;
+  if (file.empty()) return;
+
+  Backup backup(game);
+  std::string shown = file;  // the name in messages
+  try {
+    s.GameFile = file;
+    // 2. A path in double quotes.
+    s.GameFile = UnwrapQuotes(s.GameFile);
+    shown = s.GameFile;
+    // 3. The folder.
+    auto folder = GameFolderOf(s.GameFile);
+    if (!folder) throw LoadError(shown + ": no folder in the path (write it as ./" + shown + ")");
+    s.GameFolder = *folder;
+    // 4. The file.
+    std::optional<std::string> bytes = ReadFileBytes(ResolveGameFile(s.GameFile));
+    if (!bytes) throw LoadError(shown + ": cannot read the game file");
+    std::vector<int32_t> rowLines;
+    {
+      FieldReader in(std::move(*bytes), game.env.codepage, shown);
+      try {
+        rowLines = ReadGameFile(game, in);
+      } catch (const LoadError&) {
+        throw;
+      } catch (const Failure& e) {
+        in.FailHere(e.what());
+      }
+    }  // 11. The file is closed.
+    BuildLevel(game, backup, shown, rowLines);
+  } catch (const Failure& e) {
+    backup.Restore();
+    if (dynamic_cast<const LoadError*>(&e))
+      std::fprintf(stderr, "leapvista: %s\n", e.what());
+    else
+      std::fprintf(stderr, "leapvista: %s: %s\n", shown.c_str(), e.what());
+    throw;
+  }
+}
 
 }  // namespace lv

@@ -1,12 +1,172 @@
 #include "content/stage.h"
 
+#include <cmath>
+#include <system_error>
+
+#include "base/checked.h"
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "services/sound.h"
+
 namespace lv {
 
-// Placeholders until the stage and save work lands.
-void StartStage(Game&, int16_t) {}
-bool SaveSlotExists(Game&) { return false; }
-void WriteSaveFile(Game&) {}
-void DeleteSaveFile(Game&) {}
-std::filesystem::path SaveFilePath(const Game& game) { return game.env.home / (game.state.GameTitle + ".sav"); }
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t kTagText = 8;     // VT_BSTR
+constexpr uint16_t kTagInt16 = 2;    // VT_I2
+
+constexpr const char* kBadSaveText = "セーブデータが不正です。";
+constexpr const char* kBadSaveCaption = "警告";
+
+void PutU16(std::string& out, uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+uint16_t GetU16(const std::string& in, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8));
+}
+
+// The save file's four values, or a Failure saying why they are unusable.
+void ReadSaveFile(Game& game, const fs::path& path) {
+  GameState& s = game.state;
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) Fail("save file cannot be read");
+  const std::string& b = *bytes;
+  if (b.size() < 4) Fail("save file too short");
+  if (GetU16(b, 0) != kTagText) Fail("save file does not begin with a text");
+  size_t n = GetU16(b, 2);
+  if (b.size() < 16 + n) Fail("save file too short");
+  s.SaveData[0] = DecodeToUtf8(std::string_view(b).substr(4, n), game.env.codepage);
+  for (int i = 1; i <= 3; ++i) {
+    size_t at = 4 + n + static_cast<size_t>(i - 1) * 4;
+    if (GetU16(b, at) != kTagInt16) Fail("save file value " + std::to_string(i) + " is not a 16-bit integer");
+    s.SaveData[i] = static_cast<int16_t>(GetU16(b, at + 2));
+  }
+}
+
+// The largest float below 3: r x 1.5 + 1.5 for the largest r rounds to 3
+// itself, and a walker's speed stays below 3.
+const float kBelowThree = std::nextafter(3.0f, 0.0f);
+
+void SetUpStage(Game& game, int16_t resume) {
+  GameState& s = game.state;
+  // 1. Walkers on their spawn cells.
+  for (int32_t i = 0; i <= s.LastWalker; ++i) {
+    s.WalkerState[i] = 1;
+    s.WalkerX[i] = ToInt16(s.WalkerHomeX[i]);
+    s.WalkerY[i] = ToInt16(s.WalkerHomeY[i]);
+    float speed = static_cast<float>(static_cast<double>(game.rng.Next()) * 1.5 + 1.5);
+    s.WalkerSpeed[i] = speed < kBelowThree ? speed : kBelowThree;
+    s.WalkerFacing[i] = 1;
+  }
+  // 2. Flyers on theirs.
+  for (int32_t i = 0; i <= s.LastFlyer; ++i) {
+    s.FlyerAlive[i] = 1;
+    s.FlyerX[i] = s.FlyerHomeX[i];
+    s.FlyerY[i] = s.FlyerHomeY[i];
+    s.FlyerSpeedX[i] = static_cast<int16_t>(std::floor(static_cast<double>(game.rng.Next()) * 3 + 2));
+    s.FlyerSpeedY[i] = s.FlyerSpeedX[i] == 3 ? 2 : 3;
+  }
+  // 3. Position and time.
+  if (resume == 0) {
+    s.PlayerX = s.StartX;
+    s.PlayerY = s.StartY;
+    s.TimeLeft = s.TimeLimit;
+  } else if (SaveSlotExists(game)) {
+    ReadSaveFile(game, SaveFilePath(game));
+    const auto* title = std::get_if<std::string>(&s.SaveData[0]);
+    if (!title || *title != s.GameTitle) Fail("save file of another title");
+    int16_t x = std::get<int16_t>(s.SaveData[1]);
+    int16_t y = std::get<int16_t>(s.SaveData[2]);
+    int16_t t = std::get<int16_t>(s.SaveData[3]);
+    s.PlayerX = x;
+    s.PlayerY = y;
+    s.TimeLeft = t;
+    // Enemies that would start on top of the resumed hero are gone for this
+    // stage. Compared in 32 bits: a hero near the right or bottom edge of a
+    // wide level must not overflow the window's bounds.
+    const int32_t px = s.PlayerX, py = s.PlayerY;
+    for (int32_t i = 0; i <= s.LastWalker; ++i) {
+      int32_t wx = s.WalkerX[i], wy = s.WalkerY[i];
+      if (px - 64 < wx && wx < px + 64 && py - 32 < wy && wy < py + 32) s.WalkerState[i] = 0;
+    }
+    for (int32_t i = 0; i <= s.LastFlyer; ++i) {
+      int32_t fx = s.FlyerX[i], fy = s.FlyerY[i];
+      if (px - 96 < fx && fx < px + 96 && py - 96 < fy && fy < py + 96) s.FlyerAlive[i] = 0;
+    }
+  }
+  // 4. The tune from its beginning.
+  if (s.MusicOn && s.MusicReady) {
+    SendMci(game, "seek MIDIFILE to 0");
+    SendMci(game, "play MIDIFILE notify");
+  }
+  // 5. The hero at rest.
+  s.Pose = 0;
+  s.Walking = kOff;
+  s.Facing = 3;
+  s.Airborne = kOff;
+  s.SpeedX = 0;
+  s.SpeedY = 0;
+  // 6. No save notice.
+  s.SaveNoticeUntil = s.FrameCount;
+}
+
+}  // namespace
+
+void StartStage(Game& game, int16_t resume) {
+  try {
+    SetUpStage(game, resume);
+  } catch (const Failure& e) {
+    ReportFailure(game, "StartStage", e.what());
+    game.platform.MessageBox(kBadSaveCaption, kBadSaveText);
+  }
+}
+
+fs::path SaveFilePath(const Game& game) {
+  auto name = SaveFileName(game.state.GameTitle);
+  if (!name) return {};
+  return game.env.home / *name;
+}
+
+bool SaveSlotExists(Game& game) {
+  auto name = SaveFileName(game.state.GameTitle);
+  if (!name || IsHiddenName(*name)) return false;
+  std::error_code ec;
+  return fs::is_regular_file(game.env.home / *name, ec);
+}
+
+void WriteSaveFile(Game& game) {
+  GameState& s = game.state;
+  const auto* title = std::get_if<std::string>(&s.SaveData[0]);
+  if (!title) Fail("SaveData(0) is not a text");
+  auto name = SaveFileName(*title);
+  if (!name) Fail("the title \"" + *title + "\" cannot name a file");
+  std::string encoded = EncodeFromUtf8(*title, game.env.codepage);
+  if (encoded.size() > 0xFFFF) Fail("the title is too long for a save file");
+  std::string out;
+  out.reserve(16 + encoded.size());
+  PutU16(out, kTagText);
+  PutU16(out, static_cast<uint16_t>(encoded.size()));
+  out += encoded;
+  for (int i = 1; i <= 3; ++i) {
+    const auto* v = std::get_if<int16_t>(&s.SaveData[i]);
+    if (!v) Fail("SaveData(" + std::to_string(i) + ") is not a 16-bit integer");
+    PutU16(out, kTagInt16);
+    PutU16(out, static_cast<uint16_t>(*v));
+  }
+  std::string err = WriteFileAtomic(game.env.home / *name, out);
+  if (!err.empty()) Fail("save file: " + err);
+}
+
+void DeleteSaveFile(Game& game) {
+  if (!SaveSlotExists(game)) return;
+  std::error_code ec;
+  fs::remove(SaveFilePath(game), ec);
+  if (ec) Fail("save file cannot be deleted: " + ec.message());
+}
 
 }  // namespace lv
