@@ -855,14 +855,14 @@ def vlq(n):
     return bytes(reversed(out))
 
 
-def track(events):
-    """events: (tick, order, bytes); returns an MTrk chunk."""
+def track(events, end=0):
+    """events: (tick, order, bytes); returns an MTrk chunk ending at `end` or later."""
     events = sorted(events, key=lambda e: (e[0], e[1]))
     body, last = bytearray(), 0
     for (tick, _, data) in events:
         body += vlq(tick - last) + data
         last = tick
-    body += vlq(0) + b"\xFF\x2F\x00"
+    body += vlq(max(0, end - last)) + b"\xFF\x2F\x00"
     return b"MTrk" + struct.pack(">I", len(body)) + bytes(body)
 
 
@@ -949,13 +949,12 @@ def compose(song):
         us = int(round(60000000 / bpm))
         tempo.append((at_bar * bar, 1, b"\xFF\x51\x03" + us.to_bytes(3, "big")))
     conductor = [meta_name(song["name"]), (0, 0, b"\xFF\x58\x04\x04\x02\x18\x08")] + tempo
-    conductor.append((total, 3, b""))   # keeps the end of track at the end of the song
 
     def prog_change(ch, p):
         return (0, 1, bytes((0xC0 | ch, p)))
 
     tracks = [
-        track([(t, o, d) for (t, o, d) in conductor if d]),
+        track(conductor, end=total),   # the song ends with its last bar
         track([meta_name("Melody"), prog_change(0, song["lead"])] + melody),
         track([meta_name("Bass"), prog_change(1, song["bass"])] + bass),
         track([meta_name("Chords"), prog_change(2, song["pad"]),
