@@ -88,6 +88,10 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.codepage = value();
     else if (a == "--record")
       o.record = value();
+    else if (a == "--scale")
+      o.scale = static_cast<int>(ParseInt(a, value(), 1, 16));
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
     else
       throw std::invalid_argument("unknown option " + a);
   }
@@ -114,6 +118,8 @@ const char* UsageText() {
          "  --realtime           keep the 25 ms sleep in headless mode\n"
          "  --codepage NAME      code page of game files (default CP932)\n"
          "  --record FILE        write the session's keys as an input script\n"
+         "  --scale N            window of 224 x N pixels square (default 1)\n"
+         "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
          "  --verbose            print every failure that ends a procedure\n"
          "  --help               print this help\n"
          "  --version            print the version\n";

@@ -23,6 +23,8 @@ struct CommandLineOptions {
   bool version = false;
   std::optional<std::string> codepage;
   std::optional<std::string> record;
+  int scale = 1;
+  bool fullscreen = false;
   std::string commandLine;  // the arguments that are not options, joined by spaces
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/folder.h"
 #include "app/options.h"
 #include "app/trace.h"
 #include "platform/headless/headless.h"
@@ -23,13 +24,6 @@ class NullText : public TextRenderer {
  public:
   void Print(Surface&, int, int, int, Color, const std::string&) override {}
 };
-
-std::filesystem::path NormalisedHome(const std::filesystem::path& p) {
-  std::filesystem::path abs = std::filesystem::absolute(p).lexically_normal();
-  std::string s = abs.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
 
 }  // namespace
 
@@ -54,6 +48,12 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   platform.logEnabled = o.trace.has_value();
   SessionObserver observer;
 
+  Game game(platform);
+  game.env.home = FindProgramFolder(o.home, executablePath);
+  game.env.verbose = o.verbose;
+  game.env.headless = o.headless;
+  if (o.codepage) game.env.codepage = *o.codepage;
+
   if (o.headless) {
     HeadlessConfig config;
     if (o.input) {
@@ -68,7 +68,21 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     config.realtime = o.realtime;
     observer.headless = InstallHeadless(platform, std::move(config));
   } else {
-    std::string err = InstallDesktop(platform);
+    DesktopOptions desktop;
+    desktop.scale = o.scale;
+    desktop.fullscreen = o.fullscreen;
+    desktop.screenshotDir = (game.env.home / "screenshots").string();
+    const GameState& st = game.state;
+    desktop.isGameKey = [&st](int vk) {
+      for (int16_t k : {st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause,
+                        st.KeySave})
+        if (k == vk) return true;
+      return false;
+    };
+    desktop.padKeys = [&st] {
+      return PadKeys{st.KeyLeft, st.KeyRight, st.KeyUp, st.KeyDown, st.KeyJump, st.KeyPause, st.KeySave};
+    };
+    std::string err = InstallDesktop(platform, desktop);
     if (!err.empty()) {
       std::fprintf(stderr, "leapvista: cannot open the window: %s (try --headless)\n", err.c_str());
       return 1;
@@ -92,13 +106,6 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     observer.recorder = recorder.get();
   }
 
-  Game game(platform);
-  std::filesystem::path home =
-      o.home ? std::filesystem::path(*o.home) : std::filesystem::path(executablePath).parent_path();
-  game.env.home = NormalisedHome(home);
-  game.env.verbose = o.verbose;
-  game.env.headless = o.headless;
-  if (o.codepage) game.env.codepage = *o.codepage;
 
   FILE* trace = nullptr;
   if (o.trace) {

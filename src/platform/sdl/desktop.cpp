@@ -2,10 +2,18 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/png.h"
 #include "platform/precise_sleep.h"
 #include "platform/sdl/scancodes.h"
 
@@ -13,13 +21,39 @@ namespace lv {
 
 namespace {
 
-// Latched presses of the "pressed since the last query" half of the
-// key-down contract, shared by the window (which sees the events) and the
-// keyboard (which answers queries).
+// What the window's event handling learns and the keyboard's queries read:
+// the latched presses of the "pressed since the last query" half of the
+// key-down contract, the focus and the gamepads.
 struct KeyLatch {
   std::array<bool, 256> pressed{};
   bool focused = false;
+  std::vector<SDL_GameController*> pads;
+  std::array<bool, 256> padPressed{};  // latched pad presses, by key code
+  DesktopOptions options;
+
+  bool IsGameKey(int vk) const { return options.isGameKey && options.isGameKey(vk); }
+  PadKeys Pad() const { return options.padKeys ? options.padKeys() : PadKeys{}; }
 };
+
+// The pad controls that stand for the key `vk` are down.
+bool PadDown(const KeyLatch& k, int vk) {
+  if (k.pads.empty()) return false;
+  PadKeys p = k.Pad();
+  constexpr int kDead = 16000;
+  for (SDL_GameController* c : k.pads) {
+    auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+    int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+    if (vk == p.left && (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -kDead)) return true;
+    if (vk == p.right && (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > kDead)) return true;
+    if (vk == p.up && (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -kDead)) return true;
+    if (vk == p.down && (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > kDead)) return true;
+    if (vk == p.jump && button(SDL_CONTROLLER_BUTTON_A)) return true;
+    if (vk == p.pause && button(SDL_CONTROLLER_BUTTON_START)) return true;
+    if (vk == p.save && button(SDL_CONTROLLER_BUTTON_Y)) return true;
+  }
+  return false;
+}
 
 class SdlWindow : public Window {
  public:
@@ -31,16 +65,19 @@ class SdlWindow : public Window {
     if (window_) return true;
     if (failed_) return false;
     failed_ = true;
-    window_ = SDL_CreateWindow("Leapvista", 474, 312, 224, 224, SDL_WINDOW_HIDDEN);
+    int side = 224 * Scale();
+    window_ = SDL_CreateWindow("Leapvista", 474, 312, side, side, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
     // SDL's software renderer: for a 224 x 224 picture a plain blit into
     // the window is cheaper than a GPU round trip, and it never waits for
     // vsync.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, 224, 224);
     failed_ = texture_ == nullptr;
+    if (!failed_ && latch_->options.fullscreen) SetFullscreen(true);
     return !failed_;
   }
 
@@ -83,21 +120,27 @@ class SdlWindow : public Window {
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            latch_->focused = false;
             latch_->pressed.fill(false);
+            latch_->padPressed.fill(false);
           }
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) latch_->focused = true;
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
           break;
         case SDL_KEYDOWN:
-          if (!e.key.repeat) {
-            int v = VirtualKeyForScancode(e.key.keysym.scancode);
-            if (v) latch_->pressed[v] = true;
-            // The generic keys take the presses of their left and right forms.
-            for (int g : {16, 17, 18})
-              for (SDL_Scancode sc : ScancodesForVirtualKey(g))
-                if (sc == e.key.keysym.scancode) latch_->pressed[g] = true;
-          }
+          if (!e.key.repeat) KeyPressed(e.key.keysym);
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) latch_->pads.push_back(c);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          for (auto it = latch_->pads.begin(); it != latch_->pads.end(); ++it)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+              SDL_GameControllerClose(*it);
+              latch_->pads.erase(it);
+              break;
+            }
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          PadPressed(static_cast<SDL_GameControllerButton>(e.cbutton.button));
           break;
         default:
           break;
@@ -115,6 +158,7 @@ class SdlWindow : public Window {
     for (int y = 0; y < 224; ++y)
       client.ReadRow(0, y, 224, reinterpret_cast<Color*>(static_cast<uint8_t*>(pixels) + y * pitch));
     SDL_UnlockTexture(texture_);
+    last_ = client;
     Redraw();
   }
 
@@ -134,9 +178,81 @@ class SdlWindow : public Window {
   }
 
  private:
+  int Scale() const { return std::max(1, latch_->options.scale); }
+
+  void KeyPressed(const SDL_Keysym& key) {
+    int v = VirtualKeyForScancode(key.scancode);
+    if (v) latch_->pressed[v] = true;
+    // The generic keys take the presses of their left and right forms.
+    for (int g : {16, 17, 18})
+      for (SDL_Scancode sc : ScancodesForVirtualKey(g))
+        if (sc == key.scancode) latch_->pressed[g] = true;
+    bool alt = (key.mod & KMOD_ALT) != 0;
+    if (key.scancode == SDL_SCANCODE_F11 && !latch_->IsGameKey(122)) ToggleFullscreen();
+    if ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) && alt &&
+        !latch_->IsGameKey(13) && !latch_->IsGameKey(18))
+      ToggleFullscreen();
+    if (key.scancode == SDL_SCANCODE_F12 && !latch_->IsGameKey(123)) Screenshot();
+  }
+
+  void PadPressed(SDL_GameControllerButton b) {
+    PadKeys p = latch_->Pad();
+    int vk = 0;
+    switch (b) {
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: vk = p.left; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: vk = p.right; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: vk = p.up; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: vk = p.down; break;
+      case SDL_CONTROLLER_BUTTON_A: vk = p.jump; break;
+      case SDL_CONTROLLER_BUTTON_START: vk = p.pause; break;
+      case SDL_CONTROLLER_BUTTON_Y: vk = p.save; break;
+      default: break;
+    }
+    if (vk > 0 && vk < 256) latch_->padPressed[vk] = true;
+  }
+
+  void SetFullscreen(bool on) {
+    fullscreen_ = on;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on) SDL_SetWindowSize(window_, 224 * Scale(), 224 * Scale());
+    Redraw();
+  }
+  void ToggleFullscreen() {
+    if (window_) SetFullscreen(!fullscreen_);
+  }
+
+  // The whole scale and the place of the view in the window: letterboxed
+  // at the largest whole scale that fits, black around it.
+  SDL_Rect ViewRect() const {
+    int w = 224, h = 224;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    int k = std::max(1, std::min(w, h) / 224);
+    return SDL_Rect{(w - 224 * k) / 2, (h - 224 * k) / 2, 224 * k, 224 * k};
+  }
+
+  void Screenshot() {
+    const std::string& dir = latch_->options.screenshotDir;
+    if (dir.empty() || !renderer_) return;
+    SDL_Rect r = ViewRect();
+    int k = r.w / 224;
+    Surface shot(224 * k, 224 * k);
+    for (int y = 0; y < 224 * k; ++y)
+      for (int x = 0; x < 224 * k; ++x) shot.Set(x, y, last_.Get(x / k, y / k));
+    std::string path = NextScreenshotPath(dir);
+    if (path.empty()) {
+      std::fprintf(stderr, "leapvista: cannot create a screenshot in %s\n", dir.c_str());
+      return;
+    }
+    std::string err = WritePng(path, shot);
+    if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+  }
+
   void Redraw() {
     if (!renderer_ || !texture_) return;
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect r = ViewRect();
+    SDL_RenderCopy(renderer_, texture_, nullptr, &r);
     SDL_RenderPresent(renderer_);
   }
 
@@ -145,6 +261,8 @@ class SdlWindow : public Window {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool failed_ = false;
+  bool fullscreen_ = false;
+  Surface last_{224, 224};
 };
 
 class SdlKeyboard : public Keyboard {
@@ -152,14 +270,15 @@ class SdlKeyboard : public Keyboard {
   explicit SdlKeyboard(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {}
   bool KeyDown(int vk) override {
     if (vk < 0 || vk > 255) return false;
-    bool latched = latch_->pressed[vk];
+    bool latched = latch_->pressed[vk] || latch_->padPressed[vk];
     latch_->pressed[vk] = false;
+    latch_->padPressed[vk] = false;
     // Keys typed into other programs are none of our business.
     if (!latch_->focused) return false;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
     for (SDL_Scancode sc : ScancodesForVirtualKey(vk))
       if (state[sc]) return true;
-    return latched;
+    return latched || PadDown(*latch_, vk);
   }
 
  private:
@@ -179,13 +298,33 @@ class CancelDialogs : public Dialogs {
 
 }  // namespace
 
-std::string InstallDesktop(Platform& platform) {
+std::string NextScreenshotPath(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0755);
+  for (int n = 1; n < 100000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/leapvista-%04d.png", n);
+    std::string path = dir + name;
+    // O_EXCL: an existing shot is never overwritten, even by a second player.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
   // The window's picture is blitted by the CPU; without this hint SDL backs
   // the window surface with OpenGL, which under a software GL costs a
   // millisecond a frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
+  // Pads are a bonus: without the subsystem the keyboard still works.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   auto latch = std::make_shared<KeyLatch>();
+  latch->options = options;
   platform.window = std::make_unique<SdlWindow>(latch);
   platform.keyboard = std::make_unique<SdlKeyboard>(latch);
   platform.clock = std::make_unique<PreciseClock>();
