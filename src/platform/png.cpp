@@ -40,19 +40,25 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const Surface& s) {
+namespace {
+std::string Write(const std::string& path, const Surface& s, const std::vector<uint8_t>* opaque) {
   int w = s.Width(), h = s.Height();
   // Raw scanlines, each with filter byte 0.
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(h) * (w * 3 + 1));
+  raw.reserve(static_cast<size_t>(h) * (w * 4 + 1));
   std::vector<Color> row(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
     s.ReadRow(0, y, w, row.data());
-    for (Color c : row) {
+    for (int x = 0; x < w; ++x) {
+      Color c = row[x];
       raw.push_back(c & 0xFF);
       raw.push_back((c >> 8) & 0xFF);
       raw.push_back((c >> 16) & 0xFF);
+      if (opaque) {
+        size_t i = static_cast<size_t>(y) * w + x;
+        raw.push_back(i < opaque->size() && (*opaque)[i] ? 255 : 0);
+      }
     }
   }
   // zlib stream of stored deflate blocks: no compression library needed,
@@ -80,7 +86,7 @@ std::string WritePng(const std::string& path, const Surface& s) {
   std::vector<uint8_t> ihdr;
   Be32(ihdr, w);
   Be32(ihdr, h);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(opaque ? 6 : 2), 0, 0, 0});
   Chunk(out, "IHDR", ihdr);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", {});
@@ -88,6 +94,14 @@ std::string WritePng(const std::string& path, const Surface& s) {
   f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
   if (!f) return path + ": cannot write";
   return {};
+}
+
+}  // namespace
+
+std::string WritePng(const std::string& path, const Surface& s) { return Write(path, s, nullptr); }
+
+std::string WritePngWithAlpha(const std::string& path, const Surface& s, const std::vector<uint8_t>& opaque) {
+  return Write(path, s, &opaque);
 }
 
 }  // namespace lv
