@@ -6,15 +6,27 @@
 
 namespace lv {
 
-bool PressGate(Game& game, int16_t key, int32_t holdOff) {
+namespace {
+bool HasEntry(int16_t key) { return key >= 0 && key < kKeyGateSize; }
+}  // namespace
+
+bool MenuPressGate(Game& game, int16_t key, int32_t holdOff) {
   GameState& s = game.state;
-  // Both operands are evaluated, as in the original's non-short-circuit
-  // test: a key code outside the table fails here even when the key is up.
-  bool down = KeyIsDown(game, key);
-  bool expired = s.KeyGate[key] < s.FrameCount;
-  if (!(down && expired)) return false;
+  if (!KeyIsDown(game, key) || !HasEntry(key) || !(s.KeyGate[key] < s.FrameCount)) return false;
   s.KeyGate[key] = Add32(s.FrameCount, holdOff);
   return true;
+}
+
+void MenuArmRelease(Game& game, int16_t key) {
+  GameState& s = game.state;
+  if (KeyIsDown(game, key) && HasEntry(key) && s.KeyGate[key] < s.FrameCount) s.KeyGate[key] = 1;
+}
+
+bool MenuReleaseActs(Game& game, int16_t key) {
+  GameState& s = game.state;
+  // The key is asked whatever the entry holds, as the original's test did.
+  const bool down = KeyIsDown(game, key);
+  return !down && HasEntry(key) && s.KeyGate[key] == 1;
 }
 
 void ResetMenuKeys(Game& game) {

@@ -5,6 +5,7 @@
 #include "scenes/menu_common.h"
 #include "scenes/scenes.h"
 #include "services/draw.h"
+#include "services/keygate.h"
 #include "services/sound.h"
 
 namespace lv {
@@ -53,19 +54,19 @@ void DrawSkinMenu(Game& game) {
 void OptionLoop(Game& game) {
   GameState& s = game.state;
 
-  if (PressGate(game, s.KeyDown, 10)) {
+  if (MenuPressGate(game, s.KeyDown, 10)) {
     s.MenuCursor = Add16(s.MenuCursor, 1);
     if (s.MenuCursor == 3) s.MenuCursor = 0;
     PlayMenuSound(game, s.CursorSound);
   }
-  if (PressGate(game, s.KeyUp, 10)) {
+  if (MenuPressGate(game, s.KeyUp, 10)) {
     s.MenuCursor = Sub16(s.MenuCursor, 1);
     if (s.MenuCursor == -1) s.MenuCursor = 2;
     PlayMenuSound(game, s.CursorSound);
   }
   // This menu acts on the press. The sound comes after the switch has
   // changed, so turning SOUND off is silent and turning it on is heard.
-  if (PressGate(game, s.KeyJump, 30)) {
+  if (MenuPressGate(game, s.KeyJump, 30)) {
     switch (s.MenuCursor) {
       case kRowSound: s.SoundOn = Toggled(s.SoundOn); break;
       case kRowMusic: s.MusicOn = Toggled(s.MusicOn); break;

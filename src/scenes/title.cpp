@@ -94,27 +94,20 @@ void DrawSkinMenu(Game& game) {
 void TitleLoop(Game& game) {
   GameState& s = game.state;
 
-  if (PressGate(game, s.KeyDown, 10)) {
+  if (MenuPressGate(game, s.KeyDown, 10)) {
     s.MenuCursor = Add16(s.MenuCursor, 1);
     if (s.MenuCursor == 5) s.MenuCursor = 0;
     PlayMenuSound(game, s.CursorSound);
   }
-  if (PressGate(game, s.KeyUp, 10)) {
+  if (MenuPressGate(game, s.KeyUp, 10)) {
     s.MenuCursor = Sub16(s.MenuCursor, 1);
     if (s.MenuCursor == -1) s.MenuCursor = 4;
     PlayMenuSound(game, s.CursorSound);
   }
 
   // The decide key acts on its release: the press only arms the entry.
-  {
-    bool down = KeyIsDown(game, s.KeyJump);
-    if (down && s.KeyGate[s.KeyJump] < s.FrameCount) s.KeyGate[s.KeyJump] = 1;
-  }
-  {
-    bool armed = s.KeyGate[s.KeyJump] == 1;
-    bool down = KeyIsDown(game, s.KeyJump);
-    if (armed && !down) ActOnRow(game);
-  }
+  MenuArmRelease(game, s.KeyJump);
+  if (MenuReleaseActs(game, s.KeyJump)) ActOnRow(game);
 
   ResetMenuKeys(game);
 

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers for the menu sessions: PNG frames read back into surfaces, a skin
+// sheet of solid rectangles, and a counter of settings-file writes.
+#include <filesystem>
+#include <string>
+
+#include "platform/surface.h"
+
+namespace lvtest {
+
+// Reads DIR/NNNNNN.png (a --shots frame) into a 224 x 224 surface; fails the
+// calling test (and returns an empty surface) when the file is missing.
+lv::Surface ReadShot(const std::filesystem::path& dir, long long frame);
+
+// Pixels of the colour inside [x0, x1) x [y0, y1).
+int CountColor(const lv::Surface& s, lv::Color c, int x0, int y0, int x1, int y1);
+
+// Skin part i of SkinSheetSpec: part 0 copies the style-1 title picture
+// (10, 20, 30) over the whole view, parts 1 and 9 are 224 x 124 panels at
+// (0, 100), every other part is a 20 x 20 square at SkinSpot(i); each part
+// other than 0 has its own solid colour SkinColor(i).
+lv::Color SkinColor(int part);
+struct Spot {
+  int x, y;
+};
+Spot SkinSpot(int part);
+// The sheet (the test sheet widened to hold the skin sources) written to
+// DIR/SHEET, and the extension block that names the skin with menu style 2.
+std::string WriteSkinSheet(const std::filesystem::path& dir, const std::string& sheetName);
+
+// Counts the settings files renamed into HOME/system since construction.
+class SettingsWriteCounter {
+ public:
+  explicit SettingsWriteCounter(const std::filesystem::path& home);
+  ~SettingsWriteCounter();
+  SettingsWriteCounter(const SettingsWriteCounter&) = delete;
+  SettingsWriteCounter& operator=(const SettingsWriteCounter&) = delete;
+  int Count();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace lvtest
