@@ -6,7 +6,8 @@
 using namespace lvtest;
 
 TEST(Record, HeadlessRecordingReplaysToTheSameTrace) {
-  TempDir home1, home2, work;
+  TempDir home1, work;  // one home: its path is in the trace's wave paths
+  const auto& home2 = home1;
   auto rec = work / "rec.txt";
   const std::string script = "3 Down\n7\n9 Up Down\n12 Space\n15\n18 !unfocus\n21 !focus Space\n24\n";
   auto first = RunHeadless(home1.path, {"--frames", "40", "--seed", "99", "--record", rec.string()}, script);
@@ -19,7 +20,8 @@ TEST(Record, HeadlessRecordingReplaysToTheSameTrace) {
 }
 
 TEST(Record, TheRecordingNamesTheClockSeedWhenNoneIsGiven) {
-  TempDir home1, home2, work;
+  TempDir home1, work;
+  const auto& home2 = home1;
   auto rec = work / "rec.txt";
   auto first = RunHeadless(home1.path, {"--frames", "5", "--record", rec.string()}, "2 !close\n");
   std::string recorded = ReadText(rec);

@@ -67,7 +67,7 @@ TEST(Spine, FiveFramesWriteFiveLinesAndTheDefaultSettings) {
     for (size_t k = 0; k < std::size(keys); ++k) EXPECT_EQ(t.order[k], keys[k]);
     EXPECT_EQ(t["hero"].size(), 9u);
     EXPECT_EQ(t["sound"].Int(), -1);
-    EXPECT_EQ(t["gate"]["jump"].Int(), 10);
+    EXPECT_EQ(t["gate"]["pause"].Int(), 10);  // no scene here resets the pause key
     EXPECT_EQ(t["flyers"].size(), 0u);
   }
   EXPECT_EQ(ReadText(home / "system/config.dat"), kDefaultLine);
@@ -194,9 +194,9 @@ TEST(Spine, BadOptionsAndScriptsExitWithStatusTwo) {
 }
 
 TEST(Spine, SameSeedAndScriptGiveTheSameTraceByteForByte) {
-  TempDir a, b;
+  TempDir a;  // one home: its path is in the trace's wave paths
   auto r1 = RunHeadless(a.path, {"--frames", "30", "--seed", "7"}, "5 Down\n9\n12 Space\n14\n");
-  auto r2 = RunHeadless(b.path, {"--frames", "30", "--seed", "7"}, "5 Down\n9\n12 Space\n14\n");
+  auto r2 = RunHeadless(a.path, {"--frames", "30", "--seed", "7"}, "5 Down\n9\n12 Space\n14\n");
   EXPECT_EQ(r1.lines, r2.lines);
 }
 
