@@ -10,6 +10,7 @@
 #include "app/trace.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/desktop.h"
+#include "platform/text_freetype.h"
 #include "shell/main_loop.h"
 
 #ifndef LEAPVISTA_VERSION
@@ -88,7 +89,12 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
       return 1;
     }
   }
-  if (!platform.text) platform.text = std::make_unique<NullText>();
+  if (!platform.text) {
+    std::string note;
+    platform.text = FreeTypeText::FromFontconfig(note);
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    if (!platform.text) platform.text = std::make_unique<NullText>();
+  }
 
   // The seed is fixed here so that a recording can name it.
   uint32_t seed = o.seed ? *o.seed

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace lv {
@@ -11,6 +12,15 @@ using Color = uint32_t;
 constexpr Color Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
 
 enum class RasterOp { SrcCopy, SrcAnd, SrcInvert };
+
+// Composes rows of a surface that stores nothing itself.
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  // Fills `count` pixels of row y starting at x; only called for pixels
+  // inside the drawing area.
+  virtual void Row(int x, int y, int count, Color* out) const = 0;
+};
 
 // An off-screen picture surface. Coordinates are pixels of the drawing area;
 // the outer size adds the 2-pixel frame on each side.
@@ -42,12 +52,27 @@ class Surface {
   void SetStorageWindow(int x, int y, int w, int h, Color background = 0);
   // Keeps the logical size, stores nothing; reads come from the generator.
   void SetGenerator(RowGenerator generator);
+  void SetSource(std::shared_ptr<RowSource> source);
+  RowSource* Source() const { return source_.get(); }
+  // New drawing area that stores nothing and has no source yet.
+  void SetArea(int width, int height, Color background = 0);
+  // Moves the stored rectangle, keeping the pixels that lie in both the old
+  // and the new one; the rest of the new one is `background`. With
+  // `beyondArea` the rectangle is not clipped to the drawing area (reads and
+  // writes there work as inside it). With `discard` the kept pixels are left
+  // unspecified: for a caller that overwrites every stored pixel next.
+  void MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard = false);
+  // True when the stored rectangle is exactly the drawing area.
+  bool StoresWholeArea() const {
+    return !source_ && storeX_ == 0 && storeY_ == 0 && storeW_ == width_ && storeH_ == height_;
+  }
+  size_t StoredBytes() const { return pixels_.capacity() * sizeof(Color); }
 
   int StoreX() const { return storeX_; }
   int StoreY() const { return storeY_; }
   int StoreW() const { return storeW_; }
   int StoreH() const { return storeH_; }
-  bool HasGenerator() const { return static_cast<bool>(generator_); }
+  bool HasGenerator() const { return static_cast<bool>(source_); }
 
   Color Get(int x, int y) const;
   void Set(int x, int y, Color c);
@@ -64,7 +89,7 @@ class Surface {
   int width_ = 0, height_ = 0;
   int storeX_ = 0, storeY_ = 0, storeW_ = 0, storeH_ = 0;
   std::vector<Color> pixels_;
-  RowGenerator generator_;
+  std::shared_ptr<RowSource> source_;
 };
 
 // The three block transfers of the game. The destination rectangle is clipped

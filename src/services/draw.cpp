@@ -1,34 +1,130 @@
 #include "services/draw.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "base/checked.h"
+#include "services/level_image.h"
 #include "shell/form.h"
 
 namespace lv {
 
-// Placeholders until the drawing work lands.
+namespace {
+
+// The level image is memory-bounded exactly when Picture2 composes its rows
+// from a grid of cells; the view buffer then stores only the view square.
+LevelImage* BoundedLevel(Game& game) { return dynamic_cast<LevelImage*>(game.form.Picture2.Source()); }
+
+}  // namespace
+
 int16_t SheetCellForCode(int16_t code) {
   switch (code) {
-    case 0: case 1: case 4: case 5: return 11;
-    case 2: return 12;
-    case 3: return 13;
-    case 6: return 14;
-    default: return Add16(code, 5);
+    case 0: case 1: case 4: case 5: return sheet::kTileEmpty;
+    case 2: return sheet::kTileWall;
+    case 3: return sheet::kTileHazard;
+    case 6: return sheet::kTileGoal;
+    default: return Add16(code, 5);  // decorations
   }
 }
-void SizeLevelSurfaces(Game& game, int32_t w, int32_t h) {
-  game.form.Picture1.Resize(w - 4, h - 4);
-  game.form.Picture2.Resize(w - 4, h - 4);
+
+void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
+  const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
+  Form1& f = game.form;
+  f.Picture2.SetArea(w, h, kLevelBackground);
+  f.Picture2.SetSource(std::make_shared<LevelImage>(w, h, kLevelBackground));
+  // The menus come next; they draw the square at (0, 0), whatever the level's size.
+  f.Picture1.SetArea(w, h, 0);
+  f.Picture1.MoveStorageWindow(0, 0, sheet::kView, sheet::kView, true);
 }
-void DrawMapTile(Game&, int16_t) {}
-void BeginMenuView(Game&) {}
-void RefreshView(Game&) {}
-void DrawSkinPart(Game&, uint8_t) {}
-void DrawMasked(Game&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void DrawActors(Game&) {}
-void PrintText(Game&, int16_t, int16_t, uint8_t, int32_t, const std::string&) {}
-void PrintOutlined(Game&, int16_t, int16_t, uint8_t, int32_t, int32_t, const std::string&) {}
+
+void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight) {
+  game.form.Picture1.Resize(outerWidth - 4, outerHeight - 4, 0);
+  game.form.Picture2.Resize(outerWidth - 4, outerHeight - 4, kLevelBackground);
+}
+
+void DrawMapTile(Game& game, int16_t tile) {
+  const GameState& s = game.state;
+  const int16_t sx = Mul16(tile, sheet::kCell);
+  const int16_t dx = Mul16(s.TileCol, sheet::kCell), dy = Mul16(s.TileRow, sheet::kCell);
+  if (LevelImage* level = BoundedLevel(game)) {
+    // dx and dy are whole cells, so the square lands on exactly one cell.
+    level->PutTile(dx / sheet::kCell, dy / sheet::kCell, game.form.Picture3, sx, 0);
+    return;
+  }
+  BitBlt(game.form.Picture2, dx, dy, sheet::kCell, sheet::kCell, game.form.Picture3, sx, 0, RasterOp::SrcCopy);
+}
+
+void BeginMenuView(Game& game) {
+  if (!BoundedLevel(game)) return;
+  game.form.Picture1.MoveStorageWindow(0, 0, sheet::kView, sheet::kView, true);
+}
+
+void RefreshView(Game& game) {
+  const GameState& s = game.state;
+  const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
+  Surface& view = game.form.Picture1;
+  // The transfer below overwrites every stored pixel of the moved square, so
+  // what the square held before does not matter.
+  if (BoundedLevel(game)) view.MoveStorageWindow(cx, cy, sheet::kView, sheet::kView, false, true);
+  BitBlt(view, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
+}
+
+void DrawSkinPart(Game& game, uint8_t index) {
+  const SkinPart& p = game.state.SkinParts[index];
+  BitBlt(game.form.Picture1, p.DstX, p.DstY, p.Width, p.Height, game.form.Picture3, p.SrcX, p.SrcY,
+         RasterOp::SrcCopy);
+}
+
+void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t spriteY, int32_t maskX, int32_t maskY) {
+  Surface& view = game.form.Picture1;
+  const Surface& sheetPicture = game.form.Picture3;
+  BitBlt(view, x, y, sheet::kCell, sheet::kCell, sheetPicture, maskX, maskY, RasterOp::SrcAnd);
+  BitBlt(view, x, y, sheet::kCell, sheet::kCell, sheetPicture, spriteX, spriteY, RasterOp::SrcInvert);
+}
+
+void DrawActors(Game& game) {
+  const GameState& s = game.state;
+  const int16_t lastWalker = s.LastWalker;
+  for (int32_t i = 0; i <= lastWalker; ++i) {
+    const int16_t state = s.WalkerState[i];
+    if (state == 1) {
+      const int16_t x = Add16(sheet::kWalker * sheet::kCell, Mul16(sheet::kCell, s.WalkerFacing[i]));
+      DrawMasked(game, s.WalkerX[i], s.WalkerY[i], x, 0, x, sheet::kMaskY);
+    }
+    if (state == 2) {
+      constexpr int32_t x = sheet::kWalkerStomped * sheet::kCell;
+      DrawMasked(game, s.WalkerX[i], s.WalkerY[i], x, 0, x, sheet::kMaskY);
+    }
+  }
+  const int16_t lastFlyer = s.LastFlyer;
+  for (int32_t i = 0; i <= lastFlyer; ++i) {
+    if (s.FlyerAlive[i] == 1) {
+      constexpr int32_t x = sheet::kFlyer * sheet::kCell;
+      DrawMasked(game, s.FlyerX[i], s.FlyerY[i], x, 0, x, sheet::kMaskY);
+    }
+  }
+  const int16_t hero = Mul16(sheet::kCell, s.PlayerFrame);
+  DrawMasked(game, s.PlayerX, s.PlayerY, hero, 0, hero, sheet::kMaskY);
+}
+
+void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, const std::string& text) {
+  if (!game.platform.text) return;
+  game.platform.text->Print(game.form.Picture1, x, y, size, static_cast<Color>(color), text);
+}
+
+void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outline, int32_t color,
+                   const std::string& text) {
+  PrintText(game, x, Sub16(y, 1), size, outline, text);
+  PrintText(game, Sub16(x, 1), y, size, outline, text);
+  PrintText(game, x, Add16(y, 1), size, outline, text);
+  PrintText(game, Add16(x, 1), y, size, outline, text);
+  PrintText(game, x, y, size, color, text);
+}
+
 void PresentMenu(Game& game) { PresentView(game, 0, 0); }
+
 void PresentFollow(Game& game) {
-  PresentView(game, Sub16(game.state.PlayerX, 96), Sub16(game.state.PlayerY, 96));
+  PresentView(game, Sub16(game.state.PlayerX, sheet::kViewOffset), Sub16(game.state.PlayerY, sheet::kViewOffset));
 }
 
 }  // namespace lv

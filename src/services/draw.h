@@ -21,7 +21,13 @@ constexpr int kTileHazard = 13;
 constexpr int kTileGoal = 14;
 constexpr int kTitlePictureX = 0, kTitlePictureY = 64;     // menu style 1
 constexpr int kOptionPictureX = 224, kOptionPictureY = 64;
+constexpr int kView = 224;         // the window's square
+constexpr int kViewOffset = 96;    // the view's corner lies this far above-left of the hero
 }  // namespace sheet
+
+// The colour of a level image where no tile has been drawn (the system's
+// default control colour).
+constexpr Color kLevelBackground = Rgb(240, 240, 240);
 
 // The sheet cell that shows a map cell code.
 int16_t SheetCellForCode(int16_t code);
@@ -30,6 +36,10 @@ int16_t SheetCellForCode(int16_t code);
 // less 4 each way). Whatever the surfaces store, the outer size they report
 // is this one.
 void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight);
+
+// The same with plain surfaces storing every pixel of the level: the
+// reference the memory-bounded layout above is checked against.
+void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight);
 
 // Copies sheet cell `tile` into the level image at (TileCol x 32, TileRow x 32).
 void DrawMapTile(Game& game, int16_t tile);

@@ -1,0 +1,225 @@
+#include "platform/text_freetype.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace lv {
+
+std::u32string DecodeUtf8(const std::string& text) {
+  std::u32string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= n) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t cp = c & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char d = p[i + k];
+      if ((d & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+namespace {
+
+// A glyph as runs of set pixels, relative to the pen on the baseline.
+struct Span {
+  int dy, x0, x1;  // pixels x0 <= x < x1 of row dy
+};
+struct Glyph {
+  int advance = 0;
+  std::vector<Span> spans;
+};
+
+}  // namespace
+
+struct FreeTypeText::Impl {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  std::string path;
+  int currentPoints = -1;
+  long rasterised = 0;
+  std::unordered_map<uint64_t, Glyph> glyphs;  // by points << 32 | code point
+  std::unordered_map<int, int> ascender;       // whole pixels, by points
+
+  ~Impl() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+
+  void UseSize(int points) {
+    if (points == currentPoints) return;
+    // 96 pixels per 72 points, as the window's text is measured.
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points) * 64, 96, 96);
+    currentPoints = points;
+  }
+
+  int Ascender(int points) {
+    auto it = ascender.find(points);
+    if (it != ascender.end()) return it->second;
+    UseSize(points);
+    FT_Long a = FT_MulFix(face->ascender, face->size->metrics.y_scale);
+    int px = static_cast<int>((a + 32) >> 6);
+    ascender.emplace(points, px);
+    return px;
+  }
+
+  const Glyph& Get(int points, char32_t cp) {
+    const uint64_t key = (static_cast<uint64_t>(points) << 32) | cp;
+    auto it = glyphs.find(key);
+    if (it != glyphs.end()) return it->second;
+    Glyph g;
+    UseSize(points);
+    FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+      ++rasterised;
+      const FT_GlyphSlot slot = face->glyph;
+      const FT_Bitmap& bm = slot->bitmap;
+      g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+      for (unsigned r = 0; r < bm.rows; ++r) {
+        const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+        auto bit = [&](unsigned c) {
+          return bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
+        };
+        unsigned c = 0;
+        while (c < bm.width) {
+          if (!bit(c)) {
+            ++c;
+            continue;
+          }
+          unsigned start = c;
+          while (c < bm.width && bit(c)) ++c;
+          g.spans.push_back({static_cast<int>(r) - slot->bitmap_top, slot->bitmap_left + static_cast<int>(start),
+                             slot->bitmap_left + static_cast<int>(c)});
+        }
+      }
+    }
+    return glyphs.emplace(key, std::move(g)).first->second;
+  }
+
+  bool HasJapanese() const {
+    for (char32_t cp : {U'\u3042', U'\u30B2', U'\u65E5'})
+      if (FT_Get_Char_Index(face, cp) == 0) return false;
+    return true;
+  }
+};
+
+FreeTypeText::FreeTypeText(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FreeTypeText::~FreeTypeText() = default;
+
+std::unique_ptr<FreeTypeText> FreeTypeText::Open(const std::string& path, int index, std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  if (FT_Init_FreeType(&impl->library) != 0) {
+    error = "cannot start FreeType";
+    return nullptr;
+  }
+  if (FT_New_Face(impl->library, path.c_str(), index, &impl->face) != 0) {
+    error = "cannot open the font " + path;
+    return nullptr;
+  }
+  if (!FT_IS_SCALABLE(impl->face)) {
+    error = "the font " + path + " is not scalable";
+    return nullptr;
+  }
+  impl->path = path;
+  return std::unique_ptr<FreeTypeText>(new FreeTypeText(std::move(impl)));
+}
+
+namespace {
+
+bool MatchFont(const char* query, std::string& file, int& index) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query));
+  if (!pattern) return false;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  FcChar8* f = nullptr;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f;
+  if (ok) {
+    file = reinterpret_cast<const char*>(f);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  }
+  FcPatternDestroy(match);
+  return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<FreeTypeText> FreeTypeText::FromFontconfig(std::string& note) {
+  note.clear();
+  std::unique_ptr<FreeTypeText> fallback;
+  for (const char* query : {"IPAGothic:lang=ja", "sans-serif:lang=ja"}) {
+    std::string file, error;
+    int index = 0;
+    if (!MatchFont(query, file, index)) continue;
+    auto text = Open(file, index, error);
+    if (!text) continue;
+    if (text->HasJapanese()) return text;
+    if (!fallback) fallback = std::move(text);
+  }
+  if (!fallback) {
+    note = "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja); texts are not drawn";
+    return nullptr;
+  }
+  note = "leapvista: no font with Japanese glyphs found through fontconfig (install fonts-ipafont-gothic); using ";
+  note += fallback->Path();
+  return fallback;
+}
+
+long FreeTypeText::RasterisedGlyphs() const { return impl_->rasterised; }
+const std::string& FreeTypeText::Path() const { return impl_->path; }
+bool FreeTypeText::HasJapanese() const { return impl_->HasJapanese(); }
+
+void FreeTypeText::Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) {
+  if (points <= 0) return;
+  const int baseline = y + impl_->Ascender(points);
+  const int left = dst.StoreX(), right = dst.StoreX() + dst.StoreW();
+  int pen = x;
+  for (char32_t cp : DecodeUtf8(utf8)) {
+    const Glyph& g = impl_->Get(points, cp);
+    for (const Span& s : g.spans) {
+      const int py = baseline + s.dy;
+      const int a = std::max(pen + s.x0, left), b = std::min(pen + s.x1, right);
+      if (a >= b) continue;
+      if (Color* p = dst.StoredPixel(a, py)) std::fill(p, p + (b - a), color);
+    }
+    pen += g.advance;
+  }
+}
+
+}  // namespace lv
