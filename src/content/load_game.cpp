@@ -32,6 +32,7 @@ struct Backup {
   explicit Backup(Game& game) : game_(game), map_(std::move(game.state.TileMap)) {
     game.state.TileMap = CellGrid();
     state_ = game.state;
+    fill1_ = game.form.Picture1.fillColor;
   }
   // Takes the surface out of the game before a step replaces it.
   void Keep(Surface& live, std::optional<Surface>& slot) {
@@ -52,11 +53,13 @@ struct Backup {
     if (p2) game_.form.Picture2 = std::move(*p2);
     if (p3) game_.form.Picture3 = std::move(*p3);
     if (p4) game_.form.Picture4 = std::move(*p4);
+    game_.form.Picture1.fillColor = fill1_;
   }
 
   Game& game_;
   CellGrid map_;
   GameState state_;
+  Color fill1_ = 0;
   std::optional<Surface> p1, p2, p3, p4;
 };
 
