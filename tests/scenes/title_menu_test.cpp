@@ -165,6 +165,25 @@ TEST(TitleMenu, OpenLoadsTheAnsweredGameOrLeavesTheCursorWhenCancelled) {
   }
 }
 
+TEST(TitleMenu, AFailedOpenSkipsTheRestOfTheFrameAndAsksAgainInTheNext) {
+  TempDir games, home;
+  auto good = WriteGame(games.path, MenuGame("Second"));
+  WriteText(games / "broken.lvd", "\"Broken\",\"n\",missing.bmp,100,4,1,3,a,b,c,d,null.mid\r\n 1 0 2\r\n");
+  auto r = RunHeadless(home.path,
+                       {"--frames", "40", "--answer-open", (games / "broken.lvd").string(), "--answer-open", good.string()},
+                       "20 Down\n21\n22 Down\n23\n30 Space\n31\n");
+  ASSERT_EQ(r.trace.size(), 40u);
+  const Json& failed = r.trace[31];
+  EXPECT_TRUE(failed.Has("fail")) << r.lines[31];
+  EXPECT_EQ(failed["loaded"].Int(), 0);
+  EXPECT_EQ(failed["gate"]["jump"].Int(), 1) << "the resets of that frame are skipped";
+  const Json& next = r.trace[32];
+  EXPECT_FALSE(next.Has("fail"));
+  EXPECT_EQ(next["loaded"].Int(), 1) << "the mark acts on Open again: " << r.err;
+  EXPECT_EQ(next["cursor"].Int(), 0);
+  EXPECT_EQ(next["gate"]["jump"].Int(), 32);
+}
+
 TEST(TitleMenu, ExitEndsTheProgramOnTheNextPassWithOneSettingsWrite) {
   TempDir home;
   Shots shots;
@@ -279,7 +298,7 @@ TEST(TitleMenu, ASaveFileCreatedWhileTheMenuShowsTurnsLoadAvailable) {
     EXPECT_GT(CountInRow(shots[f], kGrey, 1), 20) << "f " << f;
     EXPECT_EQ(CountInRow(shots[f], kWhite, 1), 0) << "f " << f;
   }
-  for (long long f = 107; f <= 115; ++f) {
+  for (long long f = 106; f <= 115; ++f) {
     EXPECT_GT(CountInRow(shots[f], kWhite, 1), 20) << "f " << f;
     EXPECT_EQ(CountInRow(shots[f], kGrey, 1), 0) << "f " << f;
   }
