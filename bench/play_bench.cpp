@@ -12,6 +12,7 @@
 #include "content/load_game.h"
 #include "content/stage.h"
 #include "platform/headless/headless.h"
+#include "platform/text_freetype.h"
 #include "shell/form.h"
 #include "shell/main_loop.h"
 
@@ -90,7 +91,12 @@ void BM_HeadlessPlayFrame(benchmark::State& state) {
   auto path = WriteBenchGame(dir);
   lv::Platform platform;
   lv::InstallHeadless(platform, {});
+  // The text renderer of a headless run: the time display is part of the
+  // frame.
+  std::string note;
+  platform.text = lv::FreeTypeText::FromFontconfig(note);
   if (!platform.text) platform.text = std::make_unique<NullText>();
+  state.counters["font"] = platform.text && note.empty() ? 1 : 0;
   lv::Game game(platform);
   game.env.home = dir;
   game.env.headless = true;
