@@ -1,0 +1,218 @@
+// The desktop back end under a virtual X server, in-process: scaled
+// screenshots, the fullscreen toggle and a virtual gamepad driving the title
+// menu. Skipped where Xvfb or xdotool is missing.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "platform/sdl/desktop.h"
+#include "shell/form.h"
+#include "shell/main_loop.h"
+#include "support/session.h"
+
+using namespace lvtest;
+
+namespace {
+
+bool Have(const char* tool) {
+  std::string cmd = "command -v ";
+  cmd += tool;
+  cmd += " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// One virtual X server for the whole suite of this file.
+class XServer {
+ public:
+  XServer() {
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", 500 + getpid() % 400);
+    display_ = name;
+    pid_ = fork();
+    if (pid_ == 0) {
+      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    for (int i = 0; i < 100; ++i) {
+      if (std::system("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~XServer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+class Hook : public lv::PassObserver {
+ public:
+  std::function<void(lv::Game&, int64_t)> onBegin, onEnd;
+  int64_t pass = 0;
+  void BeginPass(lv::Game& g) override {
+    if (onBegin) onBegin(g, pass);
+  }
+  void EndPass(lv::Game& g, int, const std::optional<std::string>&) override {
+    if (onEnd) onEnd(g, pass);
+    ++pass;
+  }
+};
+
+void FocusOurWindow() {
+  std::system("xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1");
+}
+
+void PushKey(SDL_Scancode sc, Uint16 mod = 0) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.mod = mod;
+  e.key.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+}
+
+struct Desktop : ::testing::Test {
+  static void SetUpTestSuite() {
+    if (!Have("Xvfb") || !Have("xdotool")) return;
+    server = new XServer();
+  }
+  static void TearDownTestSuite() {
+    SDL_Quit();
+    delete server;
+    server = nullptr;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  }
+  void SetUp() override {
+    if (!server) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  }
+  static XServer* server;
+};
+XServer* Desktop::server = nullptr;
+
+// Runs the title menu on the desktop for `frames` passes.
+void RunDesktop(const lv::DesktopOptions& options, int frames, Hook& hook, lv::Game** out = nullptr) {
+  lv::Platform platform;
+  ASSERT_EQ(lv::InstallDesktop(platform, options), "");
+  lv::Game game(platform);
+  TempDir home;
+  game.env.home = home.path;
+  if (out) *out = &game;
+  lv::MainOptions mo;
+  mo.frames = frames;
+  mo.seed = 1;
+  mo.observer = &hook;
+  lv::Main(game, mo);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
+}  // namespace
+
+TEST_F(Desktop, ScreenshotsReplicateEachPixelAtTheWindowScale) {
+  for (int scale : {1, 3}) {
+    TempDir shots;
+    lv::DesktopOptions o;
+    o.scale = scale;
+    o.screenshotDir = shots.path.string();
+    lv::Surface shown;
+    Hook hook;
+    hook.onEnd = [&](lv::Game& g, int64_t pass) {
+      if (pass == 5) {
+        shown = g.form.Client;
+        PushKey(SDL_SCANCODE_F12);
+      }
+    };
+    RunDesktop(o, 8, hook);
+    auto file = shots / "leapvista-0001.png";
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    ASSERT_NE(raw, nullptr) << "scale " << scale << ": " << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_XBGR8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_EQ(s->w, 224 * scale);
+    ASSERT_EQ(s->h, 224 * scale);
+    int bad = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        uint32_t p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] & 0xFFFFFF;
+        bad += p != shown.Get(x / scale, y / scale);
+      }
+    EXPECT_EQ(bad, 0) << "scale " << scale;
+    SDL_FreeSurface(s);
+    EXPECT_FALSE(std::filesystem::exists(shots / "leapvista-0002.png"));
+  }
+}
+
+TEST_F(Desktop, F11AndAltEnterToggleFullscreenUnlessTheyAreGameKeys) {
+  struct Case {
+    bool f11IsGameKey;
+    bool expectFullscreen;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    lv::DesktopOptions o;
+    o.isGameKey = [&](int vk) { return c.f11IsGameKey && vk == 122; };
+    Hook hook;
+    bool wasFullscreen = false, afterAltEnter = false;
+    int w = 0, h = 0;
+    hook.onEnd = [&](lv::Game&, int64_t pass) {
+      SDL_Window* win = SDL_GetKeyboardFocus() ? SDL_GetKeyboardFocus() : SDL_GetWindowFromID(1);
+      if (pass == 2) PushKey(SDL_SCANCODE_F11);
+      if (pass == 4 && win) {
+        wasFullscreen = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+      }
+      if (pass == 7 && win) {
+        afterAltEnter = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_GetWindowSize(win, &w, &h);
+      }
+    };
+    RunDesktop(o, 9, hook);
+    EXPECT_EQ(wasFullscreen, c.expectFullscreen);
+    EXPECT_EQ(afterAltEnter, !c.expectFullscreen) << "Alt+Enter toggles as well";
+    if (c.expectFullscreen) {
+      EXPECT_EQ(w, 224);
+      EXPECT_EQ(h, 224);
+    }
+  }
+}
+
+TEST_F(Desktop, AVirtualGamepadMovesTheTitleCursor) {
+  lv::DesktopOptions o;
+  o.padKeys = [] { return lv::PadKeys{}; };
+  Hook hook;
+  int joystick = -1;
+  SDL_Joystick* stick = nullptr;
+  std::vector<int> cursor;
+  hook.onBegin = [&](lv::Game&, int64_t pass) {
+    if (pass == 1) {
+      FocusOurWindow();
+      joystick = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+      stick = SDL_JoystickOpen(joystick);
+    }
+    if (stick && pass == 20) SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    if (stick && pass == 22) SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+    if (stick && pass == 30) SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    if (stick && pass == 31) SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+  };
+  hook.onEnd = [&](lv::Game& g, int64_t) { cursor.push_back(g.state.MenuCursor); };
+  RunDesktop(o, 40, hook);
+  if (stick) SDL_JoystickClose(stick);
+  if (joystick >= 0) SDL_JoystickDetachVirtual(joystick);
+  ASSERT_EQ(cursor.size(), 40u);
+  EXPECT_EQ(cursor[15], 0);
+  EXPECT_EQ(cursor[25], 1) << "the D-pad acts as the down key";
+  EXPECT_EQ(cursor[39], 2);
+}
