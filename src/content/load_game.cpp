@@ -210,13 +210,17 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
   // 13. The sheet.
   std::string sheetName = s.GameFolder + s.SheetFile;
   Surface sheet;
+  const std::string sheetPath = ResolveGameFile(sheetName).string();
   try {
-    sheet = LoadPicture(ResolveGameFile(sheetName).string());
+    sheet = LoadPicture(sheetPath);
   } catch (const Failure& e) {
+    std::string detail = e.what();
+    const std::string prefix = sheetPath + ": ";
+    if (detail.compare(0, prefix.size(), prefix) == 0) detail.erase(0, prefix.size());
     std::string why = "sheet picture ";
-    why += sheetName;
+    why += sheetPath;
     why += ": ";
-    why += e.what();
+    why += detail;
     throw LoadError(file + ": " + why);
   }
   backup.Keep(form.Picture3, backup.p3);

@@ -1,0 +1,77 @@
+// Real-world pictures as sheets: the good ones load; damaged or questionable
+// ones either load or fail the load with one clear line, never crash (the
+// sanitizer build runs the same test).
+#include <gtest/gtest.h>
+
+#include "content/content_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 32-bit bitfield BMP whose channel masks match no SDL pixel format: the
+// picture loader refuses it for now ("Unknown pixel format"), so it is held
+// to the damaged pictures' rule until the loader decodes arbitrary masks.
+constexpr const char* kUnusualMasks = "rgb32bf.bmp";
+
+fs::path Pictures() { return lvtest::DataDir() / "content" / "pictures"; }
+
+std::vector<fs::path> FilesIn(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Loads a one-cell game whose sheet is a copy of `picture`.
+bool LoadWithSheet(lvtest::ContentGame& g, const fs::path& picture) {
+  lvtest::GameSpec spec;
+  spec.rows = {lvtest::Cells({1, 2})};
+  spec.sheet = "sheet" + picture.extension().string();
+  spec.writeSheet = false;
+  auto path = lvtest::WriteGame(g.dir / "g", spec);
+  fs::copy_file(picture, g.dir / "g" / spec.sheet, fs::copy_options::overwrite_existing);
+  return g.Load(path.string());
+}
+
+TEST(SheetPictures, EveryGoodPictureLoads) {
+  std::vector<fs::path> good;
+  for (const auto& p : FilesIn(Pictures() / "bmp" / "g"))
+    if (p.filename() != kUnusualMasks) good.push_back(p);
+  for (const char* name : {"gif/hopper.gif", "gif/hopper_resized.gif", "gif/text_mono.gif", "gif/transparent.gif",
+                           "gif/test.colors.gif", "gif/dispose_none.gif", "jpeg/testorig.jpg",
+                           "jpeg/testimgp.jpg", "jpeg/testimggray.jpg", "jpeg/hopper_16bit_qtables.jpg",
+                           "jpeg/pil_sample_cmyk.jpg"})
+    good.push_back(Pictures() / name);
+  ASSERT_GE(good.size(), 26u);
+  for (const auto& p : good) {
+    lvtest::ContentGame g;
+    EXPECT_TRUE(LoadWithSheet(g, p)) << p << ": " << g.err;
+    EXPECT_GT(g.game.form.Picture3.Width(), 0) << p;
+    EXPECT_EQ(g.s.GameLoaded, 1) << p;
+  }
+}
+
+TEST(SheetPictures, DamagedPicturesLoadOrFailCleanly) {
+  std::vector<fs::path> doubtful = FilesIn(Pictures() / "bmp" / "b");
+  doubtful.push_back(Pictures() / "bmp" / "g" / kUnusualMasks);
+  for (const auto& dir : {"bmp/q", "gif", "jpeg"})
+    for (const auto& p : FilesIn(Pictures() / dir)) doubtful.push_back(p);
+  int refused = 0;
+  for (const auto& p : doubtful) {
+    lvtest::ContentGame g;
+    if (LoadWithSheet(g, p)) {
+      EXPECT_EQ(g.err, "") << p;
+      EXPECT_EQ(g.s.GameLoaded, 1) << p;
+    } else {
+      ++refused;
+      EXPECT_NE(g.err.find(": sheet picture "), std::string::npos) << p << ": " << g.err;
+      EXPECT_EQ(std::count(g.err.begin(), g.err.end(), '\n'), 1) << p;
+      EXPECT_EQ(g.s.GameLoaded, 0) << p;
+    }
+  }
+  EXPECT_GT(refused, 0);  // the suite's bad files are not all decodable
+}
+
+}  // namespace
