@@ -92,6 +92,8 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.scale = static_cast<int>(ParseInt(a, value(), 1, 16));
     else if (a == "--fullscreen")
       o.fullscreen = true;
+    else if (a == "--soundfont")
+      o.soundfont = value();
     else
       throw std::invalid_argument("unknown option " + a);
   }
@@ -120,6 +122,7 @@ const char* UsageText() {
          "  --record FILE        write the session's keys as an input script\n"
          "  --scale N            window of 224 x N pixels square (default 1)\n"
          "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
+         "  --soundfont FILE     General MIDI soundfont for the tune (default TimGM6mb)\n"
          "  --verbose            print every failure that ends a procedure\n"
          "  --help               print this help\n"
          "  --version            print the version\n";

@@ -23,6 +23,7 @@ struct CommandLineOptions {
   bool version = false;
   std::optional<std::string> codepage;
   std::optional<std::string> record;
+  std::optional<std::string> soundfont;
   int scale = 1;
   bool fullscreen = false;
   std::string commandLine;  // the arguments that are not options, joined by spaces

@@ -9,6 +9,8 @@
 #include "app/options.h"
 #include "app/trace.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/silent_audio.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
 #include "platform/text_freetype.h"
 #include "shell/main_loop.h"
@@ -67,6 +69,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     }
     config.openAnswers.assign(o.answerOpen.begin(), o.answerOpen.end());
     config.realtime = o.realtime;
+    platform.audio = std::make_unique<SilentAudio>();
     observer.headless = InstallHeadless(platform, std::move(config));
   } else {
     DesktopOptions desktop;
@@ -83,6 +86,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     desktop.padKeys = [&st] {
       return PadKeys{st.KeyLeft, st.KeyRight, st.KeyUp, st.KeyDown, st.KeyJump, st.KeyPause, st.KeySave};
     };
+    platform.audio = MakeSdlAudio(o.soundfont.value_or(kDefaultSoundfont));
     std::string err = InstallDesktop(platform, desktop);
     if (!err.empty()) {
       std::fprintf(stderr, "leapvista: cannot open the window: %s (try --headless)\n", err.c_str());

@@ -1,0 +1,39 @@
+// leapvista-midi-info FILE...: one line per MIDI file, as the player reads it:
+// its length in milliseconds (what "status ... length" answers), format,
+// tracks, division, tempo changes, events, and any damage or refusal.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/files.h"
+#include "platform/midi.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: leapvista-midi-info FILE...\n");
+    return 2;
+  }
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string name = std::filesystem::path(argv[i]).filename().string();
+    auto bytes = lv::ReadFileBytes(argv[i]);
+    if (!bytes) {
+      std::printf("%s: cannot read the file\n", name.c_str());
+      status = 1;
+      continue;
+    }
+    lv::MidiSong song;
+    std::string error;
+    if (!lv::ParseMidi(*bytes, song, error)) {
+      std::printf("%s: refused: %s\n", name.c_str(), error.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("%s: length %lld ms (%.3f), format %d, tracks %d/%d, %s %d, tempo changes %d, events %zu%s%s\n",
+                name.c_str(), static_cast<long long>(song.LengthMs()), song.ToMs(song.lengthUnits), song.format,
+                song.tracksRead, song.tracksDeclared, song.smpte ? "ticks/frame" : "ppq", song.division,
+                song.tempoChanges, song.events.size(), song.damage.empty() ? "" : ", damaged: ",
+                song.damage.c_str());
+  }
+  return status;
+}
