@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/png.h"
 #include "platform/precise_sleep.h"
+#include "platform/sdl/file_dialog.h"
 #include "platform/sdl/scancodes.h"
 
 namespace lv {
@@ -291,11 +292,6 @@ class PreciseClock : public Clock {
   void Sleep(int ms) override { SleepPrecisely(ms); }
 };
 
-class CancelDialogs : public Dialogs {
- public:
-  std::string OpenFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-};
-
 }  // namespace
 
 std::string NextScreenshotPath(const std::string& dir) {
@@ -328,7 +324,7 @@ std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
   platform.window = std::make_unique<SdlWindow>(latch);
   platform.keyboard = std::make_unique<SdlKeyboard>(latch);
   platform.clock = std::make_unique<PreciseClock>();
-  if (!platform.dialogs) platform.dialogs = std::make_unique<CancelDialogs>();
+  if (!platform.dialogs) platform.dialogs = MakeDesktopDialogs();
   if (!platform.audio) platform.audio = std::make_unique<NullAudio>();
   return {};
 }

@@ -1,0 +1,220 @@
+#include "platform/sdl/file_dialog.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace lv {
+
+std::string CaseBlindPattern(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) {
+    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (lower != upper) {
+      out += '[';
+      out += lower;
+      out += upper;
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool HaveDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+// GTK 3, loaded at run time so that it is no build dependency.
+class Gtk {
+ public:
+  // False when the library is missing or cannot start (no display).
+  bool Start(std::string& why) {
+    if (tried_) {
+      why = why_;
+      return ok_;
+    }
+    tried_ = true;
+    ok_ = Load();
+    why = why_;
+    return ok_;
+  }
+
+  // The chosen path; empty when cancelled.
+  std::string Open(const std::string& title, const std::string& filterName, const std::string& pattern) {
+    void* dialog = file_chooser_native_new(title.c_str(), nullptr, kActionOpen, nullptr, nullptr);
+    if (!dialog) return {};
+    void* filter = file_filter_new();
+    file_filter_set_name(filter, filterName.c_str());
+    file_filter_add_pattern(filter, CaseBlindPattern(pattern).c_str());
+    file_chooser_add_filter(dialog, filter);  // the chooser takes the filter
+    native_dialog_set_modal(dialog, 1);
+    std::string path;
+    if (native_dialog_run(dialog) == kResponseAccept) {
+      char* name = file_chooser_get_filename(dialog);
+      if (name) {
+        path = name;
+        g_free(name);
+      }
+    }
+    native_dialog_destroy(dialog);
+    object_unref(dialog);
+    // Let GTK finish closing the dialog before SDL takes over again.
+    while (events_pending()) main_iteration_do(0);
+    return path;
+  }
+
+ private:
+  static constexpr int kActionOpen = 0;        // GTK_FILE_CHOOSER_ACTION_OPEN
+  static constexpr int kResponseAccept = -3;   // GTK_RESPONSE_ACCEPT
+
+  template <typename F>
+  bool Symbol(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(lib_, name));
+    if (!f) why_ = std::string("GTK 3 lacks ") + name;
+    return f != nullptr;
+  }
+
+  bool Load() {
+    if (!HaveDisplay()) {
+      why_ = "no display";
+      return false;
+    }
+    lib_ = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib_) {
+      why_ = "GTK 3 not installed";
+      return false;
+    }
+    if (!Symbol(init_check, "gtk_init_check") || !Symbol(file_chooser_native_new, "gtk_file_chooser_native_new") ||
+        !Symbol(file_filter_new, "gtk_file_filter_new") || !Symbol(file_filter_set_name, "gtk_file_filter_set_name") ||
+        !Symbol(file_filter_add_pattern, "gtk_file_filter_add_pattern") ||
+        !Symbol(file_chooser_add_filter, "gtk_file_chooser_add_filter") ||
+        !Symbol(native_dialog_set_modal, "gtk_native_dialog_set_modal") ||
+        !Symbol(native_dialog_run, "gtk_native_dialog_run") ||
+        !Symbol(native_dialog_destroy, "gtk_native_dialog_destroy") ||
+        !Symbol(file_chooser_get_filename, "gtk_file_chooser_get_filename") ||
+        !Symbol(events_pending, "gtk_events_pending") || !Symbol(main_iteration_do, "gtk_main_iteration_do") ||
+        !Symbol(g_free, "g_free") || !Symbol(object_unref, "g_object_unref"))
+      return false;
+    // Without a settings daemon GTK warns about dconf on every start.
+    setenv("GSETTINGS_BACKEND", "memory", 0);
+    if (!init_check(nullptr, nullptr)) {
+      why_ = "GTK 3 cannot start";
+      return false;
+    }
+    return true;
+  }
+
+  bool tried_ = false, ok_ = false;
+  std::string why_;
+  void* lib_ = nullptr;
+  int (*init_check)(int*, char***) = nullptr;
+  void* (*file_chooser_native_new)(const char*, void*, int, const char*, const char*) = nullptr;
+  void* (*file_filter_new)() = nullptr;
+  void (*file_filter_set_name)(void*, const char*) = nullptr;
+  void (*file_filter_add_pattern)(void*, const char*) = nullptr;
+  void (*file_chooser_add_filter)(void*, void*) = nullptr;
+  void (*native_dialog_set_modal)(void*, int) = nullptr;
+  int (*native_dialog_run)(void*) = nullptr;
+  void (*native_dialog_destroy)(void*) = nullptr;
+  char* (*file_chooser_get_filename)(void*) = nullptr;
+  int (*events_pending)() = nullptr;
+  int (*main_iteration_do)(int) = nullptr;
+  void (*g_free)(void*) = nullptr;
+  void (*object_unref)(void*) = nullptr;
+};
+
+enum class SpawnResult { Chosen, Cancelled, Missing };
+
+// Runs a dialog program directly (never through a shell) and reads the path
+// it prints. Missing when the program is not installed.
+SpawnResult RunDialogProgram(const std::vector<std::string>& args, std::string& path) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return SpawnResult::Missing;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return SpawnResult::Missing;
+  }
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // posix_spawnp reports a missing program as exit 127 of the child.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return SpawnResult::Missing;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return SpawnResult::Cancelled;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  path = out;
+  return path.empty() ? SpawnResult::Cancelled : SpawnResult::Chosen;
+}
+
+class DesktopDialogs : public Dialogs {
+ public:
+  std::string OpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) override {
+    std::string why;
+    if (gtk_.Start(why)) return gtk_.Open(title, filterName, pattern);
+    if (!HaveDisplay()) return Cancel("no display");
+
+    std::string path;
+    const std::string blind = CaseBlindPattern(pattern);
+    SpawnResult r = RunDialogProgram({"zenity", "--file-selection", "--title=" + title,
+                                      "--file-filter=" + filterName + " | " + blind},
+                                     path);
+    if (r == SpawnResult::Missing) {
+      std::string upper;
+      for (char c : pattern) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      r = RunDialogProgram({"kdialog", "--title", title, "--getopenfilename", ".",
+                            pattern + " " + upper + "|" + filterName},
+                           path);
+    }
+    if (r == SpawnResult::Missing) return Cancel(why + ", and neither zenity nor kdialog is installed");
+    return r == SpawnResult::Chosen ? path : std::string();
+  }
+
+ private:
+  std::string Cancel(const std::string& why) {
+    std::fprintf(stderr, "leapvista: no open-file dialog (%s): cancelled\n", why.c_str());
+    return {};
+  }
+  Gtk gtk_;
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs> MakeDesktopDialogs() { return std::make_unique<DesktopDialogs>(); }
+
+}  // namespace lv
