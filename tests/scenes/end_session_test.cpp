@@ -174,6 +174,10 @@ TEST(EndStage, TheBandGrowsFromAge31ToItsFullHeightAtAge49) {
   frames += std::to_string(e + 31);
   frames += ',';
   frames += std::to_string(e + 49);
+  frames += ',';
+  frames += std::to_string(e + 50);
+  frames += ',';
+  frames += std::to_string(e + 51);
   auto r = stage.Run(static_cast<int>(e + 60 - 100), StartFromTitle(), 7,
                      {"--shots", shots.path.string(), "--shot-frames", frames});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -197,6 +201,17 @@ TEST(EndStage, TheBandGrowsFromAge31ToItsFullHeightAtAge49) {
   EXPECT_EQ(CountColor(full, 0, 142, 223, 218, kWhite), 224 * 77);
   EXPECT_EQ(CountColor(full, 0, 141, 223, 141, kWhite), 0);
   EXPECT_EQ(CountColor(full, 0, 219, 223, 219, kWhite), 0);
+
+  // The menu from age 51: the disc at (60, 160) and the rows' outlines.
+  const lv::Color disc = lv::Rgb(100, 100, 100);
+  auto bare = Shot(shots.path, e + 50);
+  EXPECT_EQ(CountColor(bare, 54, 154, 66, 166, disc), 0);
+  EXPECT_EQ(CountColor(bare, 0, 142, 223, 218, kBlack), 0);
+  auto menu = Shot(shots.path, e + 51);
+  EXPECT_EQ(CountColor(menu, 55, 155, 65, 165, disc), 81);  // r = 5: 81 pixels
+  EXPECT_EQ(CountColor(menu, 54, 174, 66, 186, disc), 0);
+  EXPECT_GT(CountColor(menu, 78, 148, 170, 168, kBlack), 0);
+  EXPECT_GT(CountColor(menu, 78, 188, 200, 212, kBlack), 0);
 }
 
 TEST(EndStage, OutcomeTextFollowsTheSceneAndGoesWithTheReturnToTheTitle) {
