@@ -996,7 +996,10 @@ class Level:
 
 
 def frame_level(lv):
-    """Outer ring of empty cells; walls one cell in; solid ground two rows deep.
+    """Outer ring of empty cells; walls one cell in; solid ground three rows deep.
+
+    The ground is deep enough that the view, which follows the hero 128
+    pixels down, never reaches below the level.
 
     Enemies turn at the outermost cells by the border rule, so those cells
     stay empty: a wall there would cancel the turn and let an enemy through.
@@ -1004,13 +1007,13 @@ def frame_level(lv):
     cols, rows = lv.cols, lv.rows
     lv.fill(1, rows - 1, 1, 1, 2)
     lv.fill(1, rows - 1, cols - 2, cols - 2, 2)
-    lv.fill(rows - 2, rows - 1, 1, cols - 2, 2)
+    lv.fill(rows - 3, rows - 1, 1, cols - 2, 2)
 
 
 def pit(lv, c0, c1):
     """A gap in the ground with spikes at its bottom."""
     rows = lv.rows
-    lv.fill(rows - 2, rows - 2, c0, c1, 0)
+    lv.fill(rows - 3, rows - 2, c0, c1, 0)
     lv.fill(rows - 1, rows - 1, c0, c1, 3)
 
 
@@ -1020,7 +1023,7 @@ def cloud(lv, r, c):
 
 
 def demo_level():
-    lv = Level(160, 16)
+    lv = Level(160, 17)
     frame_level(lv)
     G = 13                       # the row the hero walks in over the ground
     for (r, c) in ((3, 6), (2, 19), (4, 33), (3, 50), (2, 68), (4, 84), (3, 101), (2, 118),
@@ -1103,7 +1106,7 @@ def demo_level():
 
 
 def sky_level():
-    lv = Level(110, 16)
+    lv = Level(110, 17)
     frame_level(lv)
     G = 13
     for (r, c) in ((3, 5), (5, 24), (2, 40), (4, 62), (3, 80), (2, 97)):
@@ -1140,7 +1143,7 @@ def sky_level():
 
 
 def skin_level():
-    lv = Level(90, 16)
+    lv = Level(90, 17)
     frame_level(lv)
     G = 13
     lv.fill(2, G, 2, 87, DECO["backwall"])
