@@ -305,6 +305,10 @@ def put_sprite(sheet, cell, art, pal):
 
 
 def sky_tile(theme):
+    if theme.get("indoors"):
+        # inside a building the empty cell is the back wall itself, so the
+        # start and spawn cells do not show as holes in it
+        return brick_tile(*theme["backwall"])
     t = Image(32, 32, theme["sky"])
     for (x, y) in ((6, 9), (22, 25), (27, 4)):
         t.set(x, y, theme["sky_dot"])
@@ -342,19 +346,19 @@ def block_tile(base, light, dark, edge, speckle):
 
 
 def cloud_block(theme):
-    t = Image(32, 32, theme["sky"])
-    body, shadow, edge = (250, 250, 255), (196, 212, 240), (120, 140, 200)
-    t.rect(0, 4, 32, 28, body)
-    for x in range(32):
-        # a scalloped top that repeats every 8 pixels, so blocks join
-        bump = 3 - int(round(3 * math.sin(math.pi * ((x % 8) + 0.5) / 8)))
-        for y in range(bump + 1):
-            t.set(x, y, theme["sky"])
-        t.set(x, bump + 1, edge)
-        t.set(x, bump + 2, (255, 255, 255))
-    t.rect(0, 24, 32, 8, shadow)
-    for x in range(0, 32, 8):
-        t.rect(x + 2, 27, 3, 2, (170, 190, 230))
+    """Packed cloud: 16 x 16 puffs, so blocks join on every side."""
+    t = Image(32, 32, (238, 244, 255))
+    for (ox, oy) in ((0, 0), (16, 0), (0, 16), (16, 16)):
+        for y in range(16):
+            for x in range(16):
+                dx, dy = x - 7.5, y - 7.5
+                d = dx * dx + dy * dy
+                if d > 64:
+                    t.set(ox + x, oy + y, (214, 226, 248))
+                elif d > 49 and dx + dy > 0:
+                    t.set(ox + x, oy + y, (190, 206, 240))
+                elif d < 16 and dx + dy < -3:
+                    t.set(ox + x, oy + y, (255, 255, 255))
     return t
 
 
@@ -1146,7 +1150,6 @@ def skin_level():
     lv = Level(90, 17)
     frame_level(lv)
     G = 13
-    lv.fill(2, G, 2, 87, DECO["backwall"])
     for c in range(6, 86, 10):
         lv.put(9, c, DECO["window"])
         lv.put(G - 1, c + 4, DECO["torch"])
@@ -1218,7 +1221,7 @@ THEMES = {
         "backwall": ((66, 60, 88), (40, 36, 56), (80, 74, 104), (56, 50, 76)),
         "wall": lambda th: block_tile((130, 126, 140), (180, 176, 190), (80, 76, 92),
                                       (30, 28, 40), (110, 106, 120)),
-        "goal": door_tile,
+        "goal": door_tile, "indoors": True,
         "hero": {"G": (200, 60, 50), "B": (60, 60, 70), "O": (230, 200, 80)},
         "skin": {"bar": (50, 30, 60), "bar_cursor": (150, 60, 80), "bar_light": (210, 120, 140),
                  "bar_dark": (80, 20, 40), "edge": (240, 200, 120), "ink": (250, 240, 220),
