@@ -3,6 +3,8 @@
 // sanitizer build runs the same test).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "content/content_game.h"
 
 namespace {
@@ -14,6 +16,21 @@ namespace fs = std::filesystem;
 // to the damaged pictures' rule until the loader decodes arbitrary masks.
 constexpr const char* kUnusualMasks = "rgb32bf.bmp";
 
+// A BMP that declares an enormous size: the decoder asks for terabytes and
+// gets nothing, which fails the load cleanly. AddressSanitizer reports such a
+// request itself unless told to let malloc return null, so under it this
+// file is tried only with allocator_may_return_null=1.
+constexpr const char* kHugeRequest = "reallybig.bmp";
+
+bool SanitizerRefusesHugeRequests() {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* o = std::getenv("ASAN_OPTIONS");
+  return !(o && std::string(o).find("allocator_may_return_null=1") != std::string::npos);
+#else
+  return false;
+#endif
+}
+
 fs::path Pictures() { return lvtest::DataDir() / "content" / "pictures"; }
 
 std::vector<fs::path> FilesIn(const fs::path& dir) {
@@ -22,6 +39,19 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
     if (e.is_regular_file()) out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Lines the player wrote (a sanitizer may add its own warnings).
+int OurLines(const std::string& err) {
+  int n = 0;
+  size_t at = 0;
+  while (at < err.size()) {
+    size_t end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    if (err.compare(at, 11, "leapvista: ") == 0) ++n;
+    at = end + 1;
+  }
+  return n;
 }
 
 // Loads a one-cell game whose sheet is a copy of `picture`.
@@ -54,7 +84,9 @@ TEST(SheetPictures, EveryGoodPictureLoads) {
 }
 
 TEST(SheetPictures, DamagedPicturesLoadOrFailCleanly) {
-  std::vector<fs::path> doubtful = FilesIn(Pictures() / "bmp" / "b");
+  std::vector<fs::path> doubtful;
+  for (const auto& p : FilesIn(Pictures() / "bmp" / "b"))
+    if (p.filename() != kHugeRequest || !SanitizerRefusesHugeRequests()) doubtful.push_back(p);
   doubtful.push_back(Pictures() / "bmp" / "g" / kUnusualMasks);
   for (const auto& dir : {"bmp/q", "gif", "jpeg"})
     for (const auto& p : FilesIn(Pictures() / dir)) doubtful.push_back(p);
@@ -67,7 +99,7 @@ TEST(SheetPictures, DamagedPicturesLoadOrFailCleanly) {
     } else {
       ++refused;
       EXPECT_NE(g.err.find(": sheet picture "), std::string::npos) << p << ": " << g.err;
-      EXPECT_EQ(std::count(g.err.begin(), g.err.end(), '\n'), 1) << p;
+      EXPECT_EQ(OurLines(g.err), 1) << p << ": " << g.err;
       EXPECT_EQ(g.s.GameLoaded, 0) << p;
     }
   }
