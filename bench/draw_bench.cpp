@@ -1,0 +1,308 @@
+// One play frame of drawing: RefreshView, DrawActors with 50 flyers and
+// 100 walkers on a 200 x 30 map, two PrintOutlined calls and the present
+// step. Printed beside it: the floor (three 224 x 224 x 4 byte memcpy) and
+// the peer (the same frame with SDL2's software blitter), and the peak
+// resident memory of a process that draws one frame of a 1023 x 1024 map.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/text_freetype.h"
+#include "services/draw.h"
+#include "shell/form.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kCols = 200, kRows = 30;
+constexpr uint32_t kGlyphKey = 0xFF00FF;  // no text colour of the frame
+
+lv::Surface MakeSheet() {
+  lv::Surface sheet(32 * 25, 288, 0);
+  for (int n = 0; n < 25; ++n)
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if (n <= 10) {
+          bool opaque = x > 3 && y > 3 && x < 28 && y < 28;
+          sheet.Set(32 * n + x, y, opaque ? lv::Rgb(40 + 20 * n, 200 - 15 * n, 30 + 7 * n) : 0);
+          sheet.Set(32 * n + x, 32 + y, opaque ? 0 : 0xFFFFFF);
+        } else {
+          sheet.Set(32 * n + x, y, lv::Rgb(n * 9, x * 8, y * 8));
+        }
+      }
+  return sheet;
+}
+
+struct Scene {
+  lv::Platform platform;
+  std::unique_ptr<lv::Game> game;
+
+  Scene(int cols, int rows, bool text = true) {
+    lv::InstallHeadless(platform, {});
+    if (text) {
+      std::string note;
+      platform.text = lv::FreeTypeText::FromFontconfig(note);
+      if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    }
+    game = std::make_unique<lv::Game>(platform);
+    lv::GameState& s = game->state;
+    s.Colors.v = lv::kDefaultColors;
+    lv::CreateForm(*game);
+    s.TileMap.Make(rows + 1, cols + 1);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        s.TileMap.At(r, c) = static_cast<int16_t>(r == 0 || r == rows - 1 ? 2 : (r * 7 + c * 3) % 11 == 0 ? 7 : 0);
+    lv::SizeLevelSurfaces(*game, 32 * cols + 4, 32 * rows + 4);
+    game->form.Picture3 = MakeSheet();
+    for (s.TileRow = 0; s.TileRow < rows; ++s.TileRow)
+      for (s.TileCol = 0; s.TileCol < cols; ++s.TileCol)
+        lv::DrawMapTile(*game, lv::SheetCellForCode(s.TileMap.At(s.TileRow, s.TileCol)));
+    s.LastFlyer = 49;
+    s.LastWalker = 99;
+    const int w = 32 * std::min(cols, 200), h = 32 * std::min(rows, 30);
+    for (int i = 0; i < 50; ++i) {
+      s.FlyerAlive[i] = 1;
+      s.FlyerX[i] = static_cast<int16_t>((i * 397) % (w - 64) + 32);
+      s.FlyerY[i] = static_cast<int16_t>((i * 131) % (h - 64) + 32);
+    }
+    for (int i = 0; i < 100; ++i) {
+      s.WalkerState[i] = i % 10 == 0 ? 2 : 1;
+      s.WalkerFacing[i] = static_cast<uint8_t>(i % 2);
+      s.WalkerX[i] = static_cast<int16_t>((i * 211) % (w - 64) + 32);
+      s.WalkerY[i] = static_cast<int16_t>(h - 64 - (i % 3) * 32);
+    }
+    s.PlayerX = 400;
+    s.PlayerY = static_cast<int16_t>(h / 2);
+    s.PlayerFrame = 3;
+  }
+
+  // The hero walks to and fro, so the view square moves every frame.
+  void Frame(int i) {
+    lv::GameState& s = game->state;
+    s.PlayerX = static_cast<int16_t>(300 + (i % 400));
+    lv::RefreshView(*game);
+    lv::DrawActors(*game);
+    lv::PrintOutlined(*game, lv::Sub16(s.PlayerX, 36), lv::Sub16(s.PlayerY, 91), 16, s.Colors[1], s.Colors[2], "812");
+    lv::PrintOutlined(*game, lv::Add16(s.PlayerX, 64), lv::Add16(s.PlayerY, 104), 16, s.Colors[1], s.Colors[2],
+                      "Save...");
+    lv::PresentFollow(*game);
+  }
+};
+
+// The same frame composed with SDL2's software blitter into 32-bit surfaces.
+struct Peer {
+  SDL_Surface* sheet = nullptr;
+  std::map<int, SDL_Surface*> sprites;  // colour-keyed, by sheet cell
+  std::map<std::pair<char32_t, uint32_t>, SDL_Surface*> glyphs;
+  std::map<char32_t, int> advance;
+  SDL_Surface* view = nullptr;
+  SDL_Surface* window = nullptr;
+  Scene& scene;
+
+  static SDL_Surface* Argb(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888); }
+
+  explicit Peer(Scene& sc) : scene(sc) {
+    const lv::Surface& p3 = sc.game->form.Picture3;
+    sheet = Argb(p3.Width(), p3.Height());
+    for (int y = 0; y < p3.Height(); ++y)
+      for (int x = 0; x < p3.Width(); ++x)
+        static_cast<uint32_t*>(sheet->pixels)[y * sheet->pitch / 4 + x] = p3.Get(x, y);
+    for (int cell = 0; cell <= 10; ++cell) {
+      SDL_Surface* s = Argb(32, 32);
+      SDL_Rect src{32 * cell, 0, 32, 32};
+      SDL_BlitSurface(sheet, &src, s, nullptr);
+      SDL_SetColorKey(s, SDL_TRUE, 0);
+      sprites[cell] = s;
+    }
+    view = Argb(224, 224);
+    window = Argb(224, 224);
+    // Glyph surfaces from the same font, one per character and colour.
+    lv::GameState& st = sc.game->state;
+    for (const char* text : {"812", "Save..."})
+      for (char32_t ch : lv::DecodeUtf8(text))
+        for (uint32_t colour : {static_cast<uint32_t>(st.Colors[1]), static_cast<uint32_t>(st.Colors[2])}) {
+          if (glyphs.count({ch, colour})) continue;
+          lv::Surface probe(40, 40, 0x123456);
+          std::string one;
+          one += static_cast<char>(ch);
+          if (sc.platform.text) sc.platform.text->Print(probe, 0, 0, 16, 0xFFFFFF, one);
+          SDL_Surface* g = Argb(40, 40);
+          int right = 0;
+          for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+              bool ink = probe.Get(x, y) == 0xFFFFFFu;
+              if (ink) right = std::max(right, x + 1);
+              static_cast<uint32_t*>(g->pixels)[y * g->pitch / 4 + x] = ink ? colour : kGlyphKey;
+            }
+          SDL_SetColorKey(g, SDL_TRUE, kGlyphKey);
+          glyphs[{ch, colour}] = g;
+          advance[ch] = right + 1;
+        }
+    timeLine = &Resolve("812", static_cast<uint32_t>(st.Colors[1]), static_cast<uint32_t>(st.Colors[2]));
+    saveLine = &Resolve("Save...", static_cast<uint32_t>(st.Colors[1]), static_cast<uint32_t>(st.Colors[2]));
+  }
+
+  // A text resolved to its glyph surfaces once, as a cache of glyph
+  // surfaces would hand them out.
+  struct Line {
+    std::vector<SDL_Surface*> outline, colour;
+    std::vector<int> advance;
+  };
+  std::map<std::string, Line> lines;
+  Line& Resolve(const char* text, uint32_t outline, uint32_t colour) {
+    auto it = lines.find(text);
+    if (it != lines.end()) return it->second;
+    Line l;
+    for (char32_t ch : lv::DecodeUtf8(text)) {
+      l.outline.push_back(glyphs[{ch, outline}]);
+      l.colour.push_back(glyphs[{ch, colour}]);
+      l.advance.push_back(advance[ch]);
+    }
+    return lines.emplace(text, std::move(l)).first->second;
+  }
+  Line* timeLine = nullptr;
+  Line* saveLine = nullptr;
+
+  void Text(int x, int y, Line& line) {
+    const int dx[] = {0, -1, 0, 1, 0}, dy[] = {-1, 0, 1, 0, 0};
+    for (int pass = 0; pass < 5; ++pass) {
+      int pen = x + dx[pass];
+      for (size_t k = 0; k < line.advance.size(); ++k) {
+        SDL_Rect at{pen, y + dy[pass], 40, 40};
+        SDL_BlitSurface(pass == 4 ? line.colour[k] : line.outline[k], nullptr, view, &at);
+        pen += line.advance[k];
+      }
+    }
+  }
+
+  void Frame(int i) {
+    lv::GameState& s = scene.game->state;
+    s.PlayerX = static_cast<int16_t>(300 + (i % 400));
+    const int cx = s.PlayerX - 96, cy = s.PlayerY - 96;
+    for (int r = cy / 32; r <= (cy + 223) / 32; ++r)
+      for (int c = cx / 32; c <= (cx + 223) / 32; ++c) {
+        int cell = lv::SheetCellForCode(s.TileMap.At(r, c));
+        SDL_Rect src{32 * cell, 0, 32, 32}, at{32 * c - cx, 32 * r - cy, 32, 32};
+        SDL_BlitSurface(sheet, &src, view, &at);
+      }
+    auto sprite = [&](int cell, int x, int y) {
+      SDL_Rect at{x - cx, y - cy, 32, 32};
+      SDL_BlitSurface(sprites[cell], nullptr, view, &at);
+    };
+    for (int w = 0; w <= s.LastWalker; ++w)
+      if (s.WalkerState[w] == 1) sprite(8 + s.WalkerFacing[w], s.WalkerX[w], s.WalkerY[w]);
+      else if (s.WalkerState[w] == 2) sprite(10, s.WalkerX[w], s.WalkerY[w]);
+    for (int f = 0; f <= s.LastFlyer; ++f)
+      if (s.FlyerAlive[f] == 1) sprite(7, s.FlyerX[f], s.FlyerY[f]);
+    sprite(s.PlayerFrame, s.PlayerX, s.PlayerY);
+    Text(60, 5, *timeLine);
+    Text(160, 200, *saveLine);
+    SDL_BlitSurface(view, nullptr, window, nullptr);
+  }
+};
+
+std::vector<uint8_t> floorA(224 * 224 * 4, 1), floorB(224 * 224 * 4, 2);
+void FloorFrame() {
+  for (int i = 0; i < 3; ++i) {
+    std::memcpy(floorB.data(), floorA.data(), floorA.size());
+    benchmark::DoNotOptimize(floorB.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+  Scene scene(kCols, kRows);
+  int i = 0;
+  for (auto _ : state) scene.Frame(i++);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlayFrame);
+
+void BM_FloorMemcpy(benchmark::State& state) {
+  for (auto _ : state) FloorFrame();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FloorMemcpy);
+
+void BM_PeerSdlBlit(benchmark::State& state) {
+  Scene scene(kCols, kRows);
+  Peer peer(scene);
+  int i = 0;
+  for (auto _ : state) peer.Frame(i++);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PeerSdlBlit);
+
+// Frames per second, the median of seven runs of 20,000 frames.
+template <typename F>
+double MedianFps(F frame) {
+  std::vector<double> fps;
+  for (int run = 0; run < 7; ++run) {
+    const int n = 20000;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) frame(i);
+    std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    fps.push_back(n / d.count());
+  }
+  std::sort(fps.begin(), fps.end());
+  return fps[fps.size() / 2];
+}
+
+long PeakMemoryChild() {
+  // A fresh process, so nothing of this one counts.
+  const std::string self = "/proc/self/exe";
+  char arg0[] = "draw_bench", arg1[] = "--peak-memory";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int PeakMemory() {
+  Scene scene(1023, 1024);
+  scene.Frame(0);
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  long mb = (u.ru_maxrss + 1023) / 1024;
+  std::printf("peak resident memory, 1023 x 1024 map and one frame: %ld MB (%ld kB)\n", mb, u.ru_maxrss);
+  std::fflush(stdout);
+  return static_cast<int>(std::min<long>(mb, 255));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--peak-memory") == 0) return PeakMemory();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  Scene scene(kCols, kRows);
+  Scene peerScene(kCols, kRows);
+  Peer peer(peerScene);
+  const double ours = MedianFps([&](int i) { scene.Frame(i); });
+  const double floor = MedianFps([](int) { FloorFrame(); });
+  const double sdl = MedianFps([&](int i) { peer.Frame(i); });
+  std::printf("play frame (median of 7 x 20000): %.0f frames/s\n", ours);
+  std::printf("floor, 3 x memcpy of 224 x 224 x 4: %.0f frames/s (ours at %.2f of it)\n", floor, ours / floor);
+  std::printf("peer, SDL2 software blits:          %.0f frames/s (ours %.2f x the peer)\n", sdl, ours / sdl);
+  std::fflush(stdout);
+  long mb = PeakMemoryChild();
+  if (mb < 0) std::printf("peak memory: the child process failed\n");
+  return 0;
+}
