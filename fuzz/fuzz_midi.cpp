@@ -1,0 +1,21 @@
+// The MIDI file reader, then the clocked device that plays what it read.
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "platform/mci.h"
+#include "platform/midi.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lv::MidiSong song;
+  std::string error;
+  if (!lv::ParseMidi(lvfuzz::AsText(data, size), song, error)) return 0;
+  if (song.unitsPerMs <= 0 || song.lengthUnits < 0) std::abort();
+  for (size_t i = 1; i < song.events.size(); ++i)
+    if (song.events[i].units < song.events[i - 1].units) std::abort();
+  lv::ClockedMusicDevice device(song);
+  device.Play();
+  for (int i = 0; i < 4; ++i) device.AdvanceClock(25 + i * 1e6);
+  if (device.PositionMs() > device.LengthMs() || device.PositionMs() < 0) std::abort();
+  device.Seek(0);
+  return 0;
+}

@@ -1,0 +1,82 @@
+#!/bin/sh
+# Builds the libFuzzer targets (the "fuzz" preset) and runs each for a given
+# time, all at once, each seeded from fuzz/corpus and from the test files of
+# its kind. Crashes land in build/fuzz/crashes/TARGET/; the grown corpora
+# stay in build/fuzz/corpus/TARGET/ for the next run.
+#
+#   tools/run-fuzzers.sh [SECONDS] [TARGET...]    (default 600, every target)
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+[ $# -gt 0 ] && shift
+root=$PWD
+out=$root/build/fuzz
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+
+targets=${*:-$(cd "$out/fuzz" && ls fuzz_* | grep -v '\.' || true)}
+
+# Seeds of each target: its own folder under fuzz/corpus plus test files.
+seed() {
+  name=$1
+  dir=$out/corpus/$name
+  mkdir -p "$dir"
+  [ -d "fuzz/corpus/${name#fuzz_}" ] && cp -n fuzz/corpus/"${name#fuzz_}"/* "$dir"/ 2>/dev/null || true
+  case $name in
+    fuzz_game_file) cp -n games/*/*.lvd "$dir"/ 2>/dev/null || true ;;
+    fuzz_picture) find tests/data -type f \( -name '*.bmp' -o -name '*.gif' -o -name '*.jpg' \) \
+                    -size -64k -exec cp -n {} "$dir"/ \; ; cp -n games/*/sheet.bmp "$dir"/ 2>/dev/null || true ;;
+    fuzz_midi*) find tests/data games -type f -name '*.mid' -size -64k -exec cp -n {} "$dir"/ \; ;;
+    fuzz_settings) cp -n data/system/config.dat "$dir"/ 2>/dev/null || true ;;
+  esac
+  if [ -d ../shared/testdata ]; then
+    case $name in
+      fuzz_picture) find ../shared/testdata -type f \( -name '*.bmp' -o -name '*.gif' -o -name '*.jpg' \) \
+                      -size -64k -exec cp -n {} "$dir"/ \; ;;
+      fuzz_midi*) find ../shared/testdata -type f -name '*.mid' -size -64k -exec cp -n {} "$dir"/ \; ;;
+    esac
+  fi
+}
+
+# Huge allocations that the picture library checks and survives are not
+# faults; the sanitizers stop at everything else.
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
+export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+# One target for the whole time: a crash is kept and the run goes on with
+# what time is left, so a fault found early hides no later one.
+run_one() {
+  t=$1
+  end=$(( $(date +%s) + seconds ))
+  : >"$out/$t.log"
+  while [ "$(date +%s)" -lt "$end" ]; do
+    left=$(( end - $(date +%s) ))
+    [ "$left" -lt 1 ] && break
+    "$out/fuzz/$t" "$out/corpus/$t" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 \
+      -malloc_limit_mb=100000000 -close_fd_mask=3 -print_final_stats=1 \
+      -artifact_prefix="$out/crashes/$t/" >>"$out/$t.log" 2>&1 || true
+  done
+}
+
+pids=
+for t in $targets; do
+  seed "$t"
+  mkdir -p "$out/crashes/$t"
+  run_one "$t" &
+  pids="$pids $!"
+done
+for p in $pids; do wait "$p"; done
+status=0
+printf '%-20s %12s %8s %8s %s\n' target executions cov ft crashes
+for t in $targets; do
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$t.log" | grep -o '[0-9]*$' |
+          awk '{ s += $1 } END { print s + 0 }')
+  cov=$(grep -o 'cov: [0-9]*' "$out/$t.log" | tail -1 | grep -o '[0-9]*' || echo '?')
+  ft=$(grep -o 'ft: [0-9]*' "$out/$t.log" | tail -1 | grep -o '[0-9]*' || echo '?')
+  crashes=$(ls "$out/crashes/$t" | wc -l)
+  [ "$crashes" -gt 0 ] && status=1
+  printf '%-20s %12s %8s %8s %s\n' "$t" "$execs" "$cov" "$ft" "$crashes"
+done
+exit $status
