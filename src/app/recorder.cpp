@@ -35,7 +35,7 @@ class RecordingWindow : public Window {
     return close;
   }
   void Present(const Surface& c) override { inner_->Present(c); }
-  void MessageBox(const std::string& c, const std::string& t) override { inner_->MessageBox(c, t); }
+  void MessageBox(const std::string& c, const std::string& t, BoxIcon i) override { inner_->MessageBox(c, t, i); }
   void Destroy() override { inner_->Destroy(); }
 
  private:

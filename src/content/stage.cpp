@@ -122,7 +122,7 @@ void StartStage(Game& game, int16_t resume) {
     SetUpStage(game, resume);
   } catch (const Failure& e) {
     ReportFailure(game, "StartStage", e.what());
-    game.platform.MessageBox(kBadSaveCaption, kBadSaveText);
+    game.platform.MessageBox(kBadSaveCaption, kBadSaveText, BoxIcon::Warning);
   }
 }
 

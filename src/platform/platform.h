@@ -12,6 +12,8 @@ namespace lv {
 // interfaces; the desktop back end (SDL2) and the headless back end
 // implement them.
 
+enum class BoxIcon { Information, Warning };
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -26,8 +28,8 @@ class Window {
   virtual bool ProcessMessages() = 0;
   // Shows the 224 x 224 client area.
   virtual void Present(const Surface& client) = 0;
-  // A modal message box with the information icon and one OK button.
-  virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
+  // A modal message box with one OK button.
+  virtual void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) = 0;
   virtual void Destroy() = 0;
 };
 
@@ -109,9 +111,9 @@ struct Platform {
     if (logEnabled) log.mci.push_back(command);
     return audio->SendMci(command, reply);
   }
-  void MessageBox(const std::string& caption, const std::string& text) {
+  void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon = BoxIcon::Information) {
     if (logEnabled) log.boxes.push_back(text);
-    window->MessageBox(caption, text);
+    window->MessageBox(caption, text, icon);
   }
 };
 

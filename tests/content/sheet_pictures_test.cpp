@@ -16,21 +16,6 @@ namespace fs = std::filesystem;
 // to the damaged pictures' rule until the loader decodes arbitrary masks.
 constexpr const char* kUnusualMasks = "rgb32bf.bmp";
 
-// A BMP that declares an enormous size: the decoder asks for terabytes and
-// gets nothing, which fails the load cleanly. AddressSanitizer reports such a
-// request itself unless told to let malloc return null, so under it this
-// file is tried only with allocator_may_return_null=1.
-constexpr const char* kHugeRequest = "reallybig.bmp";
-
-bool SanitizerRefusesHugeRequests() {
-#if defined(__SANITIZE_ADDRESS__)
-  const char* o = std::getenv("ASAN_OPTIONS");
-  return !(o && std::string(o).find("allocator_may_return_null=1") != std::string::npos);
-#else
-  return false;
-#endif
-}
-
 fs::path Pictures() { return lvtest::DataDir() / "content" / "pictures"; }
 
 std::vector<fs::path> FilesIn(const fs::path& dir) {
@@ -86,7 +71,7 @@ TEST(SheetPictures, EveryGoodPictureLoads) {
 TEST(SheetPictures, DamagedPicturesLoadOrFailCleanly) {
   std::vector<fs::path> doubtful;
   for (const auto& p : FilesIn(Pictures() / "bmp" / "b"))
-    if (p.filename() != kHugeRequest || !SanitizerRefusesHugeRequests()) doubtful.push_back(p);
+    doubtful.push_back(p);  // reallybig.bmp among them: its claimed size is refused before decoding
   doubtful.push_back(Pictures() / "bmp" / "g" / kUnusualMasks);
   for (const auto& dir : {"bmp/q", "gif", "jpeg"})
     for (const auto& p : FilesIn(Pictures() / dir)) doubtful.push_back(p);

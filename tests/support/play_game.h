@@ -25,7 +25,7 @@ class FakeWindow : public lv::Window {
   bool IsActive() override { return active; }
   bool ProcessMessages() override { return false; }
   void Present(const lv::Surface&) override { ++presents; }
-  void MessageBox(const std::string&, const std::string&) override {}
+  void MessageBox(const std::string&, const std::string&, lv::BoxIcon) override {}
   void Destroy() override {}
   bool active = true;
   int presents = 0;

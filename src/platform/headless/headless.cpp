@@ -21,7 +21,7 @@ class HeadlessWindow : public Window {
     return c;
   }
   void Present(const Surface&) override {}
-  void MessageBox(const std::string& caption, const std::string& text) override {
+  void MessageBox(const std::string& caption, const std::string& text, BoxIcon) override {
     std::fprintf(stderr, "message box: %s: %s\n", caption.c_str(), text.c_str());
   }
   void Destroy() override {}

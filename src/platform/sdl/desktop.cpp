@@ -163,9 +163,10 @@ class SdlWindow : public Window {
     Redraw();
   }
 
-  void MessageBox(const std::string& caption, const std::string& text) override {
+  void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) override {
     Ensure();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), window_);
+    Uint32 flags = icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), window_);
   }
 
   void Destroy() override {
