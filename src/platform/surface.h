@@ -62,10 +62,6 @@ class Surface {
   // writes there work as inside it). With `discard` the kept pixels are left
   // unspecified: for a caller that overwrites every stored pixel next.
   void MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard = false);
-  // True when the stored rectangle is exactly the drawing area.
-  bool StoresWholeArea() const {
-    return !source_ && storeX_ == 0 && storeY_ == 0 && storeW_ == width_ && storeH_ == height_;
-  }
   size_t StoredBytes() const { return pixels_.capacity() * sizeof(Color); }
 
   int StoreX() const { return storeX_; }
