@@ -33,6 +33,10 @@ std::unique_ptr<FluidSynthSynth> FluidSynthSynth::Create(const std::string& soun
   std::unique_ptr<FluidSynthSynth> s(new FluidSynthSynth);
   s->impl_ = std::make_unique<Impl>();
   Impl& i = *s->impl_;
+  // A note beyond the voice cap warns on every note-on; a full tune is not
+  // a fault, so warnings stay off (errors still print).
+  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   i.settings = new_fluid_settings();
   if (!i.settings) {
     error = "cannot create the synthesizer settings";
@@ -42,6 +46,9 @@ std::unique_ptr<FluidSynthSynth> FluidSynthSynth::Create(const std::string& soun
   fluid_settings_setint(i.settings, "synth.polyphony", 256);
   // Our own lock guards every call, from the game thread and the audio hook.
   fluid_settings_setint(i.settings, "synth.threadsafe-api", 0);
+  // Chorus costs a fifth of the render time of a dense tune and adds little
+  // to a small General MIDI soundfont.
+  fluid_settings_setint(i.settings, "synth.chorus.active", 0);
   i.synth = new_fluid_synth(i.settings);
   if (!i.synth) {
     error = "cannot create the synthesizer";
