@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -278,7 +279,13 @@ void SdlAudio::PlayWave(const std::string& path) {
   auto it = chunks_.find(path);
   if (it == chunks_.end()) {
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c) std::fprintf(stderr, "leapvista: cannot play the sound %s: %s\n", path.c_str(), Mix_GetError());
+    if (!c) {
+      std::error_code ec;
+      std::string why = std::filesystem::is_regular_file(std::filesystem::u8path(path), ec) ? Mix_GetError()
+                                                                                            : "no such file";
+      std::fprintf(stderr, "leapvista: cannot play the sound %s: %s; playing the default sound\n", path.c_str(),
+                   why.c_str());
+    }
     it = chunks_.emplace(path, c).first;
   }
   Mix_Chunk* c = it->second ? it->second : beep_;
