@@ -49,7 +49,9 @@ TEST(AssetsTest, RegeneratingGivesTheCommittedBytes) {
     SCOPED_TRACE(game);
     const fs::path made = out.path / game, kept = Games() / game;
     ASSERT_TRUE(fs::is_directory(kept));
-    EXPECT_EQ(FileNames(made), FileNames(kept));
+    auto keptNames = FileNames(kept);
+    keptNames.erase("win.txt");  // the winning input script is written by hand, not by the generator
+    EXPECT_EQ(FileNames(made), keptNames);
     for (const auto& name : FileNames(made)) {
       if (!fs::exists(kept / name)) continue;
       EXPECT_TRUE(Bytes(made / name) == Bytes(kept / name)) << name << " differs from a fresh run";

@@ -1,61 +1,60 @@
-// Each bundled game can be won: a fixed run from the title (Right held, the
-// jump key tapped at these frames) reaches the goal and shows "Clear".
+// Each bundled game can be won: its committed input script (games/*/win.txt)
+// plays it from the title menu to "Clear". The script's first line names the
+// seed the run was made with; the walkers' speeds, and so the run, depend on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "support/session.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 struct WinningRun {
+  const char* folder;
   const char* file;
-  std::vector<int> jumps;  // frames at which Space goes down for three frames
-  int clearFrame;          // the frame whose play scene reaches the goal
+  int clearFrame;  // the frame whose play scene reaches the goal
 };
-
-std::string Script(const WinningRun& run) {
-  std::string s = "110 Space\n115\n130 Right\n";
-  for (int f : run.jumps) {
-    s += std::to_string(f);
-    s += " Right Space\n";
-    s += std::to_string(f + 3);
-    s += " Right\n";
-  }
-  return s;
-}
 
 const WinningRun kRuns[] = {
-    {"demo/demo.lvd",
-     {213, 257, 324, 366, 433, 439, 445, 529, 537, 545, 553, 563, 569, 606, 701, 739, 770, 831, 837, 843,
-      889, 991, 1033, 1070, 1076, 1082, 1088, 1131, 1213, 1220, 1226, 1232, 1238, 1244, 1330, 1361},
-     1400},
-    {"sky/sky.lvd",
-     {155, 165, 176, 185, 191, 198, 204, 210, 221, 232, 238, 244, 250, 257, 263, 269, 275, 281, 306, 312,
-      318, 324, 330, 390, 396, 402, 430, 436, 442, 448, 530, 607, 618, 625, 642, 648, 654, 699, 705},
-     767},
-    {"skin/skin.lvd",
-     {146, 152, 158, 164, 170, 176, 182, 189, 197, 207, 213, 219, 225, 236, 242, 248, 254, 261, 269, 279,
-      285, 291, 297, 304, 315, 321, 327, 367, 373, 379, 385, 391, 397, 403, 409, 415, 421, 427, 433, 467,
-      473, 480, 491, 497, 503, 509, 515, 521, 572, 652, 697, 777},
-     808},
+    {"demo", "demo.lvd", 1400},
+    {"sky", "sky.lvd", 767},
+    {"skin", "skin.lvd", 808},
 };
+
+// The value of "--seed N" on the script's first line, or "" when it has none.
+std::string SeedOf(const std::string& script) {
+  std::istringstream in(script);
+  std::string first;
+  std::getline(in, first);
+  std::smatch m;
+  if (first.rfind('#', 0) == 0 && std::regex_search(first, m, std::regex("--seed ([0-9]+)"))) return m[1];
+  return "";
+}
 
 }  // namespace
 
-TEST(AssetsWinTest, EachBundledGameIsClearedByItsRun) {
+TEST(AssetsWinTest, EachBundledGameIsClearedByItsCommittedScript) {
   for (const auto& run : kRuns) {
-    SCOPED_TRACE(run.file);
+    SCOPED_TRACE(run.folder);
+    const fs::path dir = fs::path(LV_SOURCE_DIR) / "games" / run.folder;
+    const std::string script = lvtest::ReadText(dir / "win.txt");
+    const std::string seed = SeedOf(script);
+    ASSERT_NE(seed, "") << "win.txt must name its seed on its first line";
+
     lvtest::TempDir home;
     lvtest::WriteDefaultSettings(home.path);
-    const auto game = std::filesystem::path(LV_SOURCE_DIR) / "games" / run.file;
-    auto result = lvtest::RunHeadless(home.path,
-                                      {"--seed", "1", "--frames", std::to_string(run.clearFrame - 100 + 40),
-                                       game.string()},
-                                      Script(run));
+    // --frames only guards against a script that never closes; the script
+    // ends the session itself a little after "Clear" is shown.
+    auto result = lvtest::RunHeadless(
+        home.path, {"--seed", seed, "--frames", std::to_string(run.clearFrame + 500), (dir / run.file).string()},
+        script);
     ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_FALSE(result.trace.empty());
     int cleared = -1, shown = -1, missed = -1;
     for (const auto& pass : result.trace) {
       const long long scene = pass["scene"].Int();
@@ -66,5 +65,7 @@ TEST(AssetsWinTest, EachBundledGameIsClearedByItsRun) {
     EXPECT_EQ(missed, -1) << "the run ended early at frame " << missed;
     EXPECT_EQ(cleared, run.clearFrame);
     EXPECT_EQ(shown, run.clearFrame + 1);
+    EXPECT_EQ(result.trace.back()["scene"].Int(), 7) << "the session should end on the shown \"Clear\"";
+    EXPECT_LT(result.trace.back()["f"].Int(), run.clearFrame + 100) << "the script should close the session";
   }
 }
