@@ -1,3 +1,4 @@
+#include "base/paths.h"
 #include "platform/mci.h"
 
 #include <algorithm>
@@ -137,7 +138,8 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
     }
     if (Find(alias)) return kMciErrDuplicateAlias;
     int error = kMciOk;
-    std::unique_ptr<MusicDevice> device = driver_.Open(path, error);
+    // Games made on Windows name their tune in any letter case and with "\".
+    std::unique_ptr<MusicDevice> device = driver_.Open(ResolveGameFile(path).string(), error);
     if (!device) return error != kMciOk ? error : kMciErrInvalidFile;
     devices_[Lower(alias)] = std::move(device);
     return kMciOk;

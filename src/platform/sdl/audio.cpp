@@ -1,3 +1,4 @@
+#include "base/paths.h"
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
@@ -278,7 +279,8 @@ void SdlAudio::PlayWave(const std::string& path) {
   if (!mixerOpen_) return;
   auto it = chunks_.find(path);
   if (it == chunks_.end()) {
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    // Games made on Windows name their sounds in any letter case and with "\".
+    Mix_Chunk* c = Mix_LoadWAV(ResolveGameFile(path).c_str());
     if (!c) {
       std::error_code ec;
       std::string why = std::filesystem::is_regular_file(std::filesystem::u8path(path), ec) ? Mix_GetError()
