@@ -94,6 +94,8 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.fullscreen = true;
     else if (a == "--soundfont")
       o.soundfont = value();
+    else if (a == "--check")
+      o.check = value();
     else
       throw std::invalid_argument("unknown option " + a);
   }
@@ -123,6 +125,7 @@ const char* UsageText() {
          "  --scale N            window of 224 x N pixels square (default 1)\n"
          "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
          "  --soundfont FILE     General MIDI soundfont for the tune (default TimGM6mb)\n"
+         "  --check GAME.lvd     print the game's errors and warnings, then exit\n"
          "  --verbose            print every failure that ends a procedure\n"
          "  --help               print this help\n"
          "  --version            print the version\n";

@@ -24,6 +24,7 @@ struct CommandLineOptions {
   std::optional<std::string> codepage;
   std::optional<std::string> record;
   std::optional<std::string> soundfont;
+  std::optional<std::string> check;  // a game file to check instead of playing
   int scale = 1;
   bool fullscreen = false;
   std::string commandLine;  // the arguments that are not options, joined by spaces

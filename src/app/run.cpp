@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/check.h"
 #include "app/folder.h"
 #include "app/options.h"
 #include "app/trace.h"
@@ -46,6 +47,8 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     std::printf("leapvista %s\n", LEAPVISTA_VERSION);
     return 0;
   }
+  // Before any back end: a check opens no window and plays nothing.
+  if (o.check) return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
 
   Platform platform;
   platform.logEnabled = o.trace.has_value();

@@ -68,6 +68,8 @@ class MapRow {
   explicit MapRow(const std::string& utf8);
   // Fails (a plain Failure) when the number does not fit 16 bits.
   int16_t Cell(int32_t column) const;
+  // The line's length in characters, the unit the cells are counted in.
+  size_t Characters() const { return ascii_ ? text_.size() : starts_.size(); }
 
  private:
   std::string_view Pair(int32_t column) const;

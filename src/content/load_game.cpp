@@ -81,20 +81,25 @@ void ApplyDefaultLook(GameState& s) {
 
 // Steps 5 to 11: the file's text into the game state. Returns the line
 // number of every map row, for errors found later at a cell.
-std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in) {
+std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) {
   GameState& s = game.state;
+  auto name = [&](const char* what) {
+    std::string text = in.Text(what);
+    if (rec) rec->names.push_back({what, text, in.LineNumber()});
+    return text;
+  };
   s.GameTitle = in.Text("the title");
   s.GameNote = in.Text("the note");
-  s.SheetFile = in.Text("the sheet file");
+  s.SheetFile = name("the sheet file");
   s.TimeLimit = in.Int16("the time limit");
   s.WalkPeriod = in.Int16("the walk period");
   int32_t rows = in.WholeNumber("the row count");
   int16_t cols = in.Int16("the column count");
-  s.JumpSound = in.Text("the jump sound");
-  s.StompSound = in.Text("the stomp sound");
-  s.ClearSound = in.Text("the clear sound");
-  s.MissSound = in.Text("the miss sound");
-  s.MusicFile = in.Text("the music file");
+  s.JumpSound = name("the jump sound");
+  s.StompSound = name("the stomp sound");
+  s.ClearSound = name("the clear sound");
+  s.MissSound = name("the miss sound");
+  s.MusicFile = name("the music file");
   in.EndLine();  // what the header's last line holds beyond its fields is ignored
 
   if (rows < 0) in.FailHere("row count " + std::to_string(rows) + " is negative");
@@ -111,6 +116,7 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in) {
   s.TileMap.Make(rows + 1, cols + 1);
   s.LastRow = rows - 1;
   s.LastCol = static_cast<int16_t>(cols - 1);
+  if (rec) rec->columns = cols;
 
   // 7. The map rows.
   std::vector<int32_t> rowLines;
@@ -120,6 +126,7 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in) {
     std::string what = "map row " + std::to_string(r + 1) + " of " + std::to_string(rows);
     s.MapLine = in.Line(what.c_str());
     rowLines.push_back(in.LineNumber());
+    if (rec) rec->rows.push_back({in.LineNumber(), s.MapLine});
     MapRow row(s.MapLine);
     for (int32_t c = 0; c < cols; ++c) {
       s.TileCol = static_cast<int16_t>(c);
@@ -133,10 +140,17 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in) {
     }
   }
 
+  if (rec) {
+    rec->mapRead = true;
+    rec->map = s.TileMap;
+  }
+
   // 8. The marker line.
   s.HasExtras = kOff;
   if (!in.AtEnd()) {
-    if (in.Line("the marker line") == "16") s.HasExtras = kOn;
+    std::string marker = in.Line("the marker line");
+    if (rec) rec->marker = LoadRecord::Line{in.LineNumber(), marker};
+    if (marker == "16") s.HasExtras = kOn;
   }
 
   // 9. The extension block.
@@ -156,13 +170,14 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in) {
       s.MaxFall = in.Int16("MaxFall");
       s.JumpPower = in.Int16("JumpPower");
       s.StompBounce = in.Int16("StompBounce");
-      s.CursorSound = in.Text("the cursor sound");
-      s.DecideSound = in.Text("the decide sound");
+      s.CursorSound = name("the cursor sound");
+      s.DecideSound = name("the decide sound");
     } else {
       ApplyDefaultLook(s);
     }
     if (s.MenuStyle == 2) {
       s.SkinMarker = in.Text("the skin marker");
+      if (rec) rec->skinMarker = LoadRecord::Line{in.LineNumber(), s.SkinMarker};
       if (s.SkinMarker == "Skin") {
         static const char* const kNames[6] = {"SrcX", "SrcY", "DstX", "DstY", "Width", "Height"};
         for (int i = 0; i < kSkinPartCount; ++i) {
@@ -188,7 +203,8 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in) {
 }
 
 // Steps 12 to 19, after the file is read and closed.
-void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::vector<int32_t>& rowLines) {
+void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::vector<int32_t>& rowLines,
+                LoadRecord* rec) {
   GameState& s = game.state;
   Form1& form = game.form;
   auto failAtLine = [&](int32_t line, const std::string& why) {
@@ -221,6 +237,10 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
     why += sheetPath;
     why += ": ";
     why += detail;
+    if (rec) {
+      rec->sheetPath = sheetPath;
+      rec->sheetError = detail;
+    }
     throw LoadError(file + ": " + why);
   }
   backup.Keep(form.Picture3, backup.p3);
@@ -269,7 +289,7 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
   }
 
   // 16. The tune.
-  if (LowerAscii(s.MusicFile) != "null.mid") {
+  if (!NamesNoTune(s.MusicFile)) {
     s.MusicFile = s.GameFolder + s.MusicFile;
     if (s.MusicOn) {
       if (s.GameLoaded == 1) CloseMusic(game);
@@ -302,11 +322,15 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
 
 }  // namespace
 
+bool NamesNoTune(const std::string& musicFile) { return LowerAscii(musicFile) == "null.mid"; }
+
 std::string ChooseGameFile(Game& game) {
   return game.platform.dialogs->OpenFile("ゲームを開く", "Leapvistaゲーム(*.lvd)", "*.lvd");
 }
 
-void LoadGame(Game& game, const std::string& path) {
+namespace {
+
+void Load(Game& game, const std::string& path, LoadRecord* rec) {
   GameState& s = game.state;
   // 1. The path, or the user's choice; a cancelled dialog changes nothing.
   std::string file = path.empty() ? ChooseGameFile(game) : path;
@@ -319,10 +343,12 @@ void LoadGame(Game& game, const std::string& path) {
     // 2. A path in double quotes.
     s.GameFile = UnwrapQuotes(s.GameFile);
     shown = s.GameFile;
+    if (rec) rec->file = shown;
     // 3. The folder.
     auto folder = GameFolderOf(s.GameFile);
     if (!folder) throw LoadError(shown + ": no folder in the path (write it as ./" + shown + ")");
     s.GameFolder = *folder;
+    if (rec) rec->folder = *folder;
     // 4. The file.
     std::optional<std::string> bytes = ReadFileBytes(ResolveGameFile(s.GameFile));
     if (!bytes) throw LoadError(shown + ": cannot read the game file");
@@ -330,22 +356,33 @@ void LoadGame(Game& game, const std::string& path) {
     {
       FieldReader in(std::move(*bytes), game.env.codepage, shown);
       try {
-        rowLines = ReadGameFile(game, in);
+        rowLines = ReadGameFile(game, in, rec);
       } catch (const LoadError&) {
         throw;
       } catch (const Failure& e) {
         in.FailHere(e.what());
       }
     }  // 11. The file is closed.
-    BuildLevel(game, backup, shown, rowLines);
+    BuildLevel(game, backup, shown, rowLines, rec);
   } catch (const Failure& e) {
     backup.Restore();
+    if (rec) throw;
     if (dynamic_cast<const LoadError*>(&e))
       std::fprintf(stderr, "leapvista: %s\n", e.what());
     else
       std::fprintf(stderr, "leapvista: %s: %s\n", shown.c_str(), e.what());
     throw;
   }
+}
+
+}  // namespace
+
+void LoadGame(Game& game, const std::string& path) { Load(game, path, nullptr); }
+
+void LoadGame(Game& game, const std::string& path, LoadRecord& record) {
+  record = LoadRecord();
+  record.file = path;
+  Load(game, path, &record);
 }
 
 }  // namespace lv

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/game.h"
 
@@ -7,6 +10,39 @@ namespace lv {
 
 // Reads a game file into the game (an empty path asks the user first).
 void LoadGame(Game& game, const std::string& path);
+
+// What a load met on its way, for a checker that reports every problem of a
+// game rather than the first: filled in as the load goes and kept when it
+// fails (the game itself is then put back as it was).
+struct LoadRecord {
+  struct Name {
+    std::string what;  // "the sheet file", "the jump sound", ...
+    std::string name;  // as the game file gives it
+    int32_t line = 0;
+  };
+  struct Line {
+    int32_t line = 0;
+    std::string text;  // decoded
+  };
+  std::string file;    // the game file as messages name it
+  std::string folder;  // the game's folder, once known
+  std::vector<Name> names;  // every file name read, in reading order
+  int32_t columns = 0;
+  std::vector<Line> rows;  // the map rows read
+  bool mapRead = false;    // every row was read; `map` holds them
+  CellGrid map;
+  std::optional<Line> marker;      // the line after the map, when there is one
+  std::optional<Line> skinMarker;  // read when MenuStyle is 2
+  // The sheet could not be loaded: its path and why (the load's error).
+  std::optional<std::string> sheetPath, sheetError;
+};
+// The same load, recording into `record`; its failure is thrown but not
+// printed (the caller reports it).
+void LoadGame(Game& game, const std::string& path, LoadRecord& record);
+
+// A tune name that stands for no tune ("null.mid" in any letter case).
+bool NamesNoTune(const std::string& musicFile);
+
 // The open-file dialog: the chosen path, or empty.
 std::string ChooseGameFile(Game& game);
 // DrawMapTile is a drawing helper: services/draw.h.

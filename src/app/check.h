@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace lv {
+
+// Checks a game file and every file it names without playing it: prints
+// each error and warning on `out` as "PATH:LINE: error: what" (no ":LINE"
+// where no line applies) and returns 1 when there was an error, else 0.
+// Opens no window, plays nothing and writes no file.
+int CheckGame(const std::string& path, const std::string& codepage, FILE* out);
+
+}  // namespace lv
