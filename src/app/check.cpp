@@ -120,10 +120,15 @@ Located Locate(const std::string& folder, const std::string& name) {
 
 // Finds the named file and reports what is wrong with its name; true when
 // there is a file to look into.
-bool CheckName(Report& report, const std::string& folder, const LoadRecord::Name& n, Located& at) {
+// An empty name is an error where the game cannot do without the file.
+bool CheckName(Report& report, const std::string& folder, const LoadRecord::Name& n, Located& at,
+               bool needed = false) {
   const std::string& game = report.GameFile();
   if (n.name.empty()) {
-    report.Warning(game, n.line, n.what + " names no file");
+    if (needed)
+      report.Error(game, n.line, n.what + " names no file");
+    else
+      report.Warning(game, n.line, n.what + " names no file");
     return false;
   }
   at = Locate(folder, n.name);
@@ -218,7 +223,7 @@ void CheckMasks(Report& report, const std::string& sheetPath, const Surface& she
 
 void CheckSheet(Report& report, const std::string& folder, const LoadRecord::Name& n, const Surface* loaded) {
   Located at;
-  if (!CheckName(report, folder, n, at)) return;
+  if (!CheckName(report, folder, n, at, true)) return;
   if (loaded) {
     CheckMasks(report, at.path, *loaded);
     return;

@@ -149,6 +149,8 @@ const std::vector<Case>& Cases() {
        {"{dir}/game.lvd:1: error: text not valid in CP932 at byte 2"}, 1},
       {"SheetMissing", [](GameSpec& g) { g.writeSheet = false; }, nullptr,
        {"{dir}/game.lvd:1: error: the sheet file {dir}/sheet.bmp is missing"}, 1},
+      {"SheetNameEmpty", [](GameSpec& g) { g.sheet = "", g.writeSheet = false; }, nullptr,
+       {"{dir}/game.lvd:1: error: the sheet file names no file"}, 1},
       {"SheetNotAPicture", nullptr, [](const fs::path& dir) { WriteText(dir / "sheet.bmp", "not a picture"); },
        {"{dir}/sheet.bmp: error: not a picture ..."}, 1},
       {"SheetFoundByLetterCase", [](GameSpec& g) { g.sheet = "Sheet.BMP"; },
