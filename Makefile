@@ -19,3 +19,13 @@ test: build
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
+
+# The long soak (a million frames; frames per second and memory) and the
+# fuzzers (FUZZ_SECONDS each, all at once).
+FUZZ_SECONDS ?= 600
+.PHONY: soak fuzz
+soak: build
+	./build/release/bench/soak_long
+
+fuzz: deps
+	tools/run-fuzzers.sh $(FUZZ_SECONDS)
