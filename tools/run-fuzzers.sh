@@ -54,7 +54,10 @@ run_one() {
   while [ "$(date +%s)" -lt "$end" ]; do
     left=$(( end - $(date +%s) ))
     [ "$left" -lt 1 ] && break
-    "$out/fuzz/$t" "$out/corpus/$t" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 \
+    # Full stacks for leaks, so a library's own can be told from ours.
+    opts=$ASAN_OPTIONS
+    [ "$t" = fuzz_picture ] && opts=$opts:fast_unwind_on_malloc=0
+    ASAN_OPTIONS=$opts "$out/fuzz/$t" "$out/corpus/$t" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 \
       -malloc_limit_mb=100000000 -close_fd_mask=3 -print_final_stats=1 \
       -artifact_prefix="$out/crashes/$t/" >>"$out/$t.log" 2>&1 || true
   done
