@@ -165,6 +165,9 @@ struct SizeCase {
   int rows, cols;
   bool loads;
 };
+// A stable name: the test runner names each case by its printed value, and
+// the padding bytes of the default print change from run to run.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.rows << "x" << c.cols; }
 class LoadGameSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(LoadGameSize, LevelsUpToSixteenBitPixelPositionsLoad) {
