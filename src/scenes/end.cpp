@@ -5,6 +5,7 @@
 
 #include "content/stage.h"
 #include "scenes/cells.h"
+#include "scenes/hero_moves.h"
 #include "scenes/scenes.h"
 #include "services/draw.h"
 #include "services/keygate.h"
@@ -13,19 +14,6 @@
 namespace lv {
 
 namespace {
-
-int16_t Sign(int16_t v) { return static_cast<int16_t>((v > 0) - (v < 0)); }
-
-// Both probes of a pair are always looked up, as in the play scene, so an
-// overflow in the second fails even when the first finds a wall.
-bool EitherWall(const GameState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  const bool a = WallAt(s, x1, y1);
-  const bool b = WallAt(s, x2, y2);
-  return a || b;
-}
-
-// The start of the hero's own cell column or row in pixels: (v \ 32) x 32.
-int16_t CellStart(int16_t v) { return Mul16(IntDiv(v, 32), 32); }
 
 void StopTune(Game& game) { SendMci(game, "stop MIDIFILE notify"); }
 
@@ -61,31 +49,9 @@ void Enter(Game& game) {
 // level's, so a hero who fell through a hole comes to rest in sight; each
 // catch takes one step off the sideways drift.
 void LastHop(GameState& s) {
-  s.PlayerX = Add16(s.PlayerX, s.SpeedX);
-
-  if (EitherWall(s, s.PlayerX, s.PlayerY, s.PlayerX, Add16(s.PlayerY, 31))) {
-    s.PlayerX = Add16(CellStart(s.PlayerX), 32);
-    s.SpeedX = 0;
-  }
-  if (EitherWall(s, Add16(s.PlayerX, 31), s.PlayerY, Add16(s.PlayerX, 31), Add16(s.PlayerY, 31))) {
-    s.PlayerX = CellStart(s.PlayerX);
-    s.SpeedX = 0;
-  }
-
-  if (s.SpeedY >= 2) {
-    s.Walking = kOff;
-    s.Pose = 2;
-  }
-
-  s.PlayerY = Add16(s.PlayerY, s.SpeedY);
-  if (s.SpeedY < s.MaxFall) s.SpeedY = Add16(s.SpeedY, 1);
-
-  if (EitherWall(s, s.PlayerX, s.PlayerY, Add16(s.PlayerX, 31), s.PlayerY)) {
-    s.PlayerY = Add16(CellStart(s.PlayerY), 32);
-    s.SpeedY = 0;
-    s.Airborne = kOff;
-    s.Pose = 2;
-  }
+  MoveAcross(s);
+  FallPose(s);
+  MoveDown(s);
 
   // The wall cells are looked up even when the bottom line alone lands him.
   const bool wall = EitherWall(s, s.PlayerX, Add16(s.PlayerY, 31), Add16(s.PlayerX, 31), Add16(s.PlayerY, 31));

@@ -3,6 +3,7 @@
 
 #include "content/stage.h"
 #include "scenes/cells.h"
+#include "scenes/hero_moves.h"
 #include "scenes/play_internal.h"
 #include "scenes/scenes.h"
 #include "services/draw.h"
@@ -12,16 +13,6 @@
 namespace lv {
 
 namespace {
-
-int16_t Sign(int16_t v) { return static_cast<int16_t>((v > 0) - (v < 0)); }
-
-// Both probes of a pair are always looked up (the original's Or has no short
-// circuit), so an overflow in the second fails even when the first is a wall.
-bool EitherWall(const GameState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  const bool a = WallAt(s, x1, y1);
-  const bool b = WallAt(s, x2, y2);
-  return a || b;
-}
 
 void StopForPause(Game& game) {
   SendMci(game, "stop MIDIFILE notify");
@@ -57,23 +48,9 @@ void HorizontalInput(Game& game) {
   }
 }
 
-// The hero's own cell column or row in pixels: (v \ 32) x 32.
-int16_t CellStart(int16_t v) { return Mul16(IntDiv(v, 32), 32); }
-
 void MoveHero(Game& game) {
   GameState& s = game.state;
-  s.PlayerX = Add16(s.PlayerX, s.SpeedX);
-
-  // Left wall, then right wall with the position the left one left; both run
-  // whichever way the hero moves.
-  if (EitherWall(s, s.PlayerX, s.PlayerY, s.PlayerX, Add16(s.PlayerY, 31))) {
-    s.PlayerX = Add16(CellStart(s.PlayerX), 32);
-    s.SpeedX = 0;
-  }
-  if (EitherWall(s, Add16(s.PlayerX, 31), s.PlayerY, Add16(s.PlayerX, 31), Add16(s.PlayerY, 31))) {
-    s.PlayerX = CellStart(s.PlayerX);
-    s.SpeedX = 0;
-  }
+  MoveAcross(s);
 
   const bool jumpDown = KeyIsDown(game, s.KeyJump);
   if (jumpDown && s.Airborne == 0) {
@@ -83,21 +60,8 @@ void MoveHero(Game& game) {
     PlayEffect(game, s.GameFolder + s.JumpSound);
   }
 
-  // Sinking by one pixel is the resting cycle on a floor, not a fall.
-  if (s.SpeedY >= 2) {
-    s.Walking = kOff;
-    s.Pose = 2;
-  }
-
-  s.PlayerY = Add16(s.PlayerY, s.SpeedY);
-  if (s.SpeedY < s.MaxFall) s.SpeedY = Add16(s.SpeedY, 1);
-
-  if (EitherWall(s, s.PlayerX, s.PlayerY, Add16(s.PlayerX, 31), s.PlayerY)) {
-    s.PlayerY = Add16(CellStart(s.PlayerY), 32);
-    s.SpeedY = 0;
-    s.Airborne = kOff;
-    s.Pose = 2;
-  }
+  FallPose(s);
+  MoveDown(s);
   // The floor probe decides Airborne every frame: its points lie in the
   // hero's bottom row, so a hero at rest is "airborne" every other frame.
   if (EitherWall(s, s.PlayerX, Add16(s.PlayerY, 31), Add16(s.PlayerX, 31), Add16(s.PlayerY, 31))) {
