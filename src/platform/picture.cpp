@@ -87,6 +87,7 @@ std::string GifDamage(const std::string& b) {
     uint8_t flags = u8(i + 8);
     i += 9;
     if (w * h > kMaxPixels || (left + w) * (top + h) > kMaxPixels) return "frame too large";
+    if (w == 0 || h == 0) return "empty frame";
     if (flags & 0x80) i += 3u << ((flags & 7) + 1);
     if (i >= b.size()) return {};
     int minSize = u8(i++);
@@ -133,9 +134,30 @@ std::string GifDamage(const std::string& b) {
       pixels += out;
       last = static_cast<uint32_t>(code);
     }
+    // The reader stops at the frame's last pixel and goes on reading blocks
+    // from wherever its code stream then stands: a stream that overshoots
+    // the frame or goes on past it without its end code would put it in
+    // the middle of the pixel data, reading noise as frames.
+    if (pixels > need) return "more pixels than the frame";
+    if (pixels == need && bit + static_cast<size_t>(width) <= data.size() * 8) {
+      int code = 0;
+      for (int k = 0; k < width; ++k, ++bit)
+        code |= ((static_cast<uint8_t>(data[bit / 8]) >> (bit % 8)) & 1) << k;
+      if (code != end) return "no end code after the frame";
+    }
     if (!whole) return {};
   }
   return {};
+}
+
+// The decoder for the bytes, by their signature; null for other formats.
+// PNG stays readable: the size check above knows it.
+const char* PictureType(const std::string& b) {
+  if (b.compare(0, 2, "BM") == 0) return "BMP";
+  if (b.compare(0, 4, "GIF8") == 0) return "GIF";
+  if (b.compare(0, 3, "\xFF\xD8\xFF") == 0) return "JPG";
+  if (b.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return "PNG";
+  return nullptr;
 }
 
 }  // namespace
@@ -145,10 +167,15 @@ Surface LoadPicture(const std::string& path) {
   if (!bytes) Fail(path + ": cannot read the picture");
   if (auto size = ClaimedSize(*bytes); size && size->first * size->second > kMaxPixels)
     Fail(path + ": picture too large (" + std::to_string(size->first) + " x " + std::to_string(size->second) + ")");
+  // Only the formats a sheet may have reach a decoder: the library would
+  // also read GIMP, SVG, TGA and more, each another reader of untrusted
+  // bytes (some of them run for seconds or allocate gigabytes on a few).
+  const char* type = PictureType(*bytes);
+  if (!type) Fail(path + ": not a picture (not a BMP, GIF or JPEG file)");
   if (bytes->compare(0, 4, "GIF8") == 0)
     if (auto damage = GifDamage(*bytes); !damage.empty()) Fail(path + ": damaged GIF picture (" + damage + ")");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SDL_Surface* loaded = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
   if (!loaded) Fail(path + ": not a picture (" + IMG_GetError() + ")");
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XBGR8888, 0);
   SDL_FreeSurface(loaded);

@@ -1,6 +1,7 @@
 // Damaged GIF pictures that once crashed the player, or made it allocate
-// gigabytes, are refused before the picture library sees them; a game with
-// one as its sheet loads nothing and the program runs on.
+// gigabytes, and files of other formats under a picture's name, are refused
+// before the picture library decodes them; a game with one as its sheet
+// loads nothing and the program runs on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDamaged[] = {"bad-free-interlaced.gif", "bad-free-plain.gif", "huge-frame.gif",
-                                "slow-frame.gif"};
+                                "slow-frame.gif", "desync-frame.gif", "slow-gimp.gif", "huge-gimp.bmp"};
 
 fs::path Damaged(const std::string& name) { return DataDir() / "reliability/pictures" / name; }
 
