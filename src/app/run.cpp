@@ -119,7 +119,6 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     observer.recorder = recorder.get();
   }
 
-
   FILE* trace = nullptr;
   if (o.trace) {
     trace = *o.trace == "-" ? stdout : std::fopen(o.trace->c_str(), "w");
