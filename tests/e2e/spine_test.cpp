@@ -1,7 +1,6 @@
 // Whole headless sessions through the spine: start-up, the frame loop, the
 // settings file, close requests, the command line and the trace.
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/menu_shots.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -20,34 +20,7 @@ namespace {
 
 const std::string kDefaultLine = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n";
 
-// Counts the settings files renamed into HOME/system while a session runs.
-class SettingsWrites {
- public:
-  explicit SettingsWrites(const std::filesystem::path& home) {
-    std::filesystem::create_directories(home / "system");
-    fd_ = inotify_init1(IN_NONBLOCK);
-    // Other events between the renames keep the kernel from merging them.
-    inotify_add_watch(fd_, (home / "system").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
-  }
-  ~SettingsWrites() { close(fd_); }
-  int Count() {
-    int n = 0;
-    alignas(inotify_event) char buf[4096];
-    for (;;) {
-      ssize_t len = read(fd_, buf, sizeof buf);
-      if (len <= 0) break;
-      for (char* p = buf; p < buf + len;) {
-        auto* e = reinterpret_cast<inotify_event*>(p);
-        if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "config.dat") ++n;
-        p += sizeof(inotify_event) + e->len;
-      }
-    }
-    return n;
-  }
-
- private:
-  int fd_ = -1;
-};
+using SettingsWrites = SettingsWriteCounter;
 
 }  // namespace
 
