@@ -18,14 +18,6 @@ const lv::Color kRed = lv::Rgb(255, 0, 0);
 const lv::Color kBlue = lv::Rgb(0, 0, 255);
 const lv::Color kDisc = lv::Rgb(100, 100, 100);
 
-std::string SelectWav(const TempDir& home) { return (home.path / "system" / "select.wav").string(); }
-
-std::vector<std::string> Waves(const Json& t) {
-  std::vector<std::string> out;
-  for (const auto& w : t["waves"].items) out.push_back(w.text);
-  return out;
-}
-
 // Title: Up twice to "Option", then decide (released at base + 5); the
 // option menu runs from base + 6 with its cursor on SOUND.
 std::string EnterOption(int base) {
@@ -45,29 +37,6 @@ std::string Settings(bool sound, bool music) {
   line += "32,88,37,39,40,38,81,82\r\n";
   return line;
 }
-
-// A small game: a start cell over a floor, the given title, extension block
-// and sheet (a sheet other than the test sheet is written by the caller).
-GameSpec MenuGame(const std::string& title = "Test", const std::string& extras = "",
-                  const std::string& sheet = "") {
-  GameSpec g;
-  g.title = title;
-  g.rows = {Cells({1, 0, 2}), Cells({2, 2, 2})};
-  g.extras = extras;
-  if (!sheet.empty()) {
-    g.sheet = sheet;
-    g.writeSheet = false;
-  }
-  return g;
-}
-
-struct Shots {
-  TempDir dir;
-  std::vector<std::string> Args(const std::string& frames) const {
-    return {"--shots", dir.path.string(), "--shot-frames", frames};
-  }
-  lv::Surface operator[](long long frame) const { return ReadShot(dir.path, frame); }
-};
 
 }  // namespace
 

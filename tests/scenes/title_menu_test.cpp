@@ -26,14 +26,6 @@ const lv::Color kGrey = lv::Rgb(128, 128, 128);
 const lv::Color kDisc = lv::Rgb(100, 100, 100);
 const std::string kDefaultLine = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n";
 
-std::string SelectWav(const TempDir& home) { return (home.path / "system" / "select.wav").string(); }
-
-std::vector<std::string> Waves(const Json& t) {
-  std::vector<std::string> out;
-  for (const auto& w : t["waves"].items) out.push_back(w.text);
-  return out;
-}
-
 // The band of menu row `row` (0 Start .. 4 Exit): its text at x 100, y 120 + 20 row.
 int CountInRow(const lv::Surface& s, lv::Color c, int row) {
   int y = 120 + 20 * row;
@@ -47,29 +39,6 @@ int LeftmostTitleInk(const lv::Surface& s) {
       if (s.Get(x, y) == kBlack || s.Get(x, y) == kWhite) return x;
   return -1;
 }
-
-// A small game: a start cell over a floor, the given title, extension block
-// and sheet (a sheet other than the test sheet is written by the caller).
-GameSpec MenuGame(const std::string& title = "Test", const std::string& extras = "",
-                  const std::string& sheet = "") {
-  GameSpec g;
-  g.title = title;
-  g.rows = {Cells({1, 0, 2}), Cells({2, 2, 2})};
-  g.extras = extras;
-  if (!sheet.empty()) {
-    g.sheet = sheet;
-    g.writeSheet = false;
-  }
-  return g;
-}
-
-struct Shots {
-  TempDir dir;
-  std::vector<std::string> Args(const std::string& frames) const {
-    return {"--shots", dir.path.string(), "--shot-frames", frames};
-  }
-  lv::Surface operator[](long long frame) const { return ReadShot(dir.path, frame); }
-};
 
 }  // namespace
 

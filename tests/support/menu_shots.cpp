@@ -103,4 +103,24 @@ int SettingsWriteCounter::Count() {
   return n;
 }
 
+std::string SelectWav(const TempDir& home) { return (home.path / "system" / "select.wav").string(); }
+
+std::vector<std::string> Waves(const Json& t) {
+  std::vector<std::string> out;
+  for (const auto& w : t["waves"].items) out.push_back(w.text);
+  return out;
+}
+
+GameSpec MenuGame(const std::string& title, const std::string& extras, const std::string& sheet) {
+  GameSpec g;
+  g.title = title;
+  g.rows = {Cells({1, 0, 2}), Cells({2, 2, 2})};
+  g.extras = extras;
+  if (!sheet.empty()) {
+    g.sheet = sheet;
+    g.writeSheet = false;
+  }
+  return g;
+}
+
 }  // namespace lvtest

@@ -3,8 +3,11 @@
 // sheet of solid rectangles, and a counter of settings-file writes.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/surface.h"
+#include "support/fixtures.h"
+#include "support/session.h"
 
 namespace lvtest {
 
@@ -39,6 +42,26 @@ class SettingsWriteCounter {
 
  private:
   int fd_ = -1;
+};
+
+// The menu sound of a session whose program folder is `home`.
+std::string SelectWav(const TempDir& home);
+
+// The wave paths of one trace line.
+std::vector<std::string> Waves(const Json& t);
+
+// A small game: a start cell over a floor, the given title, extension block
+// and sheet (a sheet other than the test sheet is written by the caller).
+GameSpec MenuGame(const std::string& title = "Test", const std::string& extras = "",
+                  const std::string& sheet = "");
+
+// A folder for a session's shots and the options that fill it.
+struct Shots {
+  TempDir dir;
+  std::vector<std::string> Args(const std::string& frames) const {
+    return {"--shots", dir.path.string(), "--shot-frames", frames};
+  }
+  lv::Surface operator[](long long frame) const { return ReadShot(dir.path, frame); }
 };
 
 }  // namespace lvtest
