@@ -91,7 +91,8 @@ std::string GifDamage(const std::string& b) {
     if (flags & 0x80) i += 3u << ((flags & 7) + 1);
     if (i >= b.size()) return {};
     int minSize = u8(i++);
-    if (minSize < 1 || minSize > 11) return "bad code size";
+    // Encoders write 2 to 8; the reader mishandles a code size of 1.
+    if (minSize < 2 || minSize > 8) return "bad code size";
     std::string data;
     bool whole = blocks(i, &data);
     // The code stream: after a clear the first code must be a pixel, and
