@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDamaged[] = {"bad-free-interlaced.gif", "bad-free-plain.gif", "huge-frame.gif",
-                                "slow-frame.gif", "desync-frame.gif", "code-size-one.gif", "slow-gimp.gif", "huge-gimp.bmp"};
+                                "slow-frame.gif", "desync-frame.gif", "code-size-one.gif", "slow-gimp.gif", "huge-gimp.bmp",
+                                "bad-free-local-table.gif"};
 
 fs::path Damaged(const std::string& name) { return DataDir() / "reliability/pictures" / name; }
 

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "platform/surface.h"
+
+namespace lv {
+
+// Our own decoder of a GIF's first frame: the picture library's reader
+// trusts the file and some damaged files crash it. The frame comes out at
+// its own size, each pixel in its palette colour (transparency ignored, as a
+// GDI surface shows it). A damaged file is a Failure naming `path`.
+Surface DecodeGif(const std::string& bytes, const std::string& path);
+
+}  // namespace lv
