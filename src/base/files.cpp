@@ -22,7 +22,10 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
 
 std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
   std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(::getpid());
+  // One fixed name (the single-instance lock keeps writers apart): a write
+  // that a kill cut short leaves one stray file, which the next write
+  // replaces, not one more each time.
+  tmp += ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return tmp.string() + ": " + std::strerror(errno);
   const char* p = bytes.data();

@@ -2,11 +2,10 @@
 // disk, missing and damaged files, and a process killed in the middle of a
 // save. The program must run on, and a save on disk is always whole.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -73,10 +72,12 @@ std::string SaveBytes(const std::string& title, int x, int y, int time) {
 // A whole save of this title: the layout, nothing missing, nothing after.
 bool WholeSave(const std::string& bytes, const std::string& title) {
   if (bytes.size() != 16 + title.size()) return false;
-  auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8; };
+  auto at = [&](size_t i) {
+    return static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8;
+  };
   size_t n = title.size();
-  return at(0) == 8 && static_cast<size_t>(at(2)) == n && bytes.compare(4, n, title) == 0 && at(4 + n) == 2 && at(8 + n) == 2 &&
-         at(12 + n) == 2;
+  return at(0) == 8 && static_cast<size_t>(at(2)) == n && bytes.compare(4, n, title) == 0 && at(4 + n) == 2 &&
+         at(8 + n) == 2 && at(12 + n) == 2;
 }
 
 // A walled room wide enough to walk right in; the hero starts at column 2.
@@ -92,7 +93,9 @@ fs::path RoomGame(const fs::path& dir, const std::string& title) {
 // to 139, then Right alone.
 const std::string kSaveScript = "110 Space\n111\n120 R Right\n140 Right\n160\n";
 
-long long HeroX(const SessionResult& r, int f) { return r.trace.at(static_cast<size_t>(f - 100))["hero"][0].Int(); }
+long long HeroX(const SessionResult& r, int f) {
+  return r.trace.at(static_cast<size_t>(f - 100))["hero"][0].Int();
+}
 
 // While the save key is held and the save cannot be written, each play
 // frame stops at the save: the hero stands still and no notice shows. Once
@@ -268,8 +271,8 @@ TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
       ::dup2(null, 1);
       ::dup2(null, 2);
       std::string h = home.path.string(), in = (work / "keys.txt").string(), g = game.string();
-      const char* argv[] = {LV_EXE, "--headless", "--home", h.c_str(), "--frames", "100000000", "--input",
-                            in.c_str(), g.c_str(), nullptr};
+      const char* argv[] = {LV_EXE,      "--headless", "--home",   h.c_str(), "--frames",
+                            "100000000", "--input",    in.c_str(), g.c_str(), nullptr};
       ::execv(LV_EXE, const_cast<char* const*>(argv));
       ::_exit(127);
     }
@@ -284,7 +287,8 @@ TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
   ASSERT_GE(probe, 0);
   while (ReadText(home / "Kill.sav") == old && Clock::now() - t0 < std::chrono::seconds(20))
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-  int firstSave = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count());
+  int firstSave =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count());
   ::kill(probe, SIGKILL);
   ::waitpid(probe, nullptr, 0);
   ASSERT_NE(ReadText(home / "Kill.sav"), old) << "the save key never saved";
@@ -296,8 +300,8 @@ TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
     WriteText(home / "Kill.sav", old);
     pid_t pid = spawn();
     ASSERT_GE(pid, 0);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution<int>(firstSave / 2, firstSave + 100000)(rng)));
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        std::uniform_int_distribution<int>(firstSave / 2, firstSave + 100000)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -318,8 +322,14 @@ TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
       seen.insert(now);
     }
   }
-  std::printf("first save after %d us; %d kills, %d with a newer save (%zu different), %d truncated or corrupt\n",
-              firstSave, kills, newer, seen.size(), bad);
+  std::printf(
+      "first save after %d us; %d kills, %d with a newer save (%zu different), %d truncated or corrupt\n",
+      firstSave, kills, newer, seen.size(), bad);
   EXPECT_EQ(bad, 0);
   EXPECT_GT(newer, 20) << "too few kills landed while the key was saving";
+  // Writes cut short leave at most one stray temporary file, not one a kill.
+  int strays = 0;
+  for (const auto& e : fs::directory_iterator(home.path))
+    strays += e.path().filename().string().find(".tmp") != std::string::npos;
+  EXPECT_LE(strays, 1);
 }
