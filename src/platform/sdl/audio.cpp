@@ -1,8 +1,8 @@
-#include "base/paths.h"
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/paths.h"
 #include "platform/mci.h"
 
 namespace lv {
@@ -93,7 +94,24 @@ void FluidSynthSynth::Reset() {
   fluid_synth_system_reset(impl_->synth);
 }
 
+namespace {
+
+// Debian's FluidSynth is built with OpenMP, whose parallel regions would
+// start a spinning thread on every core for one tune; the synthesizer runs
+// on one core, so the thread that renders asks OpenMP for one thread (the
+// setting is per thread). Looked up at run time: OpenMP is FluidSynth's
+// dependency, not ours.
+void OneOpenMpThread() {
+  using SetThreads = void (*)(int);
+  static auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set) set(1);
+}
+
+}  // namespace
+
 void FluidSynthSynth::Render(float* left, float* right, int frames) {
+  static thread_local bool oneThread = (OneOpenMpThread(), true);
+  (void)oneThread;
   fluid_synth_write_float(impl_->synth, frames, left, 0, 1, right, 0, 1);
 }
 
