@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <thread>
 
+#include "app/run.h"
 #include "platform/sdl/desktop.h"
 #include "shell/form.h"
 #include "shell/main_loop.h"
@@ -215,4 +217,38 @@ TEST_F(Desktop, AVirtualGamepadMovesTheTitleCursor) {
   EXPECT_EQ(cursor[15], 0);
   EXPECT_EQ(cursor[25], 1) << "the D-pad acts as the down key";
   EXPECT_EQ(cursor[39], 2);
+}
+
+TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
+  TempDir home, work;
+  WriteDefaultSettings(home.path);
+  auto rec = work / "rec.txt", desktopTrace = work / "desktop.jsonl";
+  // Real key presses from outside, through the X server, while the title
+  // menu runs: down, down, up, and Space on "Load" (no game: nothing acts).
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    FocusOurWindow();
+    std::system("xdotool key --delay 150 Down Down Up Space >/dev/null 2>&1");
+  });
+  int status = lv::RunApp({"--home", home.path.string(), "--frames", "120", "--seed", "5", "--record", rec.string(),
+                           "--trace", desktopTrace.string()},
+                          LV_EXE);
+  typist.join();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
+  ASSERT_EQ(status, 0);
+  std::string recorded = ReadText(rec);
+  ASSERT_EQ(recorded.rfind("# seed 5", 0), 0u) << recorded;
+  EXPECT_NE(recorded.find(" 40"), std::string::npos) << "the Down key was recorded:\n" << recorded;
+
+  auto replay = RunHeadless(home.path, {"--frames", "120", "--seed", "5"}, recorded);
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  std::vector<std::string> desktop;
+  std::istringstream in(ReadText(desktopTrace));
+  for (std::string line; std::getline(in, line);) desktop.push_back(line);
+  ASSERT_EQ(desktop.size(), 120u);
+  EXPECT_EQ(desktop, replay.lines);
+  int moves = 0;
+  for (size_t i = 1; i < replay.trace.size(); ++i)
+    moves += replay.trace[i]["cursor"].Int() != replay.trace[i - 1]["cursor"].Int();
+  EXPECT_EQ(moves, 3);
 }
