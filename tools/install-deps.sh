@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building and testing need, when any
 # is missing (through sudo when not root).
 set -e
-PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
+PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
  libfreetype-dev libfontconfig-dev libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic
  fonts-vlgothic googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
  xvfb xauth xfonts-base xdotool x11-utils imagemagick python3"
@@ -16,6 +16,17 @@ for p in $PACKAGES; do
 done
 [ -z "$missing" ] && exit 0
 echo "Installing:$missing"
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO -E apt-get install -y --no-install-recommends $missing
+# The environment variable goes through env so that the same line works
+# with and without sudo (sudo drops it otherwise; as root there is no sudo).
+if [ "$(id -u)" -eq 0 ]; then
+  set --
+else
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: missing packages:$missing" >&2
+    echo "install-deps: not root and sudo is not installed; as root run: apt-get install sudo && adduser $(id -un) sudo" >&2
+    exit 1
+  fi
+  set -- sudo
+fi
+"$@" apt-get update
+"$@" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
