@@ -41,6 +41,14 @@ std::string Convert(std::string_view in, const std::string& from, const std::str
 
 }  // namespace
 
+bool IsKnownCodepage(const std::string& codepage) {
+  if (codepage.empty()) return false;  // iconv would take "" as the locale's
+  iconv_t cd = iconv_open("UTF-8", codepage.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
 std::string DecodeToUtf8(std::string_view bytes, const std::string& codepage) {
   return Convert(bytes, codepage, "UTF-8");
 }

@@ -10,6 +10,10 @@ namespace lv {
 std::string DecodeToUtf8(std::string_view bytes, const std::string& codepage = "CP932");
 std::string EncodeFromUtf8(std::string_view utf8, const std::string& codepage = "CP932");
 
+// The code page can be converted (for --codepage: an unknown name is a
+// usage error, not a failure of every load).
+bool IsKnownCodepage(const std::string& codepage);
+
 // Number of characters (code points) in a UTF-8 text.
 size_t Utf8Length(std::string_view utf8);
 

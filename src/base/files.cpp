@@ -4,11 +4,54 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include "base/failure.h"
+
 namespace lv {
+
+FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
+  auto fail = [&](const std::string& why) { Fail(path.string() + ": " + why); };
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    fail(std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "not a regular file");
+  }
+  FilePrefix out;
+  // /proc files stat as size 0: the size only sizes the first buffer.
+  size_t want = st.st_size > 0 ? std::min(static_cast<size_t>(st.st_size), limit) : size_t{4096};
+  out.bytes.resize(std::min(want, limit) + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == out.bytes.size()) {
+      if (have > limit) break;
+      out.bytes.resize(std::min(out.bytes.size() * 2, limit + 1));
+    }
+    ssize_t n = ::read(fd, out.bytes.data() + have, out.bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      fail(std::strerror(e));
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.truncated = have > limit;
+  out.bytes.resize(std::min(have, limit));
+  return out;
+}
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   std::error_code ec;

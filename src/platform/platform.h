@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class Window {
   virtual void Present(const Surface& client) = 0;
   // A modal message box with one OK button.
   virtual void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) = 0;
+  // A problem the player must be told of, beside its stderr line: the
+  // desktop shows it in a box of its own; headless shows nothing. Not one
+  // of the game's message boxes, so never in the trace.
+  virtual void ShowProblem(const std::string& /*line*/) {}
   virtual void Destroy() = 0;
 };
 
@@ -110,6 +115,13 @@ struct Platform {
   int SendMci(const std::string& command, std::string& reply) {
     if (logEnabled) log.mci.push_back(command);
     return audio->SendMci(command, reply);
+  }
+  // A game that did not load, a file that could not be written, settings
+  // that could not be read: one line on stderr ("leapvista: " + line), and
+  // on the desktop a box with the same line.
+  void ReportProblem(const std::string& line) {
+    std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+    if (window) window->ShowProblem(line);
   }
   void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon = BoxIcon::Information) {
     if (logEnabled) log.boxes.push_back(text);

@@ -27,3 +27,10 @@ TEST(CodePage, InvalidBytesFailWithTheirOffset) {
   EXPECT_THROW(DecodeToUtf8("x", "NO-SUCH-CODEPAGE"), Failure);
   EXPECT_EQ(DecodeToUtf8("\xe9t\xe9", "CP1252"), "été");
 }
+
+TEST(CodePage, KnownNamesAreTheOnesThatConvert) {
+  EXPECT_TRUE(lv::IsKnownCodepage("CP932"));
+  EXPECT_TRUE(lv::IsKnownCodepage("WINDOWS-31J"));
+  EXPECT_FALSE(lv::IsKnownCodepage("BOGUS"));
+  EXPECT_FALSE(lv::IsKnownCodepage(""));
+}

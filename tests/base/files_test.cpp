@@ -1,0 +1,87 @@
+// Bounded reading of files that strangers name: only regular files, never a
+// blocking open, never more than the bound in memory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+#include "base/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir() {
+  fs::path d = fs::temp_directory_path() / ("lv_files_" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  return d;
+}
+
+void Put(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+TEST(ReadFilePrefix, ReadsUpToTheBoundAndSaysWhenThereIsMore) {
+  fs::path d = TempDir();
+  Put(d / "f", "abcdefgh");
+  struct Case {
+    size_t limit;
+    std::string bytes;
+    bool truncated;
+  };
+  for (const Case& k : {Case{100, "abcdefgh", false}, Case{8, "abcdefgh", false}, Case{3, "abc", true},
+                        Case{0, "", true}}) {
+    lv::FilePrefix got = lv::ReadFilePrefix(d / "f", k.limit);
+    EXPECT_EQ(got.bytes, k.bytes) << k.limit;
+    EXPECT_EQ(got.truncated, k.truncated) << k.limit;
+  }
+  Put(d / "empty", "");
+  EXPECT_EQ(lv::ReadFilePrefix(d / "empty", 10).bytes, "");
+  fs::create_symlink(d / "f", d / "link");
+  EXPECT_EQ(lv::ReadFilePrefix(d / "link", 10).bytes, "abcdefgh");
+  fs::remove_all(d);
+}
+
+TEST(ReadFilePrefix, ProcFilesThatStatAsEmptyAreReadAsFarAsTheBound) {
+  lv::FilePrefix got = lv::ReadFilePrefix("/proc/self/status", 1 << 20);
+  EXPECT_NE(got.bytes.find("Name:"), std::string::npos);
+  EXPECT_FALSE(got.truncated);
+  EXPECT_EQ(lv::ReadFilePrefix("/proc/self/status", 5).bytes.size(), 5u);
+}
+
+TEST(ReadFilePrefix, RefusesWhatIsNotARegularFileWithTheReasonAndWithoutBlocking) {
+  fs::path d = TempDir();
+  ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+  fs::create_directory(d / "dir");
+  struct Case {
+    fs::path path;
+    std::string reason;
+  };
+  auto start = std::chrono::steady_clock::now();
+  for (const Case& k : {Case{d / "fifo", "not a regular file"}, Case{"/dev/zero", "not a regular file"},
+                        Case{d / "dir", "is a folder"}, Case{d / "missing", "No such file or directory"}}) {
+    try {
+      lv::ReadFilePrefix(k.path, 1 << 20);
+      ADD_FAILURE() << k.path << " was read";
+    } catch (const lv::Failure& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.rfind(k.path.string() + ": ", 0), 0u) << what;
+      EXPECT_NE(what.find(k.reason), std::string::npos) << what;
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  fs::remove_all(d);
+}
+
+TEST(ReadFilePrefix, AReadErrorIsAFailureNotAnAbort) {
+  // /proc/self/mem opens but every read at offset 0 fails (EIO).
+  EXPECT_THROW(lv::ReadFilePrefix("/proc/self/mem", 1 << 20), lv::Failure);
+}
+
+}  // namespace
