@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/paths.h"
 #include "support/session.h"
 #include "support/smf_builder.h"
 
@@ -38,7 +39,7 @@ std::string ShellQuote(const std::string& s) {
 
 // Runs the player with these arguments in folder `cwd`.
 CheckRun RunPlayer(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& scratch) {
-  std::string command = "cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(LV_EXE);
+  std::string command = "cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(lvtest::PlayerExe());
   for (const auto& a : args) command += " " + ShellQuote(a);
   command += " >" + ShellQuote((scratch / "out.txt").string()) + " 2>" + ShellQuote((scratch / "err.txt").string());
   int rc = std::system(command.c_str());
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Games, CheckFixture, testing::ValuesIn(Cases()),
 TEST(Check, TheBundledGamesHaveNoProblem) {
   TempDir tmp;
   for (const char* game : {"games/demo/demo.lvd", "games/sky/sky.lvd", "games/skin/skin.lvd"}) {
-    CheckRun r = RunPlayer({"--check", game}, LV_SOURCE_DIR, tmp.path);
+    CheckRun r = RunPlayer({"--check", game}, lvtest::SourceDir(), tmp.path);
     EXPECT_EQ(r.status, 0) << game;
     EXPECT_EQ(r.out, "") << game;
     EXPECT_EQ(r.err, "") << game;

@@ -18,6 +18,7 @@
 #include "platform/sdl/desktop.h"
 #include "shell/form.h"
 #include "shell/main_loop.h"
+#include "support/paths.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -233,7 +234,7 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
   });
   int status = lv::RunApp({"--home", home.path.string(), "--frames", "120", "--seed", "5", "--record", rec.string(),
                            "--trace", desktopTrace.string()},
-                          LV_EXE);
+                          lvtest::PlayerExe());
   typist.join();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/menu_shots.h"
+#include "support/paths.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -202,7 +203,8 @@ TEST(Spine, SecondInstanceEndsAtOnceAndTouchesNothing) {
   TempDir home;
   WriteText(home / "system/config.dat", "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82\r\n");
   // The first instance runs about a second in real time.
-  pid_t first = Spawn({LV_EXE, "--headless", "--realtime", "--home", home.path.string(), "--frames", "40"});
+  pid_t first = Spawn(
+      {lvtest::PlayerExe(), "--headless", "--realtime", "--home", home.path.string(), "--frames", "40"});
   // Wait until it holds the lock.
   auto lockPath = home / "leapvista.lock";
   bool held = false;
@@ -218,8 +220,8 @@ TEST(Spine, SecondInstanceEndsAtOnceAndTouchesNothing) {
   ASSERT_TRUE(held) << "the first instance never took the lock";
   auto before = std::filesystem::last_write_time(home / "system/config.dat");
   auto t0 = std::chrono::steady_clock::now();
-  pid_t second = Spawn({LV_EXE, "--headless", "--home", home.path.string(), "--frames", "5", "--trace",
-                        (home / "second.jsonl").string()});
+  pid_t second = Spawn({lvtest::PlayerExe(), "--headless", "--home", home.path.string(), "--frames", "5",
+                        "--trace", (home / "second.jsonl").string()});
   EXPECT_EQ(WaitExit(second), 0);
   auto took = std::chrono::steady_clock::now() - t0;
   EXPECT_LT(took, std::chrono::milliseconds(500));

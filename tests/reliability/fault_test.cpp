@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/fixtures.h"
+#include "support/paths.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -271,9 +272,9 @@ TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
       ::dup2(null, 1);
       ::dup2(null, 2);
       std::string h = home.path.string(), in = (work / "keys.txt").string(), g = game.string();
-      const char* argv[] = {LV_EXE,      "--headless", "--home",   h.c_str(), "--frames",
-                            "100000000", "--input",    in.c_str(), g.c_str(), nullptr};
-      ::execv(LV_EXE, const_cast<char* const*>(argv));
+      const char* argv[] = {lvtest::PlayerExe(), "--headless", "--home",   h.c_str(), "--frames",
+                            "100000000",         "--input",    in.c_str(), g.c_str(), nullptr};
+      ::execv(lvtest::PlayerExe(), const_cast<char* const*>(argv));
       ::_exit(127);
     }
     return pid;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "support/paths.h"
 #include "support/session.h"
 #include "support/soak.h"
 
@@ -79,7 +80,7 @@ std::string Describe(const Tally& t) {
 
 TEST(Soak, RandomKeysThroughEveryGameAndHostileMap) {
   TempDir maps;
-  auto games = soak::SoakGames(maps.path, LV_SOURCE_DIR);
+  auto games = soak::SoakGames(maps.path, lvtest::SourceDir());
   std::set<long long> seen;
   int64_t total = 0;
   uint32_t seed = 1000;

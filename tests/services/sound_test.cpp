@@ -8,6 +8,7 @@
 #include "platform/headless/silent_audio.h"
 #include "scenes/scenes.h"
 #include "services/sound.h"
+#include "support/paths.h"
 #include "support/play_game.h"
 #include "support/session.h"
 #include "support/smf_builder.h"
@@ -75,7 +76,8 @@ TEST(SoundEffects, MenuSoundsFollowTheCursorSoundWhicheverNameIsGiven) {
 }
 
 TEST(SoundEffects, BuiltInMenuSoundIsInstalledBesideTheProgram) {
-  auto bytes = lv::ReadFileBytes(std::filesystem::path(LV_EXE).parent_path() / "system" / "select.wav");
+  auto bytes =
+      lv::ReadFileBytes(std::filesystem::path(lvtest::PlayerExe()).parent_path() / "system" / "select.wav");
   ASSERT_TRUE(bytes);
   ASSERT_GT(bytes->size(), 44u);
   EXPECT_EQ(bytes->substr(0, 4), "RIFF");

@@ -1,3 +1,4 @@
+#include "support/paths.h"
 #include "support/session.h"
 
 #include <fcntl.h>
@@ -44,7 +45,7 @@ void WriteDefaultSettings(const std::filesystem::path& home) {
   WriteText(home / "system" / "config.dat", "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n");
 }
 
-std::filesystem::path DataDir() { return LV_TEST_DATA; }
+std::filesystem::path DataDir() { return lvtest::TestDataDir(); }
 
 SessionResult RunHeadless(const std::filesystem::path& home, std::vector<std::string> args,
                           const std::string& script) {
@@ -66,7 +67,7 @@ SessionResult RunHeadless(const std::filesystem::path& home, std::vector<std::st
   ::dup2(fd, 2);
   ::close(fd);
   SessionResult r;
-  r.status = lv::RunApp(full, LV_EXE);
+  r.status = lv::RunApp(full, lvtest::PlayerExe());
   std::fflush(stderr);
   ::dup2(saved, 2);
   ::close(saved);

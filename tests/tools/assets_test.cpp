@@ -13,6 +13,7 @@
 
 #include "platform/midi.h"
 #include "platform/picture.h"
+#include "support/paths.h"
 #include "support/session.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ std::set<std::string> FileNames(const fs::path& dir) {
   return names;
 }
 
-fs::path Games() { return fs::path(LV_SOURCE_DIR) / "games"; }
+fs::path Games() { return fs::path(lvtest::SourceDir()) / "games"; }
 
 }  // namespace
 
@@ -40,7 +41,7 @@ TEST(AssetsTest, RegeneratingGivesTheCommittedBytes) {
   if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   lvtest::TempDir out;
   std::string cmd = "python3 '";
-  cmd += LV_SOURCE_DIR;
+  cmd += lvtest::SourceDir();
   cmd += "/tools/make_assets.py' --out '";
   cmd += out.path.string();
   cmd += "'";

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/paths.h"
 #include "support/session.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ std::string SeedOf(const std::string& script) {
 TEST(AssetsWinTest, EachBundledGameIsClearedByItsCommittedScript) {
   for (const auto& run : kRuns) {
     SCOPED_TRACE(run.folder);
-    const fs::path dir = fs::path(LV_SOURCE_DIR) / "games" / run.folder;
+    const fs::path dir = fs::path(lvtest::SourceDir()) / "games" / run.folder;
     const std::string script = lvtest::ReadText(dir / "win.txt");
     const std::string seed = SeedOf(script);
     ASSERT_NE(seed, "") << "win.txt must name its seed on its first line";
