@@ -30,10 +30,14 @@ cat > "$bin/id" <<'S'
 case "$1" in -u) echo "$UID_STUB" ;; -un) echo tester ;; esac
 S
 chmod +x "$bin"/*
+# Only the stubs and the two real tools the script needs: a real sudo or
+# apt-get on the machine must never run from this test.
+ln -s "$(command -v sh)" "$bin/sh"
+ln -s "$(command -v env)" "$bin/env"
 fail=0
 run() { # name uid missing expected-log
   : > "$log"
-  out=$(env -u DEBIAN_FRONTEND PATH="$bin:/usr/bin:/bin" LOG="$log" UID_STUB="$2" MISSING="$3" sh "$script" 2>&1) ||
+  out=$(env -u DEBIAN_FRONTEND PATH="$bin" LOG="$log" UID_STUB="$2" MISSING="$3" sh "$script" 2>&1) ||
     { echo "$1: exit status $? ($out)"; fail=1; return; }
   if [ "$(cat "$log")" != "$4" ]; then
     echo "$1: ran"; cat "$log"; echo "$1: expected"; echo "$4"; fail=1
@@ -50,7 +54,7 @@ apt-get DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends libsdl
 # A user without sudo is told what to do, and nothing runs.
 rm "$bin/sudo"
 : > "$log"
-if out=$(env -u DEBIAN_FRONTEND PATH="$bin:/usr/bin:/bin" LOG="$log" UID_STUB=1000 MISSING=cmake sh "$script" 2>&1); then
+if out=$(env -u DEBIAN_FRONTEND PATH="$bin" LOG="$log" UID_STUB=1000 MISSING=cmake sh "$script" 2>&1); then
   echo "no sudo: succeeded"; fail=1
 fi
 case "$out" in *"sudo is not installed"*) ;; *) echo "no sudo: said: $out"; fail=1 ;; esac
