@@ -1,6 +1,9 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "base/codepage.h"
 
 namespace lv {
 
@@ -24,20 +27,43 @@ int64_t ParseInt(const std::string& opt, const std::string& v, int64_t lo, int64
 
 }  // namespace
 
-std::set<int64_t> ParseFrameList(const std::string& text) {
-  std::set<int64_t> out;
+void FrameRanges::Add(int64_t first, int64_t last) {
+  auto it = std::lower_bound(ranges_.begin(), ranges_.end(), std::make_pair(first, last));
+  it = ranges_.insert(it, {first, last});
+  // Merge with the neighbours that overlap or touch.
+  size_t i = static_cast<size_t>(it - ranges_.begin());
+  if (i > 0 && ranges_[i - 1].second >= first - 1) {
+    ranges_[i - 1].second = std::max(ranges_[i - 1].second, last);
+    ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(i));
+    --i;
+  }
+  while (i + 1 < ranges_.size() && ranges_[i + 1].first <= ranges_[i].second + 1) {
+    ranges_[i].second = std::max(ranges_[i].second, ranges_[i + 1].second);
+    ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(i + 1));
+  }
+}
+
+bool FrameRanges::Contains(int64_t frame) const {
+  auto it = std::upper_bound(ranges_.begin(), ranges_.end(), frame,
+                             [](int64_t f, const std::pair<int64_t, int64_t>& r) { return f < r.first; });
+  return it != ranges_.begin() && std::prev(it)->second >= frame;
+}
+
+FrameRanges ParseFrameList(const std::string& text) {
+  FrameRanges out;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
     std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     size_t dash = item.find('-', 1);
     if (dash == std::string::npos) {
-      out.insert(ParseInt("--shot-frames", item, 0, INT32_MAX));
+      int64_t f = ParseInt("--shot-frames", item, 0, INT32_MAX);
+      out.Add(f, f);
     } else {
       int64_t a = ParseInt("--shot-frames", item.substr(0, dash), 0, INT32_MAX);
       int64_t b = ParseInt("--shot-frames", item.substr(dash + 1), 0, INT32_MAX);
-      if (b < a || b - a > 10000000) throw std::invalid_argument("--shot-frames: bad range \"" + item + "\"");
-      for (int64_t f = a; f <= b; ++f) out.insert(f);
+      if (b < a) throw std::invalid_argument("--shot-frames: bad range \"" + item + "\"");
+      out.Add(a, b);
     }
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -45,11 +71,20 @@ std::set<int64_t> ParseFrameList(const std::string& text) {
   return out;
 }
 
+std::string GamePathFromCommandLine(const std::string& joined) {
+  std::string inner = joined;
+  if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"') inner = inner.substr(1, inner.size() - 2);
+  if (inner.empty() || inner.find('/') != std::string::npos || inner.find('\\') != std::string::npos) return joined;
+  return "./" + inner;
+}
+
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
   CommandLineOptions o;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    std::string a = args[i];
+    if (a == "-h") a = "--help";
+    if (a == "-v") a = "--version";
     if (a.rfind("--", 0) != 0) {
       rest.push_back(a);
       continue;
@@ -58,77 +93,88 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       return args[++i];
     };
-    if (a == "--home")
+    if (a == "--home") {
       o.home = value();
-    else if (a == "--headless")
+      if (o.home->empty()) throw std::invalid_argument("--home: the folder name is empty");
+    } else if (a == "--headless") {
       o.headless = true;
-    else if (a == "--frames")
+    } else if (a == "--frames") {
       o.frames = ParseInt(a, value(), 0, INT64_MAX / 2);
-    else if (a == "--input")
+    } else if (a == "--input") {
       o.input = value();
-    else if (a == "--seed")
+    } else if (a == "--seed") {
       o.seed = static_cast<uint32_t>(ParseInt(a, value(), 0, UINT32_MAX));
-    else if (a == "--trace")
+    } else if (a == "--trace") {
       o.trace = value();
-    else if (a == "--shots")
+    } else if (a == "--shots") {
       o.shots = value();
-    else if (a == "--shot-frames")
+    } else if (a == "--shot-frames") {
       o.shotFrames = ParseFrameList(value());
-    else if (a == "--answer-open")
+    } else if (a == "--answer-open") {
       o.answerOpen.push_back(value());
-    else if (a == "--realtime")
+    } else if (a == "--realtime") {
       o.realtime = true;
-    else if (a == "--verbose")
+    } else if (a == "--verbose") {
       o.verbose = true;
-    else if (a == "--help")
+    } else if (a == "--help") {
       o.help = true;
-    else if (a == "--version")
+    } else if (a == "--version") {
       o.version = true;
-    else if (a == "--codepage")
+    } else if (a == "--configure") {
+      o.configure = true;
+    } else if (a == "--codepage") {
       o.codepage = value();
-    else if (a == "--record")
+      if (!IsKnownCodepage(*o.codepage))
+        throw std::invalid_argument("--codepage: unknown code page \"" + *o.codepage + "\"");
+    } else if (a == "--record") {
       o.record = value();
-    else if (a == "--scale")
+    } else if (a == "--scale") {
       o.scale = static_cast<int>(ParseInt(a, value(), 1, 16));
-    else if (a == "--fullscreen")
+    } else if (a == "--fullscreen") {
       o.fullscreen = true;
-    else if (a == "--soundfont")
+    } else if (a == "--soundfont") {
       o.soundfont = value();
-    else if (a == "--check")
+    } else if (a == "--check") {
       o.check = value();
-    else
+    } else {
       throw std::invalid_argument("unknown option " + a);
+    }
   }
+  std::string joined;
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (i) o.commandLine += ' ';
-    o.commandLine += rest[i];
+    if (i) joined += ' ';
+    joined += rest[i];
   }
+  o.commandLine = GamePathFromCommandLine(joined);
   return o;
 }
 
 const char* UsageText() {
   return "Usage: leapvista [OPTION...] [GAME.lvd | /develop]\n"
+         "       leapvista --configure [--home DIR]\n"
+         "       leapvista --check GAME.lvd\n"
          "Plays a Leapvista game in a 224 x 224 window.\n"
          "\n"
-         "  --home DIR           the program's folder (settings, saves, system sounds)\n"
+         "  --home DIR           the program's folder (settings, saves, screenshots)\n"
+         "  --scale N            window of 224 x N pixels square (1 to 16)\n"
+         "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
+         "  --configure          choose the keys, the gamepad buttons and the sound switches\n"
+         "  --record FILE        write the session's keys as an input script\n"
+         "  --input FILE         scripted keys (in the window: replay a recording)\n"
+         "  --seed N             seed the random generator\n"
+         "  --codepage NAME      code page of game files (default CP932)\n"
+         "  --soundfont FILE     General MIDI soundfont for the tune (default TimGM6mb)\n"
+         "  --check GAME.lvd     print the game's errors and warnings, then exit\n"
          "  --headless           no window, no sound card, no sleeping; keys from --input\n"
          "  --frames N           close the window after N passes of the main loop\n"
-         "  --input FILE         scripted keys (headless)\n"
-         "  --seed N             seed the random generator\n"
          "  --trace FILE         one JSON line per pass ('-' is standard output)\n"
          "  --shots DIR          write each shown frame as DIR/NNNNNN.png\n"
          "  --shot-frames LIST   only these frames, e.g. 10,200-260\n"
          "  --answer-open PATH   headless answer of the next open-file dialog\n"
          "  --realtime           keep the 25 ms sleep in headless mode\n"
-         "  --codepage NAME      code page of game files (default CP932)\n"
-         "  --record FILE        write the session's keys as an input script\n"
-         "  --scale N            window of 224 x N pixels square (default 1)\n"
-         "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
-         "  --soundfont FILE     General MIDI soundfont for the tune (default TimGM6mb)\n"
-         "  --check GAME.lvd     print the game's errors and warnings, then exit\n"
          "  --verbose            print every failure that ends a procedure\n"
-         "  --help               print this help\n"
-         "  --version            print the version\n";
+         "  -h, --help           print this help\n"
+         "  -v, --version        print the version\n";
 }
 
 }  // namespace lv

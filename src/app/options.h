@@ -1,11 +1,23 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lv {
+
+// A list of frame numbers kept as closed ranges, sorted and merged, so that
+// "0-2000000000" costs two numbers, not two billion.
+class FrameRanges {
+ public:
+  void Add(int64_t first, int64_t last);
+  bool Contains(int64_t frame) const;
+  const std::vector<std::pair<int64_t, int64_t>>& Ranges() const { return ranges_; }
+
+ private:
+  std::vector<std::pair<int64_t, int64_t>> ranges_;
+};
 
 struct CommandLineOptions {
   std::optional<std::string> home;
@@ -15,28 +27,37 @@ struct CommandLineOptions {
   std::optional<uint32_t> seed;
   std::optional<std::string> trace;
   std::optional<std::string> shots;
-  std::optional<std::set<int64_t>> shotFrames;  // none: every pass
+  std::optional<FrameRanges> shotFrames;  // none: every pass
   std::vector<std::string> answerOpen;
   bool realtime = false;
   bool verbose = false;
   bool help = false;
   bool version = false;
+  bool configure = false;  // the keys and pads window instead of the game
   std::optional<std::string> codepage;
   std::optional<std::string> record;
   std::optional<std::string> soundfont;
   std::optional<std::string> check;  // a game file to check instead of playing
   int scale = 1;
   bool fullscreen = false;
-  std::string commandLine;  // the arguments that are not options, joined by spaces
+  // The arguments that are not options, joined by spaces; a game path with
+  // no folder at all reads as one in the current folder ("./NAME").
+  std::string commandLine;
 };
 
 // Parses argv; throws std::invalid_argument with a message on an unknown
 // option or a missing or bad value.
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& args);
 
-// "10,200-260" -> {10, 200, ..., 260}
-std::set<int64_t> ParseFrameList(const std::string& text);
+// "10,200-260" -> {10, 200..260}
+FrameRanges ParseFrameList(const std::string& text);
+
+// A game path with no "/" and no "\" is one in the current folder.
+std::string GamePathFromCommandLine(const std::string& joined);
 
 const char* UsageText();
+
+// The version of the original player whose games this one plays.
+inline constexpr const char* kGamesVersion = "1.6.01";
 
 }  // namespace lv

@@ -36,6 +36,7 @@ class RecordingWindow : public Window {
   }
   void Present(const Surface& c) override { inner_->Present(c); }
   void MessageBox(const std::string& c, const std::string& t, BoxIcon i) override { inner_->MessageBox(c, t, i); }
+  void ShowProblem(const std::string& line) override { inner_->ShowProblem(line); }
   void Destroy() override { inner_->Destroy(); }
 
  private:

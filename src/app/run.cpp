@@ -1,13 +1,16 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "app/check.h"
 #include "app/folder.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/trace.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/silent_audio.h"
@@ -44,7 +47,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     return 0;
   }
   if (o.version) {
-    std::printf("leapvista %s\n", LEAPVISTA_VERSION);
+    std::printf("leapvista %s\nplays games made for Leapvista %s\n", LEAPVISTA_VERSION, kGamesVersion);
     return 0;
   }
   // Before any back end: a check opens no window and plays nothing.
@@ -60,16 +63,18 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;
 
+  InputScript script;
+  if (o.input) {
+    try {
+      script = InputScript::Load(*o.input);
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+  }
   if (o.headless) {
     HeadlessConfig config;
-    if (o.input) {
-      try {
-        config.script = InputScript::Load(*o.input);
-      } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-      }
-    }
+    config.script = std::move(script);
     config.openAnswers.assign(o.answerOpen.begin(), o.answerOpen.end());
     config.realtime = o.realtime;
     platform.audio = std::make_unique<SilentAudio>();
@@ -94,6 +99,13 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     if (!err.empty()) {
       std::fprintf(stderr, "leapvista: cannot open the window: %s (try --headless)\n", err.c_str());
       return 1;
+    }
+    if (o.input) {
+      // A recording watched in the window: its keys, at the normal pace.
+      auto replay = std::make_shared<HeadlessState>();
+      replay->script = std::move(script);
+      AttachReplay(platform, replay);
+      observer.headless = replay;
     }
   }
   if (!platform.text) {
@@ -141,12 +153,26 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   mo.frames = o.frames;
   mo.observer = &observer;
   int status = Main(game, mo);
+  // A recording or a trace that did not reach its file is a failed run.
+  auto closeOutput = [&status](FILE* f, const char* what, const std::string& name) {
+    bool bad = std::ferror(f) != 0;
+    int closed = f == stdout ? std::fflush(f) : std::fclose(f);
+    if (bad || closed != 0) {
+      int err = errno;  // a write that failed earlier may have left none
+      std::fprintf(stderr, "leapvista: %s: cannot write the %s: %s\n", name == "-" ? "standard output" : name.c_str(),
+                   what, err ? std::strerror(err) : "a write failed");
+      status = 1;
+    }
+  };
   if (recorder) {
     recorder->Finish();
-    std::fclose(recordFile);
+    errno = 0;
+    closeOutput(recordFile, "recording", *o.record);
   }
-  if (trace && trace != stdout) std::fclose(trace);
-  if (trace == stdout) std::fflush(stdout);
+  if (trace) {
+    errno = 0;
+    closeOutput(trace, "trace", *o.trace);
+  }
   return status;
 }
 

@@ -108,7 +108,7 @@ void SessionObserver::EndPass(Game& game, int call, const std::optional<std::str
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), trace);
   }
-  if (!shotsDir.empty() && (!shotFrames || shotFrames->count(game.state.FrameCount))) {
+  if (!shotsDir.empty() && (!shotFrames || shotFrames->Contains(game.state.FrameCount))) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06d.png", static_cast<int>(game.state.FrameCount));
     std::string err = WritePng(shotsDir + name, game.form.Client);

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/options.h"
 #include "app/recorder.h"
 #include "platform/headless/headless.h"
 #include "shell/main_loop.h"
@@ -23,7 +24,7 @@ class SessionObserver : public PassObserver {
   std::shared_ptr<HeadlessState> headless;  // null on the desktop
   FILE* trace = nullptr;
   std::string shotsDir;
-  std::optional<std::set<int64_t>> shotFrames;
+  std::optional<FrameRanges> shotFrames;
   Recorder* recorder = nullptr;
 
   void BeginPass(Game& game) override;
