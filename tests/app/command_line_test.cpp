@@ -30,9 +30,10 @@ struct PlayerRun {
 
 // Runs the real executable in `cwd`, without a display, so that anything
 // that tried to open a window would fail.
-PlayerRun RunPlayer(const std::vector<std::string>& args, const fs::path& cwd) {
+PlayerRun RunPlayer(const std::vector<std::string>& args, const fs::path& cwd,
+                    const std::vector<std::string>& extraEnv = {}) {
   TempDir scratch;
-  std::vector<std::string> env;
+  std::vector<std::string> env = extraEnv;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
     if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0)
@@ -150,6 +151,36 @@ TEST(CommandLine, BareGameNameLoadsInTheCurrentFolder) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("\"loaded\":1"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, InputWithoutHeadlessReplaysInTheWindow) {
+  // SDL's dummy video stands in for a display; the script's keys drive the
+  // hero exactly as they do headless.
+  TempDir home, work;
+  WriteDefaultSettings(home.path);
+  std::string game = (fs::path(LV_SOURCE_DIR) / "games" / "demo" / "demo.lvd").string();
+  WriteText(work / "keys.txt", "100\n104 Right\n118 Right Space\n121 Right\n139\n");
+  std::vector<std::string> args = {"--home", home.path.string(), "--seed", "1", "--frames", "44", "--input",
+                                   (work / "keys.txt").string(), "--trace", "-", game};
+  auto desk = RunPlayer(args, work.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_EQ(desk.status, 0) << desk.err;
+  args.insert(args.begin(), "--headless");
+  auto head = RunPlayer(args, work.path);
+  ASSERT_EQ(head.status, 0) << head.err;
+  auto heroes = [](const std::string& trace) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while ((at = trace.find("\"hero\":", at)) != std::string::npos) {
+      size_t end = trace.find(']', at);
+      out.push_back(trace.substr(at, end - at));
+      at = end;
+    }
+    return out;
+  };
+  auto h = heroes(head.out);
+  ASSERT_EQ(h.size(), 44u);
+  EXPECT_EQ(heroes(desk.out), h);
+  EXPECT_NE(h.front(), h.back());  // the hero moved
 }
 
 TEST(CommandLine, OutputsThatCannotBeWrittenFailTheRun) {
