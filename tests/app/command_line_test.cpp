@@ -158,7 +158,7 @@ TEST(CommandLine, InputWithoutHeadlessReplaysInTheWindow) {
   // hero exactly as they do headless.
   TempDir home, work;
   WriteDefaultSettings(home.path);
-  std::string game = (fs::path(LV_SOURCE_DIR) / "games" / "demo" / "demo.lvd").string();
+  std::string game = (fs::path(lvtest::SourceDir()) / "games" / "demo" / "demo.lvd").string();
   WriteText(work / "keys.txt", "100\n104 Right\n118 Right Space\n121 Right\n139\n");
   std::vector<std::string> args = {"--home", home.path.string(), "--seed", "1", "--frames", "44", "--input",
                                    (work / "keys.txt").string(), "--trace", "-", game};
