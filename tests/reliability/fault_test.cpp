@@ -258,8 +258,11 @@ TEST(FaultSave, ATruncatedSaveWarnsAndPlayBegins) {
 
 // The real program, killed at random moments while the save key is held
 // (the hero walking, so every write differs): the save file is always the
-// old one or a new whole one.
-TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
+// old one or a new whole one. 200 kills in four parts of 50, each with its
+// own folders and timings, that ctest can run side by side.
+class AtomicSaveKills : public testing::TestWithParam<int> {};
+
+TEST_P(AtomicSaveKills, WhileTheSaveKeyIsHeldLeaveAWholeSave) {
   TempDir home, games, work;
   auto game = RoomGame(games.path, "Kill");
   WriteDefaultSettings(home.path);
@@ -294,10 +297,10 @@ TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
   ::waitpid(probe, nullptr, 0);
   ASSERT_NE(ReadText(home / "Kill.sav"), old) << "the save key never saved";
 
-  std::mt19937 rng(20240);
+  std::mt19937 rng(20240 + GetParam());
   int kills = 0, newer = 0, bad = 0, execRetries = 0;
   std::set<std::string> seen;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 50; ++i) {
     WriteText(home / "Kill.sav", old);
     pid_t pid = spawn();
     ASSERT_GE(pid, 0);
@@ -327,10 +330,12 @@ TEST(AtomicSave, KillsWhileTheSaveKeyIsHeldLeaveAWholeSave) {
       "first save after %d us; %d kills, %d with a newer save (%zu different), %d truncated or corrupt\n",
       firstSave, kills, newer, seen.size(), bad);
   EXPECT_EQ(bad, 0);
-  EXPECT_GT(newer, 20) << "too few kills landed while the key was saving";
+  EXPECT_GT(newer, 5) << "too few kills landed while the key was saving";
   // Writes cut short leave at most one stray temporary file, not one a kill.
   int strays = 0;
   for (const auto& e : fs::directory_iterator(home.path))
     strays += e.path().filename().string().find(".tmp") != std::string::npos;
   EXPECT_LE(strays, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, AtomicSaveKills, testing::Range(0, 4));

@@ -78,26 +78,35 @@ std::string Describe(const Tally& t) {
 
 }  // namespace
 
-TEST(Soak, RandomKeysThroughEveryGameAndHostileMap) {
+// The eight games run in four parts that ctest can run side by side: part k
+// takes games k and k + 4, each pair reaching every scene the whole run must.
+constexpr size_t kParts = 4;
+
+class SoakParts : public testing::TestWithParam<size_t> {};
+
+TEST_P(SoakParts, RandomKeysThroughEveryGameAndHostileMap) {
   TempDir maps;
   auto games = soak::SoakGames(maps.path, lvtest::SourceDir());
   std::set<long long> seen;
-  int64_t total = 0;
-  uint32_t seed = 1000;
-  for (const auto& game : games) {
-    Tally t = Soak(game, seed);
-    seed += 100;
+  int64_t total = 0, expected = 0;
+  for (size_t index = GetParam(); index < games.size(); index += kParts) {
+    const auto& game = games[index];
+    Tally t = Soak(game, 1000 + 100 * static_cast<uint32_t>(index));
     total += t.frames;
+    expected += kFramesPerGame;
     seen.insert(t.scenes.begin(), t.scenes.end());
     std::printf("%s: %lld frames, %s\n", game.filename().c_str(), static_cast<long long>(t.frames),
                 Describe(t).c_str());
     // Keys reach the menu and the stage in every game.
     EXPECT_TRUE(t.scenes.count(1) && t.scenes.count(3)) << game << "\n" << Describe(t);
   }
-  EXPECT_EQ(total, kFramesPerGame * static_cast<int64_t>(games.size()));
-  // Over all games the random keys visit the option menu, the pause panel
+  EXPECT_EQ(total, expected);
+  EXPECT_GT(expected, 0);
+  // Over these games the random keys visit the option menu, the pause panel
   // and the end-of-stage scenes too.
   for (long long scene : {2, 10})
     EXPECT_TRUE(seen.count(scene)) << "scene " << scene << " never visited";
   EXPECT_TRUE(seen.count(4) || seen.count(5) || seen.count(6)) << "no stage ever ended";
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, SoakParts, testing::Range<size_t>(0, kParts));
