@@ -1,60 +1,47 @@
 #include "base/codepage.h"
 
-#include <iconv.h>
+#include <utility>
 
-#include <cerrno>
-#include <vector>
-
+#include "base/codepage_other.h"
+#include "base/cp932.h"
 #include "base/failure.h"
 
 namespace lv {
 
 namespace {
 
-std::string Convert(std::string_view in, const std::string& from, const std::string& to) {
-  iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) Fail("unknown code page: " + (from == "UTF-8" ? to : from));
-  std::string out;
-  std::vector<char> buf(4096);
-  char* src = const_cast<char*>(in.data());
-  size_t left = in.size();
-  while (left > 0) {
-    char* dst = buf.data();
-    size_t room = buf.size();
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf.data(), dst - buf.data());
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      size_t offset = in.size() - left;
-      iconv_close(cd);
-      if (errno == EINVAL) Fail("text cut off inside a character at byte " + std::to_string(offset));
-      Fail("text not valid in " + (from == "UTF-8" ? to : from) + " at byte " + std::to_string(offset));
-    }
-  }
-  char* dst = buf.data();
-  size_t room = buf.size();
-  iconv(cd, nullptr, nullptr, &dst, &room);
-  out.append(buf.data(), dst - buf.data());
-  iconv_close(cd);
-  return out;
+// `name` is the code page the text is not valid in.
+std::string Checked(Converted r, const std::string& name) {
+  if (r.problem == Converted::Problem::kCutOff)
+    Fail("text cut off inside a character at byte " + std::to_string(r.at));
+  if (r.problem == Converted::Problem::kInvalid)
+    Fail("text not valid in " + name + " at byte " + std::to_string(r.at));
+  return std::move(r.text);
 }
 
 }  // namespace
 
 bool IsKnownCodepage(const std::string& codepage) {
   if (codepage.empty()) return false;  // iconv would take "" as the locale's
-  iconv_t cd = iconv_open("UTF-8", codepage.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv_close(cd);
-  return true;
+  return cp932::IsName(codepage) || other_codepage::Known(codepage);
+}
+
+Converted TryDecodeToUtf8(std::string_view bytes, const std::string& codepage) {
+  if (cp932::IsName(codepage)) return cp932::Decode(bytes);
+  Converted r;
+  if (codepage.empty() || !other_codepage::Decode(bytes, codepage, r)) Fail("unknown code page: " + codepage);
+  return r;
 }
 
 std::string DecodeToUtf8(std::string_view bytes, const std::string& codepage) {
-  return Convert(bytes, codepage, "UTF-8");
+  return Checked(TryDecodeToUtf8(bytes, codepage), codepage);
 }
 
 std::string EncodeFromUtf8(std::string_view utf8, const std::string& codepage) {
-  return Convert(utf8, "UTF-8", codepage);
+  if (cp932::IsName(codepage)) return Checked(cp932::Encode(utf8), codepage);
+  Converted r;
+  if (codepage.empty() || !other_codepage::Encode(utf8, codepage, r)) Fail("unknown code page: " + codepage);
+  return Checked(std::move(r), codepage);
 }
 
 size_t Utf8Length(std::string_view utf8) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,16 @@ bool IsKnownCodepage(const std::string& codepage);
 
 // Number of characters (code points) in a UTF-8 text.
 size_t Utf8Length(std::string_view utf8);
+
+// A conversion that reports where it stopped instead of throwing, for a
+// reader that words its own error.
+struct Converted {
+  enum class Problem { kNone, kInvalid, kCutOff };
+  std::string text;  // everything before the problem
+  Problem problem = Problem::kNone;
+  size_t at = 0;  // byte of the input where the problem begins
+};
+// An unknown code page is still a Failure.
+Converted TryDecodeToUtf8(std::string_view bytes, const std::string& codepage = "CP932");
 
 }  // namespace lv

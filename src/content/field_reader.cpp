@@ -1,10 +1,10 @@
 #include "content/field_reader.h"
 
-#include <cerrno>
 #include <cmath>
 #include <utility>
 
 #include "base/checked.h"
+#include "base/codepage.h"
 #include "base/number.h"
 #include "content/load_error.h"
 
@@ -16,24 +16,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 FieldReader::FieldReader(std::string bytes, std::string codepage, std::string path)
     : bytes_(std::move(bytes)), codepage_(std::move(codepage)), path_(std::move(path)) {
-  cd_ = iconv_open("UTF-8", codepage_.c_str());
-  if (cd_ == reinterpret_cast<iconv_t>(-1)) throw LoadError(path_ + ": unknown code page " + codepage_);
+  if (!IsKnownCodepage(codepage_)) throw LoadError(path_ + ": unknown code page " + codepage_);
   // Most code pages leave ASCII as it is; for those an all-ASCII line needs
   // no conversion.
   std::string probe;
   for (int c = 1; c < 0x80; ++c) probe += static_cast<char>(c);
-  std::string out(probe.size() * 4, '\0');
-  char* src = probe.data();
-  size_t left = probe.size();
-  char* dst = out.data();
-  size_t room = out.size();
-  asciiSafe_ = iconv(cd_, &src, &left, &dst, &room) != static_cast<size_t>(-1) &&
-               out.compare(0, out.size() - room, probe) == 0;
-  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-}
-
-FieldReader::~FieldReader() {
-  if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  Converted r = TryDecodeToUtf8(probe, codepage_);
+  asciiSafe_ = r.problem == Converted::Problem::kNone && r.text == probe;
 }
 
 void FieldReader::FailHere(const std::string& why) const {
@@ -68,21 +57,15 @@ bool FieldReader::NextLine() {
     line_.assign(raw);
     return true;
   }
-  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-  line_.resize(raw.size() * 4 + 8);
-  char* src = const_cast<char*>(raw.data());
-  size_t left = raw.size();
-  char* dst = line_.data();
-  size_t room = line_.size();
-  size_t r = iconv(cd_, &src, &left, &dst, &room);
-  if (r == static_cast<size_t>(-1)) {
-    size_t column = raw.size() - left + 1;
-    if (errno == EINVAL)
-      FailHere("text cut off inside a character at byte " + std::to_string(column) + " (not " + codepage_ + "?)");
+  Converted r = TryDecodeToUtf8(raw, codepage_);
+  if (r.problem != Converted::Problem::kNone) {
+    size_t column = r.at + 1;
+    if (r.problem == Converted::Problem::kCutOff)
+      FailHere("text cut off inside a character at byte " + std::to_string(column) + " (not " + codepage_ +
+               "?)");
     FailHere("text not valid in " + codepage_ + " at byte " + std::to_string(column));
   }
-  iconv(cd_, nullptr, nullptr, &dst, &room);
-  line_.resize(line_.size() - room);
+  line_ = std::move(r.text);
   return true;
 }
 
@@ -132,7 +115,8 @@ int16_t FieldReader::Int16(const char* what) {
   bool quoted = false;
   std::string f = Field(what, &quoted);
   double v = RoundHalfEven(NumberOf(f));
-  if (!(v >= INT16_MIN && v <= INT16_MAX)) FailHere(std::string(what) + " " + f + " is outside -32768 to 32767");
+  if (!(v >= INT16_MIN && v <= INT16_MAX))
+    FailHere(std::string(what) + " " + f + " is outside -32768 to 32767");
   return static_cast<int16_t>(v);
 }
 

@@ -1,6 +1,4 @@
 #pragma once
-#include <iconv.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +15,6 @@ namespace lv {
 class FieldReader {
  public:
   FieldReader(std::string bytes, std::string codepage, std::string path);
-  ~FieldReader();
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
 
@@ -52,7 +49,6 @@ class FieldReader {
   std::string bytes_;
   std::string codepage_;
   std::string path_;
-  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
   bool asciiSafe_ = false;  // the code page maps ASCII to itself
   size_t next_ = 0;        // byte offset of the next raw line
   std::string line_;       // the current line, decoded to UTF-8
