@@ -169,14 +169,24 @@ std::optional<std::string> WaveFault(const std::string& b) {
   return format ? "wave file without a data chunk" : "wave file without a format chunk";
 }
 
+// The file's bytes as the player reads them, or nothing with the error
+// reported: one that cannot be read, or one past the player's bound.
+std::optional<std::string> ReadNamed(Report& report, const std::string& path, size_t limit, const char* kind) {
+  try {
+    FilePrefix file = ReadFilePrefix(path, limit);
+    if (!file.truncated) return std::move(file.bytes);
+    report.Error(path, 0, std::string("larger than ") + SizeText(limit) + ", the most of " + kind + " that is read");
+  } catch (const FileFailure& e) {
+    report.Error(path, 0, "cannot read the file: " + e.reason);
+  }
+  return std::nullopt;
+}
+
 void CheckWave(Report& report, const std::string& folder, const LoadRecord::Name& n) {
   Located at;
   if (!CheckName(report, folder, n, at)) return;
-  std::optional<std::string> bytes = ReadFileBytes(at.path);
-  if (!bytes) {
-    report.Error(at.path, 0, "cannot read the file");
-    return;
-  }
+  std::optional<std::string> bytes = ReadNamed(report, at.path, kWaveLimit, "a wave");
+  if (!bytes) return;
   if (auto fault = WaveFault(*bytes)) report.Error(at.path, 0, *fault);
 }
 
@@ -184,17 +194,20 @@ void CheckTune(Report& report, const std::string& folder, const LoadRecord::Name
   if (NamesNoTune(n.name)) return;
   Located at;
   if (!CheckName(report, folder, n, at)) return;
-  std::optional<std::string> bytes = ReadFileBytes(at.path);
-  if (!bytes) {
-    report.Error(at.path, 0, "cannot read the file");
-    return;
-  }
+  const std::string sent = folder + n.name;  // as the open command names it
+  if (sent.find('"') != std::string::npos) report.Warning(report.GameFile(), n.line, TuneQuoteProblem(sent));
+  std::optional<std::string> bytes = ReadNamed(report, at.path, kTuneLimit, "a tune");
+  if (!bytes) return;
   MidiSong song;
   std::string why;
-  if (!ParseMidi(*bytes, song, why))
+  if (!ParseMidi(*bytes, song, why)) {
     report.Error(at.path, 0, why);
-  else if (!song.damage.empty())
+    return;
+  }
+  if (!song.damage.empty())
     report.Warning(at.path, 0, "damaged MIDI file (" + song.damage + "): it plays up to the damage");
+  if (song.LengthMs() > INT32_MAX)
+    report.Error(report.GameFile(), n.line, TuneLengthProblem(sent, static_cast<double>(song.LengthMs())));
 }
 
 // A sprite pixel that is not black where its mask is white is XORed into

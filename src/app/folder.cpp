@@ -1,6 +1,7 @@
 #include "app/folder.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/files.h"
 
@@ -34,9 +35,15 @@ std::filesystem::path FindProgramFolder(const std::optional<std::string>& homeOp
   fs::create_directories(home / "system", ec);
   // The first run gets the default settings (so a game opened from a file
   // manager is honoured) and the built-in menu sound.
-  for (const char* name : {"config.dat", "select.wav"}) {
+  const std::pair<const char*, size_t> files[] = {{"config.dat", kSettingsLimit}, {"select.wav", kWaveLimit}};
+  for (const auto& [name, limit] : files) {
     if (fs::exists(home / "system" / name, ec)) continue;
-    if (auto bytes = ReadFileBytes(data / name)) WriteFileAtomic(home / "system" / name, *bytes);
+    try {
+      FilePrefix bytes = ReadFilePrefix(data / name, limit);
+      if (!bytes.truncated) WriteFileAtomic(home / "system" / name, bytes.bytes);
+    } catch (const FileFailure&) {
+      // An installation without its defaults: the player runs on its own.
+    }
   }
   return home;
 }

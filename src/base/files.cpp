@@ -6,50 +6,87 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include "base/failure.h"
-
 namespace lv {
 
-FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
-  auto fail = [&](const std::string& why) { Fail(path.string() + ": " + why); };
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) fail(std::strerror(errno));
+std::string SizeText(size_t bytes) {
+  if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= (size_t{1} << 10) && bytes % (size_t{1} << 10) == 0) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+BoundedFile::BoundedFile(const std::filesystem::path& path, size_t limit) : path_(path), limit_(limit) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) Fail(errno, false);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    fail(std::strerror(e));
+  if (::fstat(fd_, &st) != 0) Fail(errno, false);
+  if (!S_ISREG(st.st_mode)) Fail(0, false);
+}
+
+BoundedFile::~BoundedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void BoundedFile::Fail(int error, bool opened) {
+  std::string why;
+  if (error != 0) {
+    why = std::strerror(error);
+  } else {
+    struct stat st {};
+    why = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode) ? "is a folder, not a file"
+                                                                     : "not a regular file";
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "not a regular file");
-  }
-  FilePrefix out;
-  // /proc files stat as size 0: the size only sizes the first buffer.
-  size_t want = st.st_size > 0 ? std::min(static_cast<size_t>(st.st_size), limit) : size_t{4096};
-  out.bytes.resize(std::min(want, limit) + 1);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  throw FileFailure(path_.string(), why, error, opened);
+}
+
+size_t BoundedFile::ReadInto(std::string& out, size_t most) {
+  most = std::min(most, limit_ - read_);
+  if (most == 0 || fd_ < 0) return 0;
+  const size_t start = out.size();
+  out.resize(start + most);
   size_t have = 0;
-  for (;;) {
-    if (have == out.bytes.size()) {
-      if (have > limit) break;
-      out.bytes.resize(std::min(out.bytes.size() * 2, limit + 1));
-    }
-    ssize_t n = ::read(fd, out.bytes.data() + have, out.bytes.size() - have);
+  while (have < most) {
+    ssize_t n = ::read(fd_, out.data() + start + have, most - have);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      fail(std::strerror(e));
+      out.resize(start);
+      Fail(errno, true);
     }
     if (n == 0) break;
     have += static_cast<size_t>(n);
   }
-  ::close(fd);
-  out.truncated = have > limit;
-  out.bytes.resize(std::min(have, limit));
+  out.resize(start + have);
+  read_ += have;
+  return have;
+}
+
+bool BoundedFile::Truncated() {
+  if (read_ < limit_ || fd_ < 0) return false;
+  if (truncated_ < 0) {
+    char probe;
+    ssize_t n;
+    do n = ::read(fd_, &probe, 1);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) Fail(errno, true);
+    truncated_ = n > 0;
+  }
+  return truncated_ == 1;
+}
+
+FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
+  BoundedFile file(path, limit);
+  FilePrefix out;
+  // Pieces that grow: a /proc file stats as size 0, so the size proves
+  // nothing, and a small file costs one small read.
+  size_t piece = 4096;
+  while (file.ReadInto(out.bytes, piece) > 0) piece = std::min<size_t>(piece * 2, size_t{1} << 20);
+  out.truncated = file.Truncated();
   return out;
 }
 
@@ -63,13 +100,28 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   return data;
 }
 
+std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
+  // FNV-1a of the target's name: short whatever the name's length, so a
+  // target whose name is near the system's 255-byte limit still has one.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : path.filename().string()) h = (h ^ c) * 0x100000001b3ull;
+  char name[32];
+  std::snprintf(name, sizeof name, ".tmp-%016llx", static_cast<unsigned long long>(h));
+  return path.parent_path() / name;
+}
+
 std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path tmp = path;
-  // One fixed name (the single-instance lock keeps writers apart): a write
-  // that a kill cut short leaves one stray file, which the next write
-  // replaces, not one more each time.
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // One fixed name per target (the single-instance lock keeps writers
+  // apart): a write that a kill cut short leaves one stray file, which the
+  // next write replaces, not one more each time.
+  const std::filesystem::path tmp = TemporaryFor(path);
+  // Whatever stands there is ours from an earlier write, or planted: a link
+  // there must not carry the bytes elsewhere. unlink never follows a link,
+  // and a folder there is left alone (the create then fails).
+  struct stat st {};
+  if (::lstat(tmp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(tmp.c_str()) != 0)
+    return tmp.string() + ": " + std::strerror(errno);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return tmp.string() + ": " + std::strerror(errno);
   const char* p = bytes.data();
   size_t left = bytes.size();
@@ -85,7 +137,13 @@ std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view 
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (::fsync(fd) != 0) {
+    std::string err = tmp.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return err;
+  }
+  if (::close(fd) != 0) {
     std::string err = tmp.string() + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return err;

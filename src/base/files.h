@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
+
 namespace lv {
 
 // Bounds on the bytes read of each kind of file, well above any real file of
@@ -16,24 +18,67 @@ inline constexpr size_t kTuneLimit = size_t{16} << 20;
 inline constexpr size_t kPictureLimit = size_t{64} << 20;
 inline constexpr size_t kScriptLimit = size_t{16} << 20;
 
+// A bound as people say it ("16 MB", "4 KB"), for messages.
+std::string SizeText(size_t bytes);
+
+// Why a file could not be read. `opened` tells a file that could not be
+// opened at all (missing, no permission, not a regular file) from one that
+// failed while it was read.
+struct FileFailure : Failure {
+  FileFailure(const std::string& path, const std::string& reason, int error, bool opened)
+      : Failure(path + ": " + reason), reason(reason), error(error), opened(opened) {}
+  std::string reason;  // the message without the path
+  int error;           // errno, or 0 for a file that is no regular file
+  bool opened;
+};
+
+// A regular file (links to one are fine) opened for reading without
+// blocking, so that a FIFO or a device cannot stall the player, and read in
+// pieces up to a bound. Failures are FileFailures "PATH: REASON" with the
+// system's reason.
+class BoundedFile {
+ public:
+  BoundedFile(const std::filesystem::path& path, size_t limit);
+  ~BoundedFile();
+  BoundedFile(const BoundedFile&) = delete;
+  BoundedFile& operator=(const BoundedFile&) = delete;
+
+  // Appends up to `most` more bytes to `out`, never past the bound; returns
+  // how many. 0: the file has ended, or the bound is reached.
+  size_t ReadInto(std::string& out, size_t most);
+  // The bound has been reached and the file holds more.
+  bool Truncated();
+  size_t Limit() const { return limit_; }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  [[noreturn]] void Fail(int error, bool opened);
+  std::filesystem::path path_;
+  size_t limit_;
+  size_t read_ = 0;
+  int fd_ = -1;
+  int truncated_ = -1;  // unknown until asked at the bound
+};
+
 struct FilePrefix {
   std::string bytes;       // at most the limit's worth
   bool truncated = false;  // the file holds more than that
 };
 
-// Reads at most `limit` bytes of a regular file (links to one are fine),
-// opened without blocking so that a FIFO or a device cannot stall the
-// player. A file that cannot be opened, is not a regular file, or fails to
-// read is a Failure "PATH: REASON" (the system's reason).
+// Reads at most `limit` bytes of a regular file, as BoundedFile does.
 FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit);
 
-// The whole file as bytes; nullopt when it cannot be opened or read (a
-// missing file, a directory, no permission).
+// The whole file as bytes; nullopt when it cannot be opened or read.
+// Unbounded: kept only until its last caller moves to ReadFilePrefix.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash or a full disk leaves either the old file or the new one, never
 // a truncated one. Returns an error text, or empty on success.
 std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The temporary name WriteFileAtomic uses for a target: one fixed, short
+// name per target.
+std::filesystem::path TemporaryFor(const std::filesystem::path& path);
 
 }  // namespace lv

@@ -5,24 +5,46 @@
 
 #include "base/checked.h"
 #include "base/codepage.h"
+#include "base/files.h"
 #include "base/number.h"
 #include "content/load_error.h"
 
 namespace lv {
 
 namespace {
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The pieces a file is read in: small enough that a short game file costs
+// one read, large enough that a big map costs few.
+constexpr size_t kPiece = size_t{64} << 10;
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 }  // namespace
 
 FieldReader::FieldReader(std::string bytes, std::string codepage, std::string path)
     : bytes_(std::move(bytes)), codepage_(std::move(codepage)), path_(std::move(path)) {
   if (!IsKnownCodepage(codepage_)) throw LoadError(path_ + ": unknown code page " + codepage_);
   // Most code pages leave ASCII as it is; for those an all-ASCII line needs
-  // no conversion.
+  // no conversion, and a line that does not all decode can still be split
+  // into its fields byte by byte (no multi-byte character of such a code
+  // page holds a comma, a quote, a blank or a line break).
   std::string probe;
   for (int c = 1; c < 0x80; ++c) probe += static_cast<char>(c);
   Converted r = TryDecodeToUtf8(probe, codepage_);
   asciiSafe_ = r.problem == Converted::Problem::kNone && r.text == probe;
+}
+
+FieldReader::FieldReader(BoundedFile& file, std::string codepage, std::string path)
+    : FieldReader(std::string(), std::move(codepage), std::move(path)) {
+  file_ = &file;
 }
 
 void FieldReader::FailHere(const std::string& why) const {
@@ -36,10 +58,43 @@ void FieldReader::FailHere(const std::string& why) const {
   throw LoadError(where);
 }
 
+void FieldReader::FailPastBound() const {
+  const std::string limit = SizeText(file_->Limit());
+  throw LoadError(path_ + ":" + std::to_string(lineNumber_ + 1) + ": the file is larger than " + limit +
+                  ", the most of a game file that is read, and this line lies past that");
+}
+
+bool FieldReader::Fill() {
+  if (!file_) return false;
+  // What is read already is dropped: memory stays at about one piece.
+  if (next_ > 0) {
+    bytes_.erase(0, next_);
+    next_ = 0;
+  }
+  return file_->ReadInto(bytes_, kPiece) > 0;
+}
+
 bool FieldReader::NextLine() {
-  if (next_ >= bytes_.size()) return false;
   size_t end = next_;
-  while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+  for (;;) {
+    while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+    // A CR at the end of what is read yet: an LF may follow it.
+    bool complete = end < bytes_.size() && !(bytes_[end] == '\r' && end + 1 == bytes_.size());
+    if (complete) break;
+    const size_t seen = end - next_;
+    if (Fill()) {
+      end = next_ + seen;
+      continue;
+    }
+    if (file_ && file_->Truncated()) {
+      // A CR LF split at the bound, or a line the bound cuts: either way
+      // the file goes on, and what it holds next is not read.
+      if (end < bytes_.size()) break;
+      FailPastBound();
+    }
+    break;
+  }
+  if (next_ >= bytes_.size()) return false;
   std::string_view raw(bytes_.data() + next_, end - next_);
   next_ = end;
   if (next_ < bytes_.size()) {
@@ -48,48 +103,73 @@ bool FieldReader::NextLine() {
   }
   ++lineNumber_;
 
-  bool ascii = true;
-  for (char c : raw)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  line_.clear();
   pos_ = 0;
-  if (ascii && asciiSafe_) {
+  raw_ = false;
+  if (asciiSafe_ && IsAscii(raw)) {
     line_.assign(raw);
     return true;
   }
   Converted r = TryDecodeToUtf8(raw, codepage_);
   if (r.problem != Converted::Problem::kNone) {
-    size_t column = r.at + 1;
-    if (r.problem == Converted::Problem::kCutOff)
-      FailHere("text cut off inside a character at byte " + std::to_string(column) + " (not " + codepage_ +
-               "?)");
-    FailHere("text not valid in " + codepage_ + " at byte " + std::to_string(column));
+    badAt_ = r.at;
+    if (!asciiSafe_) Decode(raw, 0, true);  // fails naming the byte
+    // The line's fields are taken from its bytes; each is decoded when it
+    // is used.
+    line_.assign(raw);
+    raw_ = true;
+    return true;
   }
   line_ = std::move(r.text);
   return true;
 }
 
-std::string FieldReader::Field(const char* what, bool* quoted) {
+std::string FieldReader::Decode(std::string_view raw, size_t offset, bool strict, bool endsLine) {
+  if (asciiSafe_ && IsAscii(raw)) return std::string(raw);
+  std::string out;
+  size_t at = 0;
+  while (at < raw.size()) {
+    Converted r = TryDecodeToUtf8(raw.substr(at), codepage_);
+    out += r.text;
+    if (r.problem == Converted::Problem::kNone) break;
+    if (strict) {
+      const std::string byte = std::to_string(offset + at + r.at + 1);
+      // A character cut off by a field's end is cut by the byte after it.
+      if (r.problem == Converted::Problem::kCutOff && endsLine)
+        FailHere("text cut off inside a character at byte " + byte + " (not " + codepage_ + "?)");
+      FailHere("text not valid in " + codepage_ + " at byte " + byte);
+    }
+    out += kReplacement;
+    at += r.at + 1;
+  }
+  return out;
+}
+
+size_t FieldReader::CountCharacters(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+FieldReader::Slice FieldReader::Field(const char* what) {
   if (!inLine_) {
     if (!NextLine()) FailHere(std::string("file ends before ") + what);
     inLine_ = true;
   }
   while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
-  std::string value;
-  *quoted = pos_ < line_.size() && line_[pos_] == '"';
-  if (*quoted) {
+  Slice f;
+  f.quoted = pos_ < line_.size() && line_[pos_] == '"';
+  if (f.quoted) {
     size_t close = line_.find('"', pos_ + 1);
     if (close == std::string::npos) close = line_.size();
-    value = line_.substr(pos_ + 1, close - pos_ - 1);
+    f.from = pos_ + 1;
+    f.to = close;
     pos_ = close;
     while (pos_ < line_.size() && line_[pos_] != ',') ++pos_;  // ignored up to the separator
   } else {
-    size_t start = pos_;
+    f.from = pos_;
     while (pos_ < line_.size() && line_[pos_] != ',') ++pos_;
-    size_t end = pos_;
-    while (end > start && IsBlank(line_[end - 1])) --end;
-    for (size_t i = start; i < end; ++i)
-      if (line_[i] != '"') value += line_[i];
+    f.to = pos_;
+    while (f.to > f.from && IsBlank(line_[f.to - 1])) --f.to;
   }
   // The separator: a comma, or the line's end; a comma that ends its line
   // and the line break after it are one separator.
@@ -101,40 +181,56 @@ std::string FieldReader::Field(const char* what, bool* quoted) {
   } else {
     inLine_ = false;
   }
+  return f;
+}
+
+std::string FieldReader::FieldText(const Slice& f, bool loose) {
+  std::string_view text(line_.data() + f.from, f.to - f.from);
+  std::string decoded;
+  if (raw_) {
+    decoded = Decode(text, f.from, !loose, f.to >= line_.size());
+    text = decoded;
+  }
+  if (f.quoted) return std::string(text);
+  std::string value;
+  value.reserve(text.size());
+  for (char c : text)
+    if (c != '"') value += c;
   return value;
 }
 
-std::string FieldReader::Text(const char* what) {
-  bool quoted = false;
-  return Field(what, &quoted);
+std::string FieldReader::FieldBytes(const Slice& f) const {
+  std::string value;
+  for (size_t i = f.from; i < f.to; ++i)
+    if (f.quoted || line_[i] != '"') value += line_[i];
+  return value;
 }
 
-double FieldReader::NumberOf(const std::string& field) const { return Val(field); }
+std::string FieldReader::Text(const char* what) { return FieldText(Field(what), false); }
+
+std::string FieldReader::LooseText(const char* what) { return FieldText(Field(what), true); }
 
 int16_t FieldReader::Int16(const char* what) {
-  bool quoted = false;
-  std::string f = Field(what, &quoted);
-  double v = RoundHalfEven(NumberOf(f));
+  Slice s = Field(what);
+  double v = RoundHalfEven(Val(FieldBytes(s)));
   if (!(v >= INT16_MIN && v <= INT16_MAX))
-    FailHere(std::string(what) + " " + f + " is outside -32768 to 32767");
+    FailHere(std::string(what) + " " + FieldText(s, true) + " is outside -32768 to 32767");
   return static_cast<int16_t>(v);
 }
 
 uint8_t FieldReader::Byte(const char* what) {
-  bool quoted = false;
-  std::string f = Field(what, &quoted);
-  double v = RoundHalfEven(NumberOf(f));
-  if (!(v >= 0 && v <= 255)) FailHere(std::string(what) + " " + f + " is outside 0 to 255");
+  Slice s = Field(what);
+  double v = RoundHalfEven(Val(FieldBytes(s)));
+  if (!(v >= 0 && v <= 255)) FailHere(std::string(what) + " " + FieldText(s, true) + " is outside 0 to 255");
   return static_cast<uint8_t>(v);
 }
 
 int32_t FieldReader::WholeNumber(const char* what) {
-  bool quoted = false;
-  std::string f = Field(what, &quoted);
-  auto n = ReadNumber(f);
-  if (!n) FailHere(std::string(what) + " \"" + f + "\" is not a number");
+  Slice s = Field(what);
+  auto n = ReadNumber(FieldBytes(s));
+  if (!n) FailHere(std::string(what) + " \"" + FieldText(s, true) + "\" is not a number");
   double v = RoundHalfEven(*n);
-  if (!(v >= INT32_MIN && v <= INT32_MAX)) FailHere(std::string(what) + " " + f + " is too large");
+  if (!(v >= INT32_MIN && v <= INT32_MAX)) FailHere(std::string(what) + " " + FieldText(s, true) + " is too large");
   return static_cast<int32_t>(v);
 }
 
@@ -144,12 +240,43 @@ std::string FieldReader::Line(const char* what) {
     ++lineNumber_;  // the line that is missing
     FailHere(std::string(what) + " missing: the file ends");
   }
+  if (raw_) Decode(line_, 0, true);  // fails at the first bad byte
   return line_;
 }
 
+std::string FieldReader::MapLine(const char* what, size_t characters) {
+  inLine_ = false;
+  if (!NextLine()) {
+    ++lineNumber_;
+    FailHere(std::string(what) + " missing: the file ends");
+  }
+  if (!raw_) return line_;
+  // Only the cells must decode: the first bad byte is a character of its
+  // own, and it may stand past the last column.
+  std::string_view before(line_.data(), badAt_);
+  if (CountCharacters(Decode(before, 0, true)) < characters) Decode(line_, 0, true);
+  return Decode(line_, 0, false);
+}
+
+std::string FieldReader::LooseLine(const char* what) {
+  inLine_ = false;
+  if (!NextLine()) {
+    ++lineNumber_;
+    FailHere(std::string(what) + " missing: the file ends");
+  }
+  return raw_ ? Decode(line_, 0, false) : line_;
+}
+
+bool FieldReader::AtEnd() {
+  if (inLine_) return false;
+  while (next_ >= bytes_.size()) {
+    if (!Fill()) return !(file_ && file_->Truncated());
+  }
+  return false;
+}
+
 MapRow::MapRow(const std::string& utf8) : text_(utf8) {
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii_ = false;
+  ascii_ = IsAscii(utf8);
   if (!ascii_) {
     for (size_t i = 0; i < utf8.size(); ++i)
       if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) starts_.push_back(static_cast<uint32_t>(i));
@@ -171,6 +298,18 @@ std::string_view MapRow::Pair(int32_t column) const {
 int16_t MapRow::Cell(int32_t column) const {
   std::string_view pair = Pair(column);
   if (pair.empty()) return 0;
+  // The usual cells, digits and blanks, without the general reader.
+  if (pair.size() <= 2) {
+    int value = 0;
+    bool simple = true;
+    for (char c : pair) {
+      if (c >= '0' && c <= '9')
+        value = value * 10 + (c - '0');
+      else if (!IsBlank(c))
+        simple = false;
+    }
+    if (simple) return static_cast<int16_t>(value);
+  }
   return ToInt16(Val(pair));
 }
 

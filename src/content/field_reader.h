@@ -6,20 +6,33 @@
 
 namespace lv {
 
+class BoundedFile;
+
 // Reads a game file the way the original's text input did: fields that end
 // at a comma or the line's end (a group may span lines), quoted text
 // fields, and whole lines for the map. Lines end in CR LF, a bare LF or a
-// bare CR. Each line is decoded from the game's code page only when it is
-// read, so bytes after the last part that is read are never looked at.
-// Every failure is a LoadError naming the file and the line.
+// bare CR. The file is read in pieces as its lines are needed, so nothing
+// after the last part that is read is read at all, and it is decoded from
+// the game's code page only where a text is used: a title or a file name
+// that is not valid there fails with its byte offset, while text that
+// names nothing (a note, what follows the last map column, the markers)
+// loads whatever its bytes. Every failure is a LoadError naming the file
+// and the line.
 class FieldReader {
  public:
+  // Over the whole file in memory.
   FieldReader(std::string bytes, std::string codepage, std::string path);
+  // Over a file that is read as the reading goes, up to the file's bound;
+  // needing a line beyond the bound is a failure.
+  FieldReader(BoundedFile& file, std::string codepage, std::string path);
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
 
   // A text field; `what` names it in the error when the file has ended.
   std::string Text(const char* what);
+  // A text field that names nothing: never a decoding failure (what does not
+  // decode reads as U+FFFD).
+  std::string LooseText(const char* what);
   // A number field: no number reads as 0; outside the type is a failure.
   int16_t Int16(const char* what);
   uint8_t Byte(const char* what);
@@ -28,10 +41,15 @@ class FieldReader {
   // One whole line (the rest of a line that fields have begun is dropped
   // first). `what` names it in the error when the file has ended.
   std::string Line(const char* what);
+  // A map row: only its first `characters` characters must decode; what
+  // follows them reads as U+FFFD where it does not.
+  std::string MapLine(const char* what, size_t characters);
+  // A whole line that names nothing, decoded as LooseText is.
+  std::string LooseLine(const char* what);
   // Drops what is left of a line that fields have begun.
   void EndLine() { inLine_ = false; }
   // No more lines (a begun line counts as read).
-  bool AtEnd() const { return !inLine_ && next_ >= bytes_.size(); }
+  bool AtEnd();
   // Line number (from 1) of the line read last; 0 before any.
   int32_t LineNumber() const { return lineNumber_; }
   const std::string& Path() const { return path_; }
@@ -39,21 +57,40 @@ class FieldReader {
   [[noreturn]] void FailHere(const std::string& why) const;
 
  private:
+  struct Slice {
+    size_t from = 0, to = 0;  // byte range of the field in line_
+    bool quoted = false;
+  };
+  // Reads more of the file into bytes_; false at its end or its bound.
+  bool Fill();
   // Makes the next line current; false at the end of the file.
   bool NextLine();
-  // The raw text of the next field (quotes resolved), positioned after its
-  // separator.
-  std::string Field(const char* what, bool* quoted);
-  double NumberOf(const std::string& field) const;
+  // Ends a line that was not read because it lies past the bound.
+  [[noreturn]] void FailPastBound() const;
+  // The next field of the current line, positioned after its separator.
+  Slice Field(const char* what);
+  // The field's text: decoded (strictly, or loosely), quotes removed.
+  std::string FieldText(const Slice& f, bool loose);
+  // The field with the quotes of an unquoted field dropped, undecoded (for
+  // numbers, which are ASCII in every code page read here).
+  std::string FieldBytes(const Slice& f) const;
+  // Decodes raw bytes; strict: fails naming byte `offset` + the bad one.
+  // `endsLine`: the bytes end where the line ends.
+  std::string Decode(std::string_view raw, size_t offset, bool strict, bool endsLine = true);
+  // Characters (code points) of UTF-8 text.
+  static size_t CountCharacters(std::string_view utf8);
 
   std::string bytes_;
+  BoundedFile* file_ = nullptr;
   std::string codepage_;
   std::string path_;
   bool asciiSafe_ = false;  // the code page maps ASCII to itself
-  size_t next_ = 0;        // byte offset of the next raw line
-  std::string line_;       // the current line, decoded to UTF-8
-  size_t pos_ = 0;         // position inside line_
-  bool inLine_ = false;    // line_ has been begun by fields
+  size_t next_ = 0;         // byte offset of the next raw line in bytes_
+  std::string line_;        // the current line: UTF-8, or its raw bytes
+  bool raw_ = false;        // line_ holds raw bytes that did not all decode
+  size_t badAt_ = 0;        // in a raw line, the offset where decoding failed
+  size_t pos_ = 0;          // position inside line_
+  bool inLine_ = false;     // line_ has been begun by fields
   int32_t lineNumber_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "content/load_game.h"
 
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -69,6 +70,12 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
+// A tune's length in whole milliseconds, as the 32-bit member holds it.
+int32_t TuneLength(const std::string& tune, double replyMs) {
+  if (replyMs > INT32_MAX) Fail(TuneLengthProblem(tune, replyMs));
+  return ToInt32(replyMs);
+}
+
 void ApplyDefaultLook(GameState& s) {
   for (int i = 0; i < 7; ++i) s.Colors[i] = kDefaultColors[static_cast<size_t>(i)];
   s.MaxRun = kDefaultMaxRun;
@@ -89,7 +96,8 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
     return text;
   };
   s.GameTitle = in.Text("the title");
-  s.GameNote = in.Text("the note");
+  // The note names nothing and is never used: it loads whatever its bytes.
+  s.GameNote = in.LooseText("the note");
   s.SheetFile = name("the sheet file");
   s.TimeLimit = in.Int16("the time limit");
   s.WalkPeriod = in.Int16("the walk period");
@@ -124,7 +132,8 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
   for (int32_t r = 0; r < rows; ++r) {
     s.TileRow = static_cast<int16_t>(r);
     std::string what = "map row " + std::to_string(r + 1) + " of " + std::to_string(rows);
-    s.MapLine = in.Line(what.c_str());
+    // Characters after the last column are ignored, so they need not decode.
+    s.MapLine = in.MapLine(what.c_str(), static_cast<size_t>(cols) * 2);
     rowLines.push_back(in.LineNumber());
     if (rec) rec->rows.push_back({in.LineNumber(), s.MapLine});
     MapRow row(s.MapLine);
@@ -148,7 +157,7 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
   // 8. The marker line.
   s.HasExtras = kOff;
   if (!in.AtEnd()) {
-    std::string marker = in.Line("the marker line");
+    std::string marker = in.LooseLine("the marker line");
     if (rec) rec->marker = LoadRecord::Line{in.LineNumber(), marker};
     if (marker == "16") s.HasExtras = kOn;
   }
@@ -176,7 +185,7 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
       ApplyDefaultLook(s);
     }
     if (s.MenuStyle == 2) {
-      s.SkinMarker = in.Text("the skin marker");
+      s.SkinMarker = in.LooseText("the skin marker");
       if (rec) rec->skinMarker = LoadRecord::Line{in.LineNumber(), s.SkinMarker};
       if (s.SkinMarker == "Skin") {
         static const char* const kNames[6] = {"SrcX", "SrcY", "DstX", "DstY", "Width", "Height"};
@@ -294,13 +303,18 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
     if (s.MusicOn) {
       if (s.GameLoaded == 1) CloseMusic(game);
       s.MusicReady = kOn;
+      // The command string cannot carry a quote inside its quoted path: the
+      // open then fails and the game plays without its tune. The commands go
+      // as they are; the player is told why once.
+      if (s.MusicFile.find('"') != std::string::npos)
+        std::fprintf(stderr, "leapvista: %s\n", TuneQuoteProblem(s.MusicFile).c_str());
       std::string open = "open \"";
       open += s.MusicFile;
       open += "\" alias MIDIFILE";
       SendMci(game, open);
       SendMci(game, "set MIDIFILE time format milliseconds");
       SendMci(game, "status MIDIFILE length");
-      s.MusicLength = ToInt32(MciReplyNumber(game));
+      s.MusicLength = TuneLength(s.MusicFile, MciReplyNumber(game));
     } else {
       s.MusicReady = kOff;
     }
@@ -321,6 +335,18 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
 }
 
 }  // namespace
+
+std::string TuneLengthProblem(const std::string& tunePath, double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", ms);
+  return "the tune " + tunePath + " lasts " + text + " ms, longer than the " + std::to_string(INT32_MAX) +
+         " ms (about 24.8 days) that a tune's length may be";
+}
+
+std::string TuneQuoteProblem(const std::string& tunePath) {
+  return "the tune " + tunePath +
+         " cannot be played: its path holds a \", which the MCI command strings cannot carry";
+}
 
 bool NamesNoTune(const std::string& musicFile) { return LowerAscii(musicFile) == "null.mid"; }
 
@@ -350,18 +376,21 @@ void Load(Game& game, const std::string& path, LoadRecord* rec) {
     s.GameFolder = *folder;
     if (rec) rec->folder = *folder;
     // 4. The file.
-    std::optional<std::string> bytes = ReadFileBytes(ResolveGameFile(s.GameFile));
-    if (!bytes) throw LoadError(shown + ": cannot read the game file");
     std::vector<int32_t> rowLines;
-    {
-      FieldReader in(std::move(*bytes), game.env.codepage, shown);
+    try {
+      BoundedFile source(ResolveGameFile(s.GameFile), kGameFileLimit);
+      FieldReader in(source, game.env.codepage, shown);
       try {
         rowLines = ReadGameFile(game, in, rec);
       } catch (const LoadError&) {
         throw;
+      } catch (const FileFailure&) {
+        throw;
       } catch (const Failure& e) {
         in.FailHere(e.what());
       }
+    } catch (const FileFailure& e) {  // cannot be opened, or a read error
+      throw LoadError(shown + ": cannot read the game file: " + e.reason);
     }  // 11. The file is closed.
     BuildLevel(game, backup, shown, rowLines, rec);
   } catch (const Failure& e) {

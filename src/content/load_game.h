@@ -43,6 +43,14 @@ void LoadGame(Game& game, const std::string& path, LoadRecord& record);
 // A tune name that stands for no tune ("null.mid" in any letter case).
 bool NamesNoTune(const std::string& musicFile);
 
+// Why a tune whose path holds a double quote never plays (the MCI strings
+// quote the path): said once when the game loads, and by the checker.
+std::string TuneQuoteProblem(const std::string& tunePath);
+
+// Why a tune of 2^31 ms or more cannot be loaded (its length is a 32-bit
+// member).
+std::string TuneLengthProblem(const std::string& tunePath, double ms);
+
 // The open-file dialog: the chosen path, or empty.
 std::string ChooseGameFile(Game& game);
 // DrawMapTile is a drawing helper: services/draw.h.

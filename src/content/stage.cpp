@@ -33,12 +33,18 @@ uint16_t GetU16(const std::string& in, size_t at) {
 // The save file's four values, or a Failure saying why they are unusable.
 void ReadSaveFile(Game& game, const fs::path& path) {
   GameState& s = game.state;
-  std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) Fail("save file cannot be read");
-  const std::string& b = *bytes;
+  // Only the 16 + n bytes of the layout are needed, and n < 64 KB.
+  FilePrefix prefix;
+  try {
+    prefix = ReadFilePrefix(path, kSaveLimit);
+  } catch (const FileFailure& e) {
+    Fail("save file " + std::string(e.what()));
+  }
+  const std::string& b = prefix.bytes;
   if (b.size() < 4) Fail("save file too short");
   if (GetU16(b, 0) != kTagText) Fail("save file does not begin with a text");
   size_t n = GetU16(b, 2);
+  if (b.size() < 16 + n && prefix.truncated) Fail("save file larger than " + SizeText(kSaveLimit));
   if (b.size() < 16 + n) Fail("save file too short");
   s.SaveData[0] = DecodeToUtf8(std::string_view(b).substr(4, n), game.env.codepage);
   for (int i = 1; i <= 3; ++i) {

@@ -2,6 +2,7 @@
 #include "platform/mci.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -59,19 +60,21 @@ bool IsFlag(const std::string& w) { return w == "notify" || w == "wait"; }
 }  // namespace
 
 int LoadSong(const std::string& path, MidiSong& song, std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), ec)) {
-    why = "no such file";
+  FilePrefix bytes;
+  try {
+    bytes = ReadFilePrefix(std::filesystem::u8path(path), kTuneLimit);
+  } catch (const FileFailure& e) {
+    why = e.error == ENOENT ? "no such file" : e.reason;
     std::fprintf(stderr, "leapvista: cannot open the tune %s: %s\n", path.c_str(), why.c_str());
-    return kMciErrFileNotFound;
+    return e.opened ? kMciErrInvalidFile : kMciErrFileNotFound;
   }
-  std::optional<std::string> bytes = ReadFileBytes(std::filesystem::u8path(path));
-  if (!bytes) {
-    why = "cannot read the file";
+  // A tune is read whole: one past the bound is refused, not played cut.
+  if (bytes.truncated) {
+    why = "larger than " + SizeText(kTuneLimit) + ", the most of a tune that is read";
     std::fprintf(stderr, "leapvista: cannot open the tune %s: %s\n", path.c_str(), why.c_str());
-    return kMciErrFileNotFound;
+    return kMciErrInvalidFile;
   }
-  if (!ParseMidi(*bytes, song, why)) {
+  if (!ParseMidi(bytes.bytes, song, why)) {
     std::fprintf(stderr, "leapvista: cannot open the tune %s: %s\n", path.c_str(), why.c_str());
     return kMciErrInvalidFile;
   }

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,33 @@ class InstanceLock {
  private:
   int fd_ = -1;
 };
+
+// The settings file's text for the reader, or nullopt when the file cannot
+// be opened (the settings keep their defaults, the command line is not
+// looked at). A file that fails while it is read was opened: its settings
+// keep their defaults, the command line counts. Only a bounded prefix is
+// read, cut at its last line break so that no field is taken cut short;
+// the settings stand on the first line.
+std::optional<std::string> ReadSettingsFile(Game& game) {
+  const auto path = SettingsPath(game.env.home);
+  try {
+    FilePrefix prefix = ReadFilePrefix(path, kSettingsLimit);
+    if (!prefix.truncated) return std::move(prefix.bytes);
+    size_t end = prefix.bytes.find_last_of("\r\n");
+    if (end == std::string::npos) {
+      game.platform.ReportProblem(path.string() + ": the first line is longer than " + SizeText(kSettingsLimit) +
+                                  "; the settings keep their defaults");
+      return std::string();
+    }
+    prefix.bytes.resize(end + 1);
+    return std::move(prefix.bytes);
+  } catch (const FileFailure& e) {
+    // No settings file yet is the first run, nothing to tell.
+    if (e.error != ENOENT) game.platform.ReportProblem(std::string(e.what()) + "; the settings keep their defaults");
+    if (e.opened) return std::string();
+    return std::nullopt;
+  }
+}
 
 void WriteSettings(Game& game) {
   auto path = SettingsPath(game.env.home);
@@ -173,7 +201,7 @@ int Main(Game& game, const MainOptions& options) {
   });
 
   // 9 to 13. The settings file, then the command line.
-  std::optional<std::string> text = ReadFileBytes(SettingsPath(game.env.home));
+  std::optional<std::string> text = ReadSettingsFile(game);
   if (text) {
     Step(game, "Main: settings file", [&] { ApplySettingsText(s, *text); });
     const std::string& cmd = options.commandLine;

@@ -329,7 +329,7 @@ TEST(Check, AMissingGameFileIsAnError) {
   TempDir tmp;
   CheckRun r = RunPlayer({"--check", (tmp / "none.lvd").string()}, tmp.path, tmp.path);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, (tmp / "none.lvd").string() + ": error: cannot read the game file\n");
+  EXPECT_EQ(r.out, (tmp / "none.lvd").string() + ": error: cannot read the game file: No such file or directory\n");
 }
 
 // Nothing but the report: no settings, no save, no lock, no screenshots,

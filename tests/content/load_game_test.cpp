@@ -469,7 +469,7 @@ TEST(LoadGamePath, BackslashesAndLetterCaseOfNamedFilesAreForgiven) {
 TEST(LoadGamePath, AMissingFileOrSheetFailsWithItsName) {
   ContentGame g;
   EXPECT_FALSE(g.Load((g.dir / "none.lvd").string()));
-  EXPECT_EQ(g.err, "leapvista: " + (g.dir / "none.lvd").string() + ": cannot read the game file\n");
+  EXPECT_EQ(g.err, "leapvista: " + (g.dir / "none.lvd").string() + ": cannot read the game file: No such file or directory\n");
 
   GameSpec spec;
   spec.rows = {Cells({1})};

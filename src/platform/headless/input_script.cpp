@@ -58,9 +58,16 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name)
 }
 
 InputScript InputScript::Load(const std::string& path) {
-  auto text = ReadFileBytes(path);
-  if (!text) throw std::invalid_argument(path + ":0: cannot read the input script");
-  return Parse(*text, path);
+  FilePrefix text;
+  try {
+    text = ReadFilePrefix(path, kScriptLimit);
+  } catch (const FileFailure& e) {
+    throw std::invalid_argument(path + ":0: cannot read the input script: " + e.reason);
+  }
+  // A script's last line would be taken cut short.
+  if (text.truncated)
+    throw std::invalid_argument(path + ":0: the input script is larger than " + SizeText(kScriptLimit));
+  return Parse(text.bytes, path);
 }
 
 bool InputScript::Advance(int64_t frame) {

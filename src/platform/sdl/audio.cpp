@@ -6,6 +6,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/files.h"
 #include "base/paths.h"
 #include "platform/mci.h"
 
@@ -293,19 +295,43 @@ void SdlAudio::MakeBeep() {
                             static_cast<Uint32>(beepSamples_.size() * sizeof(int16_t)));
 }
 
+// A wave for the mixer, or null with `why`. Only a bounded regular file is
+// read, and only a RIFF WAVE reaches a decoder: the mixer would take a
+// MIDI, OGG or any other format it knows by its first bytes.
+Mix_Chunk* LoadWave(const std::string& path, std::string& why) {
+  FilePrefix file;
+  try {
+    // Games made on Windows name their sounds in any letter case and with "\".
+    file = ReadFilePrefix(ResolveGameFile(path), kWaveLimit);
+  } catch (const FileFailure& e) {
+    why = e.error == ENOENT ? "no such file" : e.reason;
+    return nullptr;
+  }
+  const std::string& b = file.bytes;
+  if (file.truncated) {
+    why = "larger than " + SizeText(kWaveLimit) + ", the most of a wave that is read";
+    return nullptr;
+  }
+  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
+    why = "not a wave file (no RIFF WAVE header)";
+    return nullptr;
+  }
+  // The chunk gets samples of its own: the bytes may go once it is made.
+  SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));
+  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  if (!c) why = Mix_GetError();
+  return c;
+}
+
 void SdlAudio::PlayWave(const std::string& path) {
   if (!mixerOpen_) return;
   auto it = chunks_.find(path);
   if (it == chunks_.end()) {
-    // Games made on Windows name their sounds in any letter case and with "\".
-    Mix_Chunk* c = Mix_LoadWAV(ResolveGameFile(path).c_str());
-    if (!c) {
-      std::error_code ec;
-      std::string why = std::filesystem::is_regular_file(std::filesystem::u8path(path), ec) ? Mix_GetError()
-                                                                                            : "no such file";
+    std::string why;
+    Mix_Chunk* c = LoadWave(path, why);
+    if (!c)
       std::fprintf(stderr, "leapvista: cannot play the sound %s: %s; playing the default sound\n", path.c_str(),
                    why.c_str());
-    }
     it = chunks_.emplace(path, c).first;
   }
   Mix_Chunk* c = it->second ? it->second : beep_;
