@@ -5,7 +5,8 @@ set -e
 PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
  libfreetype-dev libfontconfig-dev libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic
  fonts-vlgothic googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
- xvfb xauth xfonts-base xdotool x11-utils imagemagick python3"
+ xvfb xauth xfonts-base xdotool x11-utils imagemagick python3
+ libpng-dev libjpeg-dev"
 missing=""
 for p in $PACKAGES; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -1,10 +1,12 @@
 #include "platform/gif.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "base/failure.h"
+#include "platform/picture_codecs.h"
 
 namespace lv {
 
@@ -12,7 +14,7 @@ namespace {
 
 class Reader {
  public:
-  Reader(const std::string& b, const std::string& path) : b_(b), path_(path) {}
+  Reader(std::string_view b, const std::string& path) : b_(b), path_(path) {}
   uint8_t U8() {
     if (at_ >= b_.size()) Bad("the file ends early");
     return static_cast<uint8_t>(b_[at_++]);
@@ -32,14 +34,14 @@ class Reader {
       uint8_t n = U8();
       if (n == 0) return out;
       if (n > b_.size() - at_) Bad("the file ends inside the picture data");
-      out.append(b_, at_, n);
+      out.append(b_.substr(at_, n));
       at_ += n;
     }
   }
   [[noreturn]] void Bad(const std::string& why) const { Fail(path_ + ": damaged GIF picture (" + why + ")"); }
 
  private:
-  const std::string& b_;
+  std::string_view b_;
   const std::string& path_;
   size_t at_ = 0;
 };
@@ -121,9 +123,9 @@ std::vector<uint8_t> Decompress(const std::string& data, int minSize, size_t pix
 
 }  // namespace
 
-Surface DecodeGif(const std::string& bytes, const std::string& path) {
+Surface DecodeGif(std::string_view bytes, const std::string& path) {
   Reader r(bytes, path);
-  if (bytes.compare(0, 3, "GIF") != 0) r.Bad("no GIF signature");
+  if (bytes.substr(0, 3) != "GIF") r.Bad("no GIF signature");
   r.Skip(6);
   r.U16();  // the logical screen: the frame comes out at its own size
   r.U16();
@@ -145,7 +147,7 @@ Surface DecodeGif(const std::string& bytes, const std::string& path) {
     uint32_t w = r.U16(), h = r.U16();
     uint8_t flags = r.U8();
     if (w == 0 || h == 0) r.Bad("an empty frame");
-    if (static_cast<uint64_t>(w) * h > (uint64_t{1} << 26)) r.Bad("frame too large");
+    if (static_cast<uint64_t>(w) * h > kMaxPicturePixels) r.Bad("frame too large");
     Palette local;
     if (flags & 0x80) local = ReadPalette(r, flags);
     const Palette& palette = (flags & 0x80) ? local : global;
@@ -164,12 +166,16 @@ Surface DecodeGif(const std::string& bytes, const std::string& path) {
     } else {
       for (uint32_t y = 0; y < h; ++y) rowOf[y] = y;
     }
+    // Every index maps through a full table, so a pixel past the palette
+    // reads black without a test per pixel.
+    std::array<Color, 256> colour{};
+    std::copy_n(palette.begin(), std::min<size_t>(palette.size(), 256), colour.begin());
     Surface s(static_cast<int>(w), static_cast<int>(h));
-    for (uint32_t i = 0; i < h; ++i)
-      for (uint32_t x = 0; x < w; ++x) {
-        uint8_t k = index[static_cast<size_t>(i) * w + x];
-        s.Set(static_cast<int>(x), static_cast<int>(rowOf[i]), k < palette.size() ? palette[k] : 0);
-      }
+    for (uint32_t i = 0; i < h; ++i) {
+      const uint8_t* in = &index[static_cast<size_t>(i) * w];
+      Color* out = s.StoredPixel(0, static_cast<int>(rowOf[i]));
+      for (uint32_t x = 0; x < w; ++x) out[x] = colour[in[x]];
+    }
     return s;
   }
 }

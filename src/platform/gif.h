@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/surface.h"
 
@@ -9,6 +10,6 @@ namespace lv {
 // trusts the file and some damaged files crash it. The frame comes out at
 // its own size, each pixel in its palette colour (transparency ignored, as a
 // GDI surface shows it). A damaged file is a Failure naming `path`.
-Surface DecodeGif(const std::string& bytes, const std::string& path);
+Surface DecodeGif(std::string_view bytes, const std::string& path);
 
 }  // namespace lv

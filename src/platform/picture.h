@@ -5,8 +5,11 @@
 
 namespace lv {
 
-// Loads a BMP, GIF or JPEG file as plain RGB (alpha ignored, as a GDI
-// surface would). A missing file or one that is not a picture is a Failure.
+// Loads a BMP, GIF, JPEG or PNG file as plain RGB (alpha ignored, as a GDI
+// surface would). At most kPictureLimit bytes are read, the format is known
+// by its signature (no other format reaches a decoder), and the size the
+// header claims is checked against kMaxPicturePixels before any decoding.
+// A missing, damaged, oversized or unknown file is a Failure "PATH: REASON".
 Surface LoadPicture(const std::string& path);
 
 }  // namespace lv

@@ -18,8 +18,25 @@ namespace lv {
 // is 512 x 288; anything above this many pixels is refused before decoding.
 inline constexpr uint64_t kMaxPicturePixels = uint64_t{1} << 24;
 
+// The contract of each decoder:
+// - `bytes` start with the format's signature and hold at most
+//   kPictureLimit bytes; the size the header claims (for JPEG the first
+//   frame header, found past fill bytes and standalone markers) has been
+//   checked against kMaxPicturePixels. A decoder checks the size it finds
+//   itself once more before it allocates for the pixels, and refuses a
+//   larger one with FailTooLarge.
+// - Only this format's reader runs on the bytes, never a library's guess of
+//   the format.
+// - The first error ends the decoding; nothing is printed (the library's
+//   warnings stay off stderr): the caller reports the Failure, one line.
+// - The surface comes out at the picture's size, each pixel Rgb(r, g, b) of
+//   8-bit samples (16-bit samples keep their high byte, grey is r = g = b,
+//   palettes are looked up), top row first.
 Surface DecodeBmp(std::string_view bytes, const std::string& path);
 Surface DecodePng(std::string_view bytes, const std::string& path);
 Surface DecodeJpeg(std::string_view bytes, const std::string& path);
+
+// Throws the Failure "PATH: picture too large (W x H; at most N pixels)".
+[[noreturn]] void FailTooLarge(const std::string& path, uint64_t width, uint64_t height);
 
 }  // namespace lv
