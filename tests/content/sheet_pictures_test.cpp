@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "content/content_game.h"
+#include "platform/picture.h"
 
 namespace {
 
@@ -89,6 +90,48 @@ TEST(SheetPictures, DamagedPicturesLoadOrFailCleanly) {
     }
   }
   EXPECT_GT(refused, 0);  // the suite's bad files are not all decodable
+}
+
+// The PNG pictures of png/ (made by its make_pngs.py): every colour type
+// and bit depth, interlaced or not, with transparency and ancillary chunks.
+// Each pixel is known from the formula that wrote it; transparency and
+// gamma never change the RGB kept.
+lv::Color ExpectedPng(const std::string& name, int x, int y) {
+  auto sample = [&](int k, int depth) { return (x * 37 + y * 91 + k * 53) & ((1 << depth) - 1); };
+  auto to8 = [](int v, int depth) { return depth == 16 ? v >> 8 : v * 255 / ((1 << depth) - 1); };
+  int depth = 0;
+  std::string kind;
+  for (const char* k : {"palette", "graya", "gray", "rgba", "rgb"})
+    if (name.rfind(k, 0) == 0) {
+      kind = k;
+      depth = std::stoi(name.substr(kind.size()));
+      break;
+    }
+  if (kind == "palette") {
+    uint32_t i = static_cast<uint32_t>(sample(0, depth));
+    return lv::Rgb(i * 7 % 256, i * 13 % 256, i * 29 % 256);
+  }
+  if (kind == "gray" || kind == "graya") {
+    uint32_t v = static_cast<uint32_t>(to8(sample(0, depth), depth));
+    return lv::Rgb(v, v, v);
+  }
+  return lv::Rgb(static_cast<uint32_t>(to8(sample(0, depth), depth)), static_cast<uint32_t>(to8(sample(1, depth), depth)),
+                 static_cast<uint32_t>(to8(sample(2, depth), depth)));
+}
+
+TEST(SheetPictures, EveryKindOfPngLoadsWithItsOwnColours) {
+  int checked = 0;
+  for (const auto& p : FilesIn(Pictures() / "png")) {
+    if (p.extension() != ".png") continue;
+    SCOPED_TRACE(p.filename().string());
+    lv::Surface s = lv::LoadPicture(p.string());
+    ASSERT_EQ(s.Width(), 13);
+    ASSERT_EQ(s.Height(), 7);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 13; ++x) ASSERT_EQ(s.Get(x, y), ExpectedPng(p.filename().string(), x, y)) << x << "," << y;
+    ++checked;
+  }
+  EXPECT_GE(checked, 20);
 }
 
 }  // namespace
