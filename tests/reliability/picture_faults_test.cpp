@@ -16,6 +16,7 @@
 #include "platform/picture.h"
 #include "platform/picture_codecs.h"
 #include "support/fixtures.h"
+#include "support/paths.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -75,10 +76,10 @@ ProcessRun RunPlayerProcess(const std::vector<std::string>& args, const fs::path
     int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
-    std::vector<char*> argv{const_cast<char*>(LV_EXE)};
+    std::vector<char*> argv{const_cast<char*>(PlayerExe())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(LV_EXE, argv.data());
+    ::execv(PlayerExe(), argv.data());
     ::_exit(127);
   }
   ProcessRun r;
