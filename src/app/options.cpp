@@ -73,8 +73,10 @@ FrameRanges ParseFrameList(const std::string& text) {
 
 std::string GamePathFromCommandLine(const std::string& joined) {
   std::string inner = joined;
-  if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"') inner = inner.substr(1, inner.size() - 2);
-  if (inner.empty() || inner.find('/') != std::string::npos || inner.find('\\') != std::string::npos) return joined;
+  if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"')
+    inner = inner.substr(1, inner.size() - 2);
+  if (inner.empty() || inner.find('/') != std::string::npos || inner.find('\\') != std::string::npos)
+    return joined;
   return "./" + inner;
 }
 

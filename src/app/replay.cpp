@@ -29,7 +29,9 @@ class ReplayWindow : public Window {
     return close;
   }
   void Present(const Surface& c) override { inner_->Present(c); }
-  void MessageBox(const std::string& c, const std::string& t, BoxIcon i) override { inner_->MessageBox(c, t, i); }
+  void MessageBox(const std::string& c, const std::string& t, BoxIcon i) override {
+    inner_->MessageBox(c, t, i);
+  }
   void ShowProblem(const std::string& line) override { inner_->ShowProblem(line); }
   void Destroy() override { inner_->Destroy(); }
 

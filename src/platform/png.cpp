@@ -1,99 +1,105 @@
 #include "platform/png.h"
 
-#include <array>
-#include <cstdint>
-#include <fstream>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace lv {
 
 namespace {
 
-uint32_t Crc(const uint8_t* p, size_t n, uint32_t crc = 0xFFFFFFFFu) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
+struct ErrorState {
+  std::string message;
+};
+
+void OnError(png_structp png, png_const_charp msg) {
+  auto* st = static_cast<ErrorState*>(png_get_error_ptr(png));
+  if (st && st->message.empty()) st->message = msg;
+  png_longjmp(png, 1);
 }
 
-void Be32(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(x >> 24);
-  v.push_back(x >> 16);
-  v.push_back(x >> 8);
-  v.push_back(x);
-}
+void OnWarning(png_structp, png_const_charp) {}
 
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  Be32(out, static_cast<uint32_t>(data.size()));
-  size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  Be32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
-}
-
-}  // namespace
-
-namespace {
-std::string Write(const std::string& path, const Surface& s, const std::vector<uint8_t>* opaque) {
+// Rows of 8-bit RGB or RGBA, built before any libpng call so that nothing
+// with a destructor lives across its longjmp.
+std::vector<uint8_t> Pixels(const Surface& s, const std::vector<uint8_t>* opaque) {
   int w = s.Width(), h = s.Height();
-  // Raw scanlines, each with filter byte 0.
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(h) * (w * 4 + 1));
+  size_t channels = opaque ? 4 : 3;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * channels);
   std::vector<Color> row(static_cast<size_t>(w));
+  uint8_t* p = out.data();
   for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
     s.ReadRow(0, y, w, row.data());
     for (int x = 0; x < w; ++x) {
       Color c = row[x];
-      raw.push_back(c & 0xFF);
-      raw.push_back((c >> 8) & 0xFF);
-      raw.push_back((c >> 16) & 0xFF);
+      *p++ = c & 0xFF;
+      *p++ = (c >> 8) & 0xFF;
+      *p++ = (c >> 16) & 0xFF;
       if (opaque) {
         size_t i = static_cast<size_t>(y) * w + x;
-        raw.push_back(i < opaque->size() && (*opaque)[i] ? 255 : 0);
+        *p++ = i < opaque->size() && (*opaque)[i] ? 255 : 0;
       }
     }
   }
-  // zlib stream of stored deflate blocks: no compression library needed,
-  // and shots are written fast.
-  std::vector<uint8_t> z = {0x78, 0x01};
-  uint32_t a = 1, b = 0;
-  for (uint8_t c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  size_t pos = 0;
-  do {
-    size_t n = std::min<size_t>(65535, raw.size() - pos);
-    z.push_back(pos + n == raw.size() ? 1 : 0);
-    z.push_back(n & 0xFF);
-    z.push_back(n >> 8);
-    z.push_back(~n & 0xFF);
-    z.push_back((~n >> 8) & 0xFF);
-    z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-    pos += n;
-  } while (pos < raw.size());
-  Be32(z, (b << 16) | a);
+  return out;
+}
 
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> ihdr;
-  Be32(ihdr, w);
-  Be32(ihdr, h);
-  ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(opaque ? 6 : 2), 0, 0, 0});
-  Chunk(out, "IHDR", ihdr);
-  Chunk(out, "IDAT", z);
-  Chunk(out, "IEND", {});
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  if (!f) return path + ": cannot write";
-  return {};
+// Encodes with libpng; false (and the library's message) on failure. Kept
+// free of objects with destructors between setjmp and the end.
+bool Encode(FILE* f, int w, int h, bool alpha, std::vector<png_bytep>& rows, ErrorState& st) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, OnError, OnWarning);
+  if (!png) {
+    st.message = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    st.message = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Flat pixel art: no row filter and a light deflate give small files fast.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string Write(const std::string& path, const Surface& s, const std::vector<uint8_t>* opaque) {
+  int w = s.Width(), h = s.Height();
+  std::vector<uint8_t> pixels = Pixels(s, opaque);
+  size_t stride = static_cast<size_t>(w) * (opaque ? 4 : 3);
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = pixels.data() + stride * y;
+
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return path + ": " + std::strerror(errno);
+  struct stat sb {};
+  bool regular = ::fstat(fileno(f), &sb) == 0 && S_ISREG(sb.st_mode);
+  ErrorState st;
+  bool ok = Encode(f, w, h, opaque != nullptr, rows, st);
+  int writeError = std::ferror(f) ? errno : 0;
+  if (std::fclose(f) != 0 && !writeError) writeError = errno ? errno : EIO;
+  if (ok && !writeError) return {};
+  if (regular) std::remove(path.c_str());  // no half-written picture left behind
+  if (writeError) return path + ": " + std::strerror(writeError);
+  return path + ": " + (st.message.empty() ? "cannot write the picture" : st.message);
 }
 
 }  // namespace

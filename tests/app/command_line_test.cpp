@@ -1,7 +1,7 @@
 // The command line: options, usage errors, bare game names, frame lists
 // kept as ranges and outputs that cannot be written.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -36,7 +36,8 @@ PlayerRun RunPlayer(const std::vector<std::string>& args, const fs::path& cwd,
   std::vector<std::string> env = extraEnv;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
-    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0)
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        v.rfind("SDL_VIDEODRIVER=", 0) == 0)
       continue;
     env.push_back(v);
   }
@@ -105,7 +106,8 @@ TEST(CommandLine, ShortHelpAndVersionPrintAndExitWithoutAWindow) {
   for (std::string a : {"-v", "--version"}) {
     auto r = RunPlayer({a}, cwd.path);
     EXPECT_EQ(r.status, 0) << a;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("leapvista [0-9]+\\.[0-9]+\\.[0-9]+\nplays games made for Leapvista 1\\.6\\.01\n")))
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex("leapvista [0-9]+\\.[0-9]+\\.[0-9]+\nplays games made for Leapvista 1\\.6\\.01\n")))
         << r.out;
     EXPECT_EQ(r.err, "") << a;
   }
@@ -114,10 +116,10 @@ TEST(CommandLine, ShortHelpAndVersionPrintAndExitWithoutAWindow) {
 TEST(CommandLine, HelpNamesEveryOptionTheParserTakes) {
   // Every option the parser accepts appears in the usage and the manual page.
   std::string man = ReadText(fs::path(lvtest::SourceDir()) / "data" / "leapvista.6");
-  for (std::string opt : {"--home", "--headless", "--frames", "--input", "--seed", "--trace", "--shots",
-                          "--shot-frames", "--answer-open", "--realtime", "--verbose", "--help", "--version",
-                          "--configure", "--codepage", "--record", "--scale", "--fullscreen", "--soundfont",
-                          "--check"}) {
+  for (std::string opt : {"--home",    "--headless", "--frames",      "--input",       "--seed",
+                          "--trace",   "--shots",    "--shot-frames", "--answer-open", "--realtime",
+                          "--verbose", "--help",     "--version",     "--configure",   "--codepage",
+                          "--record",  "--scale",    "--fullscreen",  "--soundfont",   "--check"}) {
     EXPECT_NE(std::string(lv::UsageText()).find(" " + opt + " "), std::string::npos) << opt;
     std::string escaped;
     for (char c : opt) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
@@ -146,8 +148,8 @@ TEST(CommandLine, BareGameNameLoadsInTheCurrentFolder) {
   TempDir home;
   WriteDefaultSettings(home.path);
   fs::path demo = fs::path(lvtest::SourceDir()) / "games" / "demo";
-  auto r = RunPlayer({"--headless", "--home", home.path.string(), "--frames", "2", "--trace", "-", "demo.lvd"},
-                     demo);
+  auto r = RunPlayer(
+      {"--headless", "--home", home.path.string(), "--frames", "2", "--trace", "-", "demo.lvd"}, demo);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("\"loaded\":1"), std::string::npos) << r.out;
@@ -160,8 +162,8 @@ TEST(CommandLine, InputWithoutHeadlessReplaysInTheWindow) {
   WriteDefaultSettings(home.path);
   std::string game = (fs::path(lvtest::SourceDir()) / "games" / "demo" / "demo.lvd").string();
   WriteText(work / "keys.txt", "100\n104 Right\n118 Right Space\n121 Right\n139\n");
-  std::vector<std::string> args = {"--home", home.path.string(), "--seed", "1", "--frames", "44", "--input",
-                                   (work / "keys.txt").string(), "--trace", "-", game};
+  std::vector<std::string> args = {"--home",  home.path.string(),           "--seed",  "1", "--frames", "44",
+                                   "--input", (work / "keys.txt").string(), "--trace", "-", game};
   auto desk = RunPlayer(args, work.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   ASSERT_EQ(desk.status, 0) << desk.err;
   args.insert(args.begin(), "--headless");
@@ -203,13 +205,15 @@ TEST(CommandLine, OutputsThatCannotBeWrittenFailTheRun) {
 
 TEST(CommandLine, FrameListsStayRanges) {
   lv::FrameRanges f = lv::ParseFrameList("10,200-260,5,261-300,0-3,2,2000000000-2147483647");
-  std::vector<std::pair<int64_t, int64_t>> want = {{0, 3}, {5, 5}, {10, 10}, {200, 300}, {2000000000, 2147483647}};
+  std::vector<std::pair<int64_t, int64_t>> want = {
+      {0, 3}, {5, 5}, {10, 10}, {200, 300}, {2000000000, 2147483647}};
   EXPECT_EQ(f.Ranges(), want);
   struct Probe {
     int64_t frame;
     bool in;
-  } probes[] = {{0, true}, {3, true}, {4, false}, {5, true}, {6, false}, {10, true}, {199, false},
-                {200, true}, {300, true}, {301, false}, {2147483647, true}, {1999999999, false}};
+  } probes[] = {{0, true},   {3, true},    {4, false},         {5, true},
+                {6, false},  {10, true},   {199, false},       {200, true},
+                {300, true}, {301, false}, {2147483647, true}, {1999999999, false}};
   for (const auto& p : probes) EXPECT_EQ(f.Contains(p.frame), p.in) << p.frame;
   EXPECT_THROW(lv::ParseFrameList("1,,2"), std::invalid_argument);
   EXPECT_THROW(lv::ParseFrameList("x"), std::invalid_argument);
@@ -225,5 +229,6 @@ TEST(CommandLine, HugeFrameRangesCostNothing) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_LT(seconds, 2.0);
   EXPECT_FALSE(fs::exists(shots / "000000.png"));
-  for (const char* name : {"000001.png", "000002.png", "000003.png"}) EXPECT_TRUE(fs::exists(shots / name)) << name;
+  for (const char* name : {"000001.png", "000002.png", "000003.png"})
+    EXPECT_TRUE(fs::exists(shots / name)) << name;
 }
