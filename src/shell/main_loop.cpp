@@ -203,7 +203,7 @@ int Main(Game& game, const MainOptions& options) {
   // 9 to 13. The settings file, then the command line.
   std::optional<std::string> text = ReadSettingsFile(game);
   if (text) {
-    Step(game, "Main: settings file", [&] { ApplySettingsText(s, *text); });
+    Step(game, "Main: settings file", [&] { ApplySettingsFile(game, *text); });
     const std::string& cmd = options.commandLine;
     if (cmd == "/develop") {
       Step(game, "Main: message box", [&] { p.MessageBox(kAppTitle, kDevelopText); });

@@ -1,8 +1,11 @@
 #include "shell/settings.h"
 
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "base/number.h"
+#include "shell/game.h"
 
 namespace lv {
 
@@ -31,45 +34,127 @@ std::string_view Trim(std::string_view t) {
   return t;
 }
 
+struct Field {
+  std::string_view text;
+  int line;  // from 1
+};
+
 // Commas and line breaks both end a field; a comma at the end of a line and
 // the line break after it are one separator, and blank lines hold no field.
-std::vector<std::string_view> SplitFields(std::string_view text) {
-  std::vector<std::string_view> fields;
+// CR LF, a lone CR and a lone LF each end one line.
+std::vector<Field> SplitFields(std::string_view text) {
+  std::vector<Field> fields;
   size_t start = 0;
+  int line = 1;
   for (size_t i = 0; i <= text.size(); ++i) {
     char c = i < text.size() ? text[i] : '\n';
     if (c == ',') {
-      fields.push_back(Trim(text.substr(start, i - start)));
+      fields.push_back({Trim(text.substr(start, i - start)), line});
       start = i + 1;
     } else if (c == '\n' || c == '\r') {
       std::string_view f = Trim(text.substr(start, i - start));
-      if (!f.empty()) fields.push_back(f);
+      if (!f.empty()) fields.push_back({f, line});
       start = i + 1;
+      if (c == '\n' || i + 1 >= text.size() || text[i + 1] != '\n') ++line;
     }
   }
   return fields;
 }
 
-int16_t ReadField(const SettingField& f, std::string_view text) {
+std::optional<int16_t> ReadField(const SettingField& f, std::string_view text) {
   if (f.form == SettingField::Switch) {
     if (text == "#TRUE#") return kOn;
     if (text == "#FALSE#") return kOff;
-    return f.fallback;
+    return std::nullopt;
   }
   auto n = ReadWholeNumber(text);
-  if (!n) return f.fallback;
+  if (!n) return std::nullopt;
   double r = RoundHalfEven(*n);
-  if (r < 0 || r > 255) return f.fallback;
+  if (r < 0 || r > 255) return std::nullopt;
   return static_cast<int16_t>(r);
+}
+
+// The found text as it can be shown on one line: printable ASCII as it
+// is, other bytes as \xNN, and no more than a few dozen characters.
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (out.size() >= 40) return out + "...";
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// What the player calls the field.
+std::string Label(const SettingField& f) {
+  static const char* const labels[10] = {"sound effects", "music",    "jump key", "spare key", "left key",
+                                         "right key",     "down key", "up key",   "pause key", "save key"};
+  size_t i = static_cast<size_t>(&f - kSettingFields);
+  return i < 10 ? labels[i] : f.name;
 }
 
 }  // namespace
 
-int ApplySettingsText(GameState& s, std::string_view text) {
+int ApplySettingsText(GameState& s, std::string_view text, std::vector<SettingProblem>* problems) {
   auto fields = SplitFields(text);
   size_t n = std::min<size_t>(fields.size(), 10);
-  for (size_t i = 0; i < n; ++i) s.*kSettingFields[i].member = ReadField(kSettingFields[i], fields[i]);
+  for (size_t i = 0; i < n; ++i) {
+    const SettingField& f = kSettingFields[i];
+    std::optional<int16_t> v = ReadField(f, fields[i].text);
+    s.*f.member = v.value_or(f.fallback);
+    if (!v && problems) problems->push_back({f.name, fields[i].line, std::string(fields[i].text)});
+  }
   return static_cast<int>(n);
+}
+
+std::string SettingProblemText(const std::filesystem::path& file, const SettingProblem& p) {
+  const SettingField* field = nullptr;
+  for (const auto& f : kSettingFields)
+    if (p.field == f.name) field = &f;
+  std::string line = file.string();
+  line += ':';
+  line += std::to_string(p.line);
+  line += ": ";
+  line += field ? Label(*field) : p.field;
+  line += ": \"";
+  line += Shown(p.found);
+  if (field && field->form == SettingField::Switch) {
+    line += "\" is neither #TRUE# nor #FALSE#: the default ";
+    line += field->fallback ? "#TRUE#" : "#FALSE#";
+    line += " is used";
+  } else {
+    line += "\" is not a key code from 0 to 255: the default ";
+    line += std::to_string(field ? field->fallback : 0);
+    line += " is used";
+  }
+  return line;
+}
+
+void ApplySettingsFile(Game& game, std::string_view text) {
+  std::vector<SettingProblem> problems;
+  ApplySettingsText(game.state, text, &problems);
+  if (problems.empty()) return;
+  auto path = SettingsPath(game.env.home);
+  if (problems.size() == 1) {
+    game.platform.ReportProblem(SettingProblemText(path, problems[0]));
+    return;
+  }
+  // One line each on stderr, one box for them all.
+  std::string all;
+  for (const auto& p : problems) {
+    std::string line = SettingProblemText(path, p);
+    std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+    if (!all.empty()) all += '\n';
+    all += line;
+  }
+  if (game.platform.window) game.platform.window->ShowProblem(all);
 }
 
 std::string SettingsText(const GameState& s) {
@@ -87,6 +172,8 @@ std::string SettingsText(const GameState& s) {
   return out;
 }
 
-std::filesystem::path SettingsPath(const std::filesystem::path& home) { return home / "system" / "config.dat"; }
+std::filesystem::path SettingsPath(const std::filesystem::path& home) {
+  return home / "system" / "config.dat";
+}
 
 }  // namespace lv

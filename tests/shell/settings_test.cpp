@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace lv;
 
 namespace {
@@ -54,4 +57,28 @@ TEST(Settings, ReadForms) {
     ApplySettingsText(s, c.file);
     EXPECT_EQ(SettingsText(s), c.written) << c.file;
   }
+}
+
+TEST(Settings, FieldsThatCannotBeReadAreListedWithTheirLines) {
+  std::vector<SettingProblem> problems;
+  GameState s = Defaults();
+  ApplySettingsText(s, "#FALSE#,#YES#,\r\n90,999999\r\r\n\n,-1 ,12.5,3x,81,82\r\n", &problems);
+  EXPECT_EQ(SettingsText(s), "#FALSE#,#TRUE#,90,88,37,39,12,38,81,82\r\n");
+  std::vector<std::tuple<std::string, int, std::string>> got;
+  for (const auto& p : problems) got.emplace_back(p.field, p.line, p.found);
+  std::vector<std::tuple<std::string, int, std::string>> want = {{"MusicOn", 1, "#YES#"},
+                                                                 {"KeySpare", 2, "999999"},
+                                                                 {"KeyLeft", 5, ""},
+                                                                 {"KeyRight", 5, "-1"},
+                                                                 {"KeyUp", 5, "3x"}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(
+      SettingProblemText("home/system/config.dat", problems[0]),
+      "home/system/config.dat:1: music: \"#YES#\" is neither #TRUE# nor #FALSE#: the default #TRUE# is used");
+  EXPECT_EQ(SettingProblemText("c.dat", problems[1]),
+            "c.dat:2: spare key: \"999999\" is not a key code from 0 to 255: the default 88 is used");
+  // What is shown stays one short line whatever the file holds.
+  EXPECT_EQ(SettingProblemText("c.dat", {"KeyJump", 1, "a\"b\x01\xff" + std::string(60, 'z')}),
+            "c.dat:1: jump key: \"a\\x22b\\x01\\xFF" + std::string(26, 'z') +
+                "...\" is not a key code from 0 to 255: the default 32 is used");
 }
