@@ -158,7 +158,7 @@ const char* UsageText() {
          "Plays a Leapvista game in a 224 x 224 window.\n"
          "\n"
          "  --home DIR           the program's folder (settings, saves, screenshots)\n"
-         "  --scale N            window of 224 x N pixels square (1 to 16)\n"
+         "  --scale N            window of 224 x N pixels square (1 to 16; default: what fits the screen)\n"
          "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
          "  --configure          choose the keys, the gamepad buttons and the sound switches\n"
          "  --record FILE        write the session's keys as an input script\n"

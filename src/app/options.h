@@ -38,7 +38,7 @@ struct CommandLineOptions {
   std::optional<std::string> record;
   std::optional<std::string> soundfont;
   std::optional<std::string> check;  // a game file to check instead of playing
-  int scale = 1;
+  int scale = 0;  // 0: the remembered scale, or one that fits the screen
   bool fullscreen = false;
   // The arguments that are not options, joined by spaces; a game path with
   // no folder at all reads as one in the current folder ("./NAME").

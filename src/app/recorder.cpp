@@ -37,6 +37,7 @@ class RecordingWindow : public Window {
   void Present(const Surface& c) override { inner_->Present(c); }
   void MessageBox(const std::string& c, const std::string& t, BoxIcon i) override { inner_->MessageBox(c, t, i); }
   void ShowProblem(const std::string& line) override { inner_->ShowProblem(line); }
+  std::optional<std::string> TakeOpenRequest() override { return inner_->TakeOpenRequest(); }
   void Destroy() override { inner_->Destroy(); }
 
  private:

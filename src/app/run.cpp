@@ -16,6 +16,7 @@
 #include "platform/headless/silent_audio.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/instance_socket.h"
 #include "platform/text_freetype.h"
 #include "shell/main_loop.h"
 
@@ -31,6 +32,30 @@ class NullText : public TextRenderer {
  public:
   void Print(Surface&, int, int, int, Color, const std::string&) override {}
 };
+
+// The launch that finds another player running ends at once, touching
+// none of the program's files. A game it names goes to the running desktop
+// player (a headless one takes none: its run is a function of its seed and
+// script).
+int SecondLaunch(const CommandLineOptions& o, const std::filesystem::path& home,
+                 const std::filesystem::path& lockPath) {
+  std::string line = AlreadyRunningText(lockPath);
+  const std::string& cmd = o.commandLine;
+  bool passed = false;
+  if (!o.headless && !cmd.empty() && cmd != "/develop") {
+    // The running player has a working folder of its own.
+    std::string path = cmd;
+    if (path[0] != '/' && path[0] != '"') path = (std::filesystem::current_path() / path).string();
+    std::string why = SendOpenRequest(home, path);
+    passed = why.empty();
+    line += passed ? ": " + cmd + " opens there" : ": " + cmd + " is not passed to it (" + why + ")";
+  }
+  std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+  // A game handed over shows itself in the raised window; otherwise the
+  // player started from a file manager would see nothing.
+  if (!o.headless && !passed) ShowDesktopNotice("Leapvista: already running", line);
+  return 0;
+}
 
 }  // namespace
 
@@ -53,6 +78,17 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   // Before any back end: a check opens no window and plays nothing.
   if (o.check) return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
 
+  // The display comes first: without one the player says so and ends,
+  // holding no lock and having written nothing.
+  if (!o.headless) {
+    std::string why = OpenDisplay();
+    if (!why.empty()) {
+      std::fprintf(stderr, "leapvista: cannot open a window: %s (use --headless for a run without one)\n",
+                   why.c_str());
+      return 1;
+    }
+  }
+
   Platform platform;
   platform.logEnabled = o.trace.has_value();
   SessionObserver observer;
@@ -62,6 +98,20 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   game.env.verbose = o.verbose;
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;
+
+  // One instance per program folder, taken before any file is opened: a
+  // refused launch leaves its trace, recording and shots folder untouched.
+  InstanceLock lock;
+  auto lockPath = InstanceLockPath(game.env.home);
+  switch (lock.Acquire(lockPath)) {
+    case InstanceLock::Result::Taken:
+      return SecondLaunch(o, game.env.home, lockPath);
+    case InstanceLock::Result::NotAFile:
+      std::fprintf(stderr, "leapvista: %s\n", LockNotAFileText(lockPath).c_str());
+      return 1;
+    default:
+      break;
+  }
 
   InputScript script;
   if (o.input) {
@@ -84,6 +134,11 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     desktop.scale = o.scale;
     desktop.fullscreen = o.fullscreen;
     desktop.screenshotDir = (game.env.home / "screenshots").string();
+    desktop.stateFile = (game.env.home / "system" / "window.txt").string();
+    if (lock.held()) desktop.instanceFolder = game.env.home.string();
+    desktop.onScreenshot = [&game](const std::string& dir, const std::string& error, const std::string& line) {
+      game.writeProblems.Note(game.platform, dir, error, line);
+    };
     const GameState& st = game.state;
     desktop.isGameKey = [&st](int vk) {
       for (int16_t k : {st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause,
@@ -152,6 +207,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   mo.seed = seed;
   mo.frames = o.frames;
   mo.observer = &observer;
+  mo.singleInstance = false;  // held above
   int status = Main(game, mo);
   // A recording or a trace that did not reach its file is a failed run.
   auto closeOutput = [&status](FILE* f, const char* what, const std::string& name) {

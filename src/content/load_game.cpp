@@ -397,9 +397,9 @@ void Load(Game& game, const std::string& path, LoadRecord* rec) {
     backup.Restore();
     if (rec) throw;
     if (dynamic_cast<const LoadError*>(&e))
-      std::fprintf(stderr, "leapvista: %s\n", e.what());
+      game.platform.ReportProblem(e.what());
     else
-      std::fprintf(stderr, "leapvista: %s: %s\n", shown.c_str(), e.what());
+      game.platform.ReportProblem(shown + ": " + e.what());
     throw;
   }
 }

@@ -164,7 +164,9 @@ void WriteSaveFile(Game& game) {
     PutU16(out, kTagInt16);
     PutU16(out, static_cast<uint16_t>(*v));
   }
-  std::string err = WriteFileAtomic(game.env.home / *name, out);
+  auto path = game.env.home / *name;
+  std::string err = WriteFileAtomic(path, out);
+  game.writeProblems.Note(game.platform, path.string(), err, "the game cannot be saved: " + err);
   if (!err.empty()) Fail("save file: " + err);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class Window {
   // desktop shows it in a box of its own; headless shows nothing. Not one
   // of the game's message boxes, so never in the trace.
   virtual void ShowProblem(const std::string& /*line*/) {}
+  // A game path passed by a second launch of the program while this one
+  // runs, the newest since the last call; none where launches cannot reach
+  // a running player (headless).
+  virtual std::optional<std::string> TakeOpenRequest() { return std::nullopt; }
   virtual void Destroy() = 0;
 };
 

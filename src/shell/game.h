@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "shell/game_state.h"
+#include "shell/write_problems.h"
 
 namespace lv {
 
@@ -40,6 +41,7 @@ struct Game {
   Platform& platform;
   Random rng;
   Environment env;
+  WriteProblems writeProblems;
 
   // The program folder as HOME in the trace: absolute, no trailing "/".
   std::string HomeText() const { return env.home.string(); }

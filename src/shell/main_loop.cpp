@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,30 +41,6 @@ std::optional<std::string> Step(Game& game, const char* where, F&& f) {
   }
 }
 
-// Single instance: an advisory lock held for the life of the process and
-// released by the kernel when it dies.
-class InstanceLock {
- public:
-  // False when another instance holds the lock. A lock file that cannot be
-  // created (a read-only folder) lets the program run without it.
-  bool Acquire(const std::filesystem::path& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return true;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-      return false;
-    }
-    return true;
-  }
-  ~InstanceLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // The settings file's text for the reader, or nullopt when the file cannot
 // be opened (the settings keep their defaults, the command line is not
 // looked at). A file that fails while it is read was opened: its settings
@@ -96,10 +73,57 @@ void WriteSettings(Game& game) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   std::string err = WriteFileAtomic(path, SettingsText(game.state));
+  game.writeProblems.Note(game.platform, path.string(), err, "the settings cannot be written: " + err);
   if (!err.empty()) Fail("settings not written: " + err);
 }
 
 }  // namespace
+
+InstanceLock::Result InstanceLock::Acquire(const std::filesystem::path& path) {
+  Release();
+  // O_NOFOLLOW: a link planted under the lock's name is refused, not
+  // followed; O_NONBLOCK: a FIFO there cannot stall the open.
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+  // A lock file left by another user: flock works on a read-only
+  // descriptor just as well.
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  if (fd < 0) {
+    struct stat st {};
+    // Something that is not a file (a folder, a link) stands there: running
+    // without the lock would let two players share the home.
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Result::NotAFile;
+    // Nothing can be created there (a read-only folder): run without it.
+    return Result::Unavailable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Result::NotAFile;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? Result::Taken : Result::Unavailable;
+  }
+  fd_ = fd;
+  return Result::Held;
+}
+
+void InstanceLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::filesystem::path InstanceLockPath(const std::filesystem::path& home) { return home / "leapvista.lock"; }
+
+std::string LockNotAFileText(const std::filesystem::path& path) {
+  return path.string() + " is not a regular file: remove it, so that only one Leapvista runs on this folder";
+}
+
+std::string AlreadyRunningText(const std::filesystem::path& path) {
+  return "Leapvista is already running (it holds the lock " + path.string() + ")";
+}
 
 bool RunPass(Game& game, const MainOptions& options, LoopState& loop) {
   GameState& s = game.state;
@@ -119,7 +143,13 @@ bool RunPass(Game& game, const MainOptions& options, LoopState& loop) {
   }
   if (s.Scene == SceneQuit) return false;
   int call = SceneProcedureCode(s.Scene);
-  auto failure = Step(game, "scene", [&] { DispatchScene(game); });
+  std::optional<std::string> failure;
+  // A game passed by a second launch opens at the start of a title pass,
+  // as one chosen through Open would: a failed load ends that pass's work.
+  std::optional<std::string> request;
+  if (s.Scene == SceneTitle) request = p.window->TakeOpenRequest();
+  if (request) failure = Step(game, "LoadGame", [&] { LoadGame(game, *request); });
+  if (!failure) failure = Step(game, "scene", [&] { DispatchScene(game); });
   if (options.observer) options.observer->EndPass(game, call, failure);
   Step(game, "Main: frame count", [&] { s.FrameCount = Add32(s.FrameCount, 1); });
   p.clock->FrameSleep(25);
@@ -180,7 +210,19 @@ int Main(Game& game, const MainOptions& options) {
 
   // 1. One instance at a time.
   InstanceLock lock;
-  if (options.singleInstance && !lock.Acquire(game.env.home / "leapvista.lock")) return 0;
+  if (options.singleInstance) {
+    auto path = InstanceLockPath(game.env.home);
+    switch (lock.Acquire(path)) {
+      case InstanceLock::Result::Taken:
+        std::fprintf(stderr, "leapvista: %s\n", AlreadyRunningText(path).c_str());
+        return 0;
+      case InstanceLock::Result::NotAFile:
+        std::fprintf(stderr, "leapvista: %s\n", LockNotAFileText(path).c_str());
+        return 1;
+      default:
+        break;
+    }
+  }
 
   // 2. The random generator.
   uint32_t seed = options.seed ? *options.seed

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/file_dialog.h"
 
@@ -32,10 +34,32 @@ class EnvUnset {
 
 TEST(OpenDialog, WithoutADisplayTheDialogIsCancelledAndSaysWhy) {
   EnvUnset x("DISPLAY"), w("WAYLAND_DISPLAY");
-  auto dialogs = lv::MakeDesktopDialogs();
-  testing::internal::CaptureStderr();
+  std::vector<std::string> told;
+  auto dialogs = lv::MakeDesktopDialogs([&](const std::string& line) { told.push_back(line); });
   EXPECT_EQ(dialogs->OpenFile("ゲームを開く", "Leapvistaゲーム(*.lvd)", "*.lvd"), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "leapvista: no open-file dialog (no display): cancelled\n");
+  EXPECT_EQ(told, std::vector<std::string>{"no open-file dialog without a display"});
+}
+
+// No dialog program at all (GTK cannot start on a display that is not
+// there, zenity and kdialog are not on PATH): every Open tells the player
+// what to install, each time.
+TEST(OpenDialog, WithNoDialogProgramEveryOpenNamesWhatToInstall) {
+  EnvUnset w("WAYLAND_DISPLAY");
+  const char* oldDisplay = std::getenv("DISPLAY");
+  std::string display = oldDisplay ? oldDisplay : "";
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("DISPLAY", ":4999", 1);
+  setenv("PATH", "/nonexistent-folder", 1);
+  std::vector<std::string> told;
+  auto dialogs = lv::MakeDesktopDialogs([&](const std::string& line) { told.push_back(line); });
+  EXPECT_EQ(dialogs->OpenFile("t", "f", "*.lvd"), "");
+  EXPECT_EQ(dialogs->OpenFile("t", "f", "*.lvd"), "");
+  setenv("PATH", path.c_str(), 1);
+  if (oldDisplay) setenv("DISPLAY", display.c_str(), 1);
+  else unsetenv("DISPLAY");
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[0].find("install zenity (or GTK 3, libgtk-3-0)"), std::string::npos) << told[0];
+  EXPECT_EQ(told[0], told[1]);
 }
 
 }  // namespace

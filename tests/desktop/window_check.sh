@@ -1,7 +1,8 @@
 #!/bin/sh
 # The desktop window under a virtual X server: a 224 x 224 client area, the
 # caption "Leapvista", its first position, and the close request that ends
-# the program and writes the settings. Skips (77) when Xvfb is not installed.
+# the program and writes the settings (--scale 1: the original window). Skips
+# (77) when Xvfb is not installed.
 set -u
 exe="$1"
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb not installed: skipped"; exit 77; }
@@ -14,7 +15,7 @@ xpid=$!
 export DISPLAY="$disp"
 for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 # About three seconds of frames, then the close request --frames makes.
-SDL_AUDIODRIVER=dummy "$exe" --home "$home" --frames 120 >"$home/out.txt" 2>&1 &
+SDL_AUDIODRIVER=dummy "$exe" --home "$home" --scale 1 --frames 120 >"$home/out.txt" 2>&1 &
 ppid=$!
 wid=""
 for i in $(seq 100); do

@@ -7,20 +7,32 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/files.h"
 #include "platform/headless/headless.h"
 #include "platform/png.h"
 #include "platform/precise_sleep.h"
 #include "platform/sdl/file_dialog.h"
+#include "platform/sdl/instance_socket.h"
 #include "platform/sdl/scancodes.h"
 
 namespace lv {
 
 namespace {
+
+constexpr int kView = 224;
+constexpr int kVkEscape = 27;
+// Room for the window manager's frame around the client area: its size is
+// known only once the window is mapped, and the window is placed before.
+constexpr int kFrameWidth = 16, kFrameHeight = 48;
 
 // What the window's event handling learns and the keyboard's queries read:
 // the latched presses of the "pressed since the last query" half of the
@@ -58,7 +70,14 @@ bool PadDown(const KeyLatch& k, int vk) {
 
 class SdlWindow : public Window {
  public:
-  explicit SdlWindow(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {}
+  explicit SdlWindow(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {
+    if (!latch_->options.stateFile.empty()) remembered_ = ReadWindowState(latch_->options.stateFile);
+    if (!latch_->options.instanceFolder.empty()) {
+      // Without the socket a second launch still ends with its message;
+      // only the hand-over is lost.
+      server_.Listen(latch_->options.instanceFolder);
+    }
+  }
   ~SdlWindow() override { Destroy(); }
 
   // The first use of the window creates it, hidden, where it will show.
@@ -66,9 +85,12 @@ class SdlWindow : public Window {
     if (window_) return true;
     if (failed_) return false;
     failed_ = true;
-    int side = 224 * Scale();
-    window_ = SDL_CreateWindow("Leapvista", 474, 312, side, side, SDL_WINDOW_HIDDEN);
+    SDL_Rect place = Placement();
+    windowScale_ = place.w / kView;
+    window_ = SDL_CreateWindow("Leapvista", place.x, place.y, place.w, place.h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_, kView, kView);
     // SDL's software renderer: for a 224 x 224 picture a plain blit into
     // the window is cheaper than a GPU round trip, and it never waits for
     // vsync.
@@ -78,7 +100,7 @@ class SdlWindow : public Window {
     if (!renderer_) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, 224, 224);
     failed_ = texture_ == nullptr;
-    if (!failed_ && latch_->options.fullscreen) SetFullscreen(true);
+    if (!failed_ && (latch_->options.fullscreen || remembered_.fullscreen)) SetFullscreen(true);
     return !failed_;
   }
 
@@ -124,7 +146,7 @@ class SdlWindow : public Window {
             latch_->pressed.fill(false);
             latch_->padPressed.fill(false);
           }
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Redraw();
           break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) KeyPressed(e.key.keysym);
@@ -148,7 +170,22 @@ class SdlWindow : public Window {
       }
     }
     latch_->focused = IsActive();
+    if (auto request = server_.Poll()) {
+      openRequest_ = std::move(request);
+      if (window_) SDL_RaiseWindow(window_);
+    }
     return close;
+  }
+
+  std::optional<std::string> TakeOpenRequest() override {
+    auto r = std::move(openRequest_);
+    openRequest_.reset();
+    return r;
+  }
+
+  void ShowProblem(const std::string& line) override {
+    Ensure();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kProblemCaption, line.c_str(), window_);
   }
 
   void Present(const Surface& client) override {
@@ -170,6 +207,7 @@ class SdlWindow : public Window {
   }
 
   void Destroy() override {
+    if (window_) RememberWindow();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -180,7 +218,57 @@ class SdlWindow : public Window {
   }
 
  private:
-  int Scale() const { return std::max(1, latch_->options.scale); }
+  static constexpr const char* kProblemCaption = "Leapvista: a problem";
+
+  // The usable area of the display that holds the pointer.
+  static SDL_Rect UsableArea() {
+    int mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    int display = 0;
+    SDL_Point pointer{mx, my};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b;
+      if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&pointer, &b)) display = i;
+    }
+    SDL_Rect area{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+    return area;
+  }
+
+  // Where the window opens and how large: the original window at its
+  // original place for scale 1; else centred, at a scale that fits.
+  SDL_Rect Placement() const {
+    int asked = latch_->options.scale;
+    if (asked == 1) return SDL_Rect{474, 312, kView, kView};
+    SDL_Rect area = UsableArea();
+    int fits = std::max(1, std::min((area.w - kFrameWidth) / kView, (area.h - kFrameHeight) / kView));
+    int scale = 1;
+    if (asked > 1) {
+      scale = std::min(asked, fits);
+      if (scale < asked)
+        std::fprintf(stderr, "leapvista: --scale %d does not fit the screen (%d x %d usable): using %d\n", asked,
+                     area.w, area.h, scale);
+    } else if (remembered_.scale >= 1 && remembered_.scale <= fits) {
+      scale = remembered_.scale;
+    } else {
+      scale = std::max(1, std::min((area.w * 3 / 4 - kFrameWidth) / kView, (area.h * 3 / 4 - kFrameHeight) / kView));
+    }
+    int side = kView * scale;
+    return SDL_Rect{area.x + (area.w - side) / 2, area.y + (area.h - side) / 2, side, side};
+  }
+
+  void RememberWindow() {
+    const std::string& path = latch_->options.stateFile;
+    if (path.empty()) return;
+    WindowState now{windowScale_, fullscreen_};
+    std::string text = WindowStateText(now);
+    if (remembered_.scale == now.scale && remembered_.fullscreen == now.fullscreen) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string err = WriteFileAtomic(path, text);
+    if (!err.empty()) std::fprintf(stderr, "leapvista: the window's size is not remembered: %s\n", err.c_str());
+    else remembered_ = now;
+  }
 
   void KeyPressed(const SDL_Keysym& key) {
     int v = VirtualKeyForScancode(key.scancode);
@@ -216,7 +304,7 @@ class SdlWindow : public Window {
   void SetFullscreen(bool on) {
     fullscreen_ = on;
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!on) SDL_SetWindowSize(window_, 224 * Scale(), 224 * Scale());
+    if (!on) SDL_SetWindowSize(window_, kView * windowScale_, kView * windowScale_);
     Redraw();
   }
   void ToggleFullscreen() {
@@ -241,12 +329,10 @@ class SdlWindow : public Window {
     for (int y = 0; y < 224 * k; ++y)
       for (int x = 0; x < 224 * k; ++x) shot.Set(x, y, last_.Get(x / k, y / k));
     std::string path = NextScreenshotPath(dir);
-    if (path.empty()) {
-      std::fprintf(stderr, "leapvista: cannot create a screenshot in %s\n", dir.c_str());
-      return;
-    }
-    std::string err = WritePng(path, shot);
-    if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+    std::string err = path.empty() ? std::string("cannot create a file there") : WritePng(path, shot);
+    std::string line = "cannot write a screenshot in " + dir + ": " + err;
+    if (latch_->options.onScreenshot) latch_->options.onScreenshot(dir, err, line);
+    else if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", line.c_str());
   }
 
   void Redraw() {
@@ -256,6 +342,13 @@ class SdlWindow : public Window {
     SDL_Rect r = ViewRect();
     SDL_RenderCopy(renderer_, texture_, nullptr, &r);
     SDL_RenderPresent(renderer_);
+    // The whole scale a window of this size draws at, in the window's own
+    // units (a high-DPI display has more pixels to the unit).
+    if (!fullscreen_) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      windowScale_ = std::max(1, std::min(w, h) / kView);
+    }
   }
 
   std::shared_ptr<KeyLatch> latch_;
@@ -264,6 +357,10 @@ class SdlWindow : public Window {
   SDL_Texture* texture_ = nullptr;
   bool failed_ = false;
   bool fullscreen_ = false;
+  int windowScale_ = 1;
+  WindowState remembered_;
+  InstanceServer server_;
+  std::optional<std::string> openRequest_;
   Surface last_{224, 224};
 };
 
@@ -272,14 +369,19 @@ class SdlKeyboard : public Keyboard {
   explicit SdlKeyboard(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {}
   bool KeyDown(int vk) override {
     if (vk < 0 || vk > 255) return false;
-    bool latched = latch_->pressed[vk] || latch_->padPressed[vk];
+    // Escape pauses and resumes where it is none of the game keys, as the
+    // pad's Start button does: the query for the pause key sees it.
+    bool escape = vk == latch_->Pad().pause && vk != kVkEscape && !latch_->IsGameKey(kVkEscape);
+    bool latched = latch_->pressed[vk] || latch_->padPressed[vk] || (escape && latch_->pressed[kVkEscape]);
     latch_->pressed[vk] = false;
     latch_->padPressed[vk] = false;
+    if (escape) latch_->pressed[kVkEscape] = false;
     // Keys typed into other programs are none of our business.
     if (!latch_->focused) return false;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
     for (SDL_Scancode sc : ScancodesForVirtualKey(vk))
       if (state[sc]) return true;
+    if (escape && state[SDL_SCANCODE_ESCAPE]) return true;
     return latched || PadDown(*latch_, vk);
   }
 
@@ -294,6 +396,43 @@ class PreciseClock : public Clock {
 };
 
 }  // namespace
+
+void ShowDesktopNotice(const std::string& caption, const std::string& line) {
+  // SDL draws its own box only for a parent window (without one Debian's
+  // SDL hands the box to zenity): a hidden one stands in.
+  SDL_Window* parent =
+      SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), line.c_str(), parent);
+  if (parent) SDL_DestroyWindow(parent);
+}
+
+WindowState ReadWindowState(const std::string& path) {
+  WindowState state;
+  std::string text;
+  try {
+    text = ReadFilePrefix(path, 4096).bytes;
+  } catch (const Failure&) {
+    return state;  // none yet, or unreadable: the defaults
+  }
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    int value = 0;
+    char extra = 0;
+    if (std::sscanf(line.c_str(), "scale %d %c", &value, &extra) == 1 && value >= 1 && value <= 64)
+      state.scale = value;
+    else if (std::sscanf(line.c_str(), "fullscreen %d %c", &value, &extra) == 1 && (value == 0 || value == 1))
+      state.fullscreen = value == 1;
+  }
+  return state;
+}
+
+std::string WindowStateText(const WindowState& state) {
+  return "scale " + std::to_string(state.scale) + "\nfullscreen " + (state.fullscreen ? "1" : "0") + "\n";
+}
 
 std::string NextScreenshotPath(const std::string& dir) {
   ::mkdir(dir.c_str(), 0755);
@@ -312,12 +451,40 @@ std::string NextScreenshotPath(const std::string& dir) {
   return {};
 }
 
-std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
+std::string OpenDisplay() {
   // The window's picture is blitted by the CPU; without this hint SDL backs
   // the window surface with OpenGL, which under a software GL costs a
   // millisecond a frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  if (forced && *forced) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return {};
+    return std::string(forced) + ": " + SDL_GetError();
+  }
+  // Left to itself SDL falls back to its offscreen driver, which runs an
+  // invisible player: only the two real drivers are tried, X11 first
+  // (Wayland only when a compositor is named).
+  std::string why;
+  auto attempt = [&](const char* driver, const char* variable) {
+    const char* named = std::getenv(variable);
+    if (!why.empty()) why += "; ";
+    if (!named || !*named) {
+      why += std::string(driver) + ": " + (std::string(variable) == "DISPLAY" ? "no display named by DISPLAY"
+                                                                              : "WAYLAND_DISPLAY unset");
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    why += std::string(driver) + ": cannot open " + variable + "=" + named + " (" + SDL_GetError() + ")";
+    return false;
+  };
+  if (attempt("x11", "DISPLAY") || attempt("wayland", "WAYLAND_DISPLAY")) return {};
+  return why;
+}
+
+std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
+  if (std::string why = OpenDisplay(); !why.empty()) return why;
   // Pads are a bonus: without the subsystem the keyboard still works.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   auto latch = std::make_shared<KeyLatch>();
@@ -325,7 +492,8 @@ std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
   platform.window = std::make_unique<SdlWindow>(latch);
   platform.keyboard = std::make_unique<SdlKeyboard>(latch);
   platform.clock = std::make_unique<PreciseClock>();
-  if (!platform.dialogs) platform.dialogs = MakeDesktopDialogs();
+  if (!platform.dialogs)
+    platform.dialogs = MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); });
   if (!platform.audio) platform.audio = std::make_unique<NullAudio>();
   return {};
 }

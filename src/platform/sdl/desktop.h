@@ -12,19 +12,48 @@ struct PadKeys {
 };
 
 struct DesktopOptions {
-  int scale = 1;            // the window is 224 x scale pixels square
+  // The window is 224 x scale pixels square, clamped to the screen; 1 is
+  // the original window at its original place; 0 picks the remembered
+  // scale, or the largest that fits three quarters of the screen.
+  int scale = 1;
   bool fullscreen = false;  // letterboxed at the largest whole scale
   std::string screenshotDir;  // F12 writes numbered PNGs here
+  // Where the window's last scale and fullscreen are kept between runs;
+  // empty: nothing is remembered.
+  std::string stateFile;
+  // The folder whose socket takes games from second launches; empty: none.
+  std::string instanceFolder;
+  // After each screenshot: the folder, the error (empty on success) and the
+  // line to tell the player.
+  std::function<void(const std::string& dir, const std::string& error, const std::string& line)> onScreenshot;
   // True when a code is one of the game's eight keys: F11, F12 and
   // Alt+Enter act only when they are none of them.
   std::function<bool(int vk)> isGameKey;
   std::function<PadKeys()> padKeys;
 };
 
+// Starts SDL's video on a real display: X11, then Wayland when
+// WAYLAND_DISPLAY is set, or the driver SDL_VIDEODRIVER names. Never SDL's
+// offscreen fallback. Returns empty, or what was tried and why it failed.
+std::string OpenDisplay();
+
 // Fills the platform with the desktop back end: an SDL2 window, keys, pads
 // and the precise frame sleep. Returns an error text when SDL's video cannot
 // start (no display), else empty.
 std::string InstallDesktop(Platform& platform, const DesktopOptions& options = {});
+
+// A box of its own, outside any game window: what a second launch tells
+// the player before it ends.
+void ShowDesktopNotice(const std::string& caption, const std::string& line);
+
+// The remembered window: the whole scale last drawn in a window and
+// whether the player left in fullscreen.
+struct WindowState {
+  int scale = 0;  // 0: none remembered
+  bool fullscreen = false;
+};
+WindowState ReadWindowState(const std::string& path);
+std::string WindowStateText(const WindowState& state);
 
 // The next free numbered name in the folder (leapvista-0001.png, ...).
 std::string NextScreenshotPath(const std::string& dir);

@@ -151,11 +151,22 @@ SpawnResult RunDialogProgram(const std::vector<std::string>& args, std::string& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  // The dialog program's own chatter (GTK and dconf warnings) is not ours
+  // to show: the player's stderr keeps only our lines.
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Without a settings daemon GTK warns about dconf on every start.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "GSETTINGS_BACKEND=", 18) != 0) env.emplace_back(*e);
+  env.emplace_back("GSETTINGS_BACKEND=memory");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (rc != 0) {
@@ -184,10 +195,11 @@ SpawnResult RunDialogProgram(const std::vector<std::string>& args, std::string& 
 
 class DesktopDialogs : public Dialogs {
  public:
+  explicit DesktopDialogs(std::function<void(const std::string&)> report) : report_(std::move(report)) {}
   std::string OpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) override {
     std::string why;
     if (gtk_.Start(why)) return gtk_.Open(title, filterName, pattern);
-    if (!HaveDisplay()) return Cancel("no display");
+    if (!HaveDisplay()) return Cancel("no open-file dialog without a display");
 
     std::string path;
     const std::string blind = CaseBlindPattern(pattern);
@@ -201,20 +213,26 @@ class DesktopDialogs : public Dialogs {
                             pattern + " " + upper + "|" + filterName},
                            path);
     }
-    if (r == SpawnResult::Missing) return Cancel(why + ", and neither zenity nor kdialog is installed");
+    if (r == SpawnResult::Missing)
+      return Cancel("no open-file dialog: install zenity (or GTK 3, libgtk-3-0) to open games (" + why +
+                    ", and neither zenity nor kdialog is installed)");
     return r == SpawnResult::Chosen ? path : std::string();
   }
 
  private:
-  std::string Cancel(const std::string& why) {
-    std::fprintf(stderr, "leapvista: no open-file dialog (%s): cancelled\n", why.c_str());
+  std::string Cancel(const std::string& line) {
+    if (report_) report_(line);
+    else std::fprintf(stderr, "leapvista: %s\n", line.c_str());
     return {};
   }
+  std::function<void(const std::string&)> report_;
   Gtk gtk_;
 };
 
 }  // namespace
 
-std::unique_ptr<Dialogs> MakeDesktopDialogs() { return std::make_unique<DesktopDialogs>(); }
+std::unique_ptr<Dialogs> MakeDesktopDialogs(std::function<void(const std::string&)> report) {
+  return std::make_unique<DesktopDialogs>(std::move(report));
+}
 
 }  // namespace lv
