@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/paths.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -31,7 +32,7 @@ Run RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
   pid_t pid = fork();
   if (pid == 0) {
     if (env) env();
-    std::vector<std::string> all{LV_EXE};
+    std::vector<std::string> all{PlayerExe()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
