@@ -18,6 +18,9 @@ bool IsKnownCodepage(const std::string& codepage);
 // Number of characters (code points) in a UTF-8 text.
 size_t Utf8Length(std::string_view utf8);
 
+// Code points of a UTF-8 text; a malformed byte becomes U+FFFD.
+std::u32string DecodeUtf8(const std::string& text);
+
 // A conversion that reports where it stopped instead of throwing, for a
 // reader that words its own error.
 struct Converted {

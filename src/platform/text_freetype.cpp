@@ -10,56 +10,11 @@
 
 namespace lv {
 
-std::u32string DecodeUtf8(const std::string& text) {
-  std::u32string out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= n) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    char32_t cp = c & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char d = p[i + k];
-      if ((d & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
-
 namespace {
 
-// A glyph as runs of set pixels, relative to the pen on the baseline.
-struct Span {
-  int dy, x0, x1;  // pixels x0 <= x < x1 of row dy
-};
 struct Glyph {
   int advance = 0;
-  std::vector<Span> spans;
+  std::vector<GlyphRun> spans;
 };
 
 }  // namespace
@@ -121,7 +76,8 @@ struct FreeTypeText::Impl {
           }
           unsigned start = c;
           while (c < bm.width && bit(c)) ++c;
-          g.spans.push_back({static_cast<int>(r) - slot->bitmap_top, slot->bitmap_left + static_cast<int>(start),
+          g.spans.push_back({static_cast<int>(r) - slot->bitmap_top,
+                             slot->bitmap_left + static_cast<int>(start),
                              slot->bitmap_left + static_cast<int>(c)});
         }
       }
@@ -193,13 +149,30 @@ std::unique_ptr<FreeTypeText> FreeTypeText::FromFontconfig(std::string& note) {
     if (!fallback) fallback = std::move(text);
   }
   if (!fallback) {
-    note = "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja); texts are not drawn";
+    note =
+        "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja); texts "
+        "are not drawn";
     return nullptr;
   }
-  note = "leapvista: no font with Japanese glyphs found through fontconfig (install fonts-ipafont-gothic); using ";
+  note =
+      "leapvista: no font with Japanese glyphs found through fontconfig (install fonts-ipafont-gothic); "
+      "using ";
   note += fallback->Path();
   return fallback;
 }
+
+FreeTypeText::Shape FreeTypeText::GlyphShape(int points, char32_t cp) {
+  Shape shape;
+  if (points <= 0) return shape;
+  const Glyph& g = impl_->Get(points, cp);
+  shape.advance = g.advance;
+  shape.runs = g.spans;
+  return shape;
+}
+
+int FreeTypeText::Ascent(int points) { return points <= 0 ? 0 : impl_->Ascender(points); }
+bool FreeTypeText::HasGlyph(char32_t cp) const { return FT_Get_Char_Index(impl_->face, cp) != 0; }
+std::string FreeTypeText::Family() const { return impl_->face->family_name ? impl_->face->family_name : ""; }
 
 long FreeTypeText::RasterisedGlyphs() const { return impl_->rasterised; }
 const std::string& FreeTypeText::Path() const { return impl_->path; }
@@ -208,16 +181,10 @@ bool FreeTypeText::HasJapanese() const { return impl_->HasJapanese(); }
 void FreeTypeText::Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) {
   if (points <= 0) return;
   const int baseline = y + impl_->Ascender(points);
-  const int left = dst.StoreX(), right = dst.StoreX() + dst.StoreW();
   int pen = x;
   for (char32_t cp : DecodeUtf8(utf8)) {
     const Glyph& g = impl_->Get(points, cp);
-    for (const Span& s : g.spans) {
-      const int py = baseline + s.dy;
-      const int a = std::max(pen + s.x0, left), b = std::min(pen + s.x1, right);
-      if (a >= b) continue;
-      if (Color* p = dst.StoredPixel(a, py)) std::fill(p, p + (b - a), color);
-    }
+    FillGlyphRuns(dst, pen, baseline, g.spans, color);
     pen += g.advance;
   }
 }

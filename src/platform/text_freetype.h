@@ -1,7 +1,10 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/codepage.h"
+#include "platform/glyph_runs.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -24,6 +27,21 @@ class FreeTypeText : public TextRenderer {
   ~FreeTypeText() override;
   void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) override;
 
+  // What Print draws for one character, and how far the pen moves.
+  // For the tool that saves the glyphs of a build without FreeType.
+  struct Shape {
+    int advance = 0;
+    std::vector<GlyphRun> runs;
+  };
+  Shape GlyphShape(int points, char32_t cp);
+  // The baseline's distance below the line cell's top, in whole pixels.
+  int Ascent(int points);
+  // The face has its own glyph for `cp` (otherwise Print draws the
+  // missing-glyph shape).
+  bool HasGlyph(char32_t cp) const;
+  // The face's family name.
+  std::string Family() const;
+
   // How many glyphs have been rasterised so far (each once per size).
   long RasterisedGlyphs() const;
   // The font file in use.
@@ -36,8 +54,5 @@ class FreeTypeText : public TextRenderer {
   explicit FreeTypeText(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// Decodes UTF-8; a malformed byte becomes U+FFFD.
-std::u32string DecodeUtf8(const std::string& text);
 
 }  // namespace lv
