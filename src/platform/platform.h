@@ -88,6 +88,11 @@ class TextRenderer {
  public:
   virtual ~TextRenderer() = default;
   virtual void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) = 0;
+  // The rectangle [x0, x1) x [y0, y1) that Print with these arguments may
+  // draw in; false when the renderer cannot tell.
+  virtual bool Bounds(int /*x*/, int /*y*/, int /*points*/, const std::string& /*utf8*/, int /*box*/[4]) {
+    return false;
+  }
 };
 
 // What the platform was asked to do in one pass of the main loop, for the

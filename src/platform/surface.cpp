@@ -1,6 +1,8 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 
 namespace lv {
 
@@ -15,9 +17,260 @@ class FunctionSource : public RowSource {
   Surface::RowGenerator g_;
 };
 
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
+
 }  // namespace
 
+struct TiledStore {
+  static constexpr int T = Surface::kTile;
+  static constexpr int WT = Surface::kWindowTiles;
+  static constexpr uint32_t kNever = 0xFFFFFFFFu, kEvicted = 0xFFFFFFFEu;
+  struct Slot {
+    std::unique_ptr<Color[]> px;  // T x T, row stride T
+    uint32_t tile = 0;
+    uint64_t used = 0;
+  };
+
+  int coverW = 0, coverH = 0, tilesX = 0, tilesY = 0;
+  Color initial = 0;
+  std::shared_ptr<const RowSource> evicted;
+  int evictedW = 0, evictedH = 0;
+  size_t maxSlots = 0;
+  std::vector<uint32_t> slotOf;  // per tile: a slot, kNever or kEvicted
+  std::vector<Slot> slots;
+  uint64_t clock = 0;
+  long evictions = 0;
+  // The window in tiles, [wx0, wx1) x [wy0, wy1), and which of its tiles
+  // were drawn since it came (only those are written back).
+  int wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
+  uint8_t dirty[WT * WT] = {};
+
+  std::unique_ptr<TiledStore> Clone() const {
+    auto c = std::make_unique<TiledStore>();
+    c->coverW = coverW, c->coverH = coverH, c->tilesX = tilesX, c->tilesY = tilesY;
+    c->initial = initial, c->evicted = evicted, c->evictedW = evictedW, c->evictedH = evictedH;
+    c->maxSlots = maxSlots, c->slotOf = slotOf, c->clock = clock, c->evictions = evictions;
+    c->wx0 = wx0, c->wy0 = wy0, c->wx1 = wx1, c->wy1 = wy1;
+    std::copy(std::begin(dirty), std::end(dirty), c->dirty);
+    c->slots.resize(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+      c->slots[i].px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
+      std::copy_n(slots[i].px.get(), static_cast<size_t>(T) * T, c->slots[i].px.get());
+      c->slots[i].tile = slots[i].tile;
+      c->slots[i].used = slots[i].used;
+    }
+    return c;
+  }
+
+  size_t Bytes() const {
+    return slots.size() * (sizeof(Slot) + sizeof(Color) * T * T) + slotOf.capacity() * sizeof(uint32_t);
+  }
+  bool InWindow(int tx, int ty) const { return tx >= wx0 && tx < wx1 && ty >= wy0 && ty < wy1; }
+  uint32_t TileIndex(int tx, int ty) const { return static_cast<uint32_t>(ty) * tilesX + tx; }
+
+  // A slot for the tile, taking the least recently used one (outside the
+  // window) when the bound is reached.
+  Slot& SlotFor(int tx, int ty) {
+    const uint32_t tile = TileIndex(tx, ty);
+    uint32_t& s = slotOf[tile];
+    if (s < kEvicted) return slots[s];
+    if (slots.size() < maxSlots) {
+      Slot& n = slots.emplace_back();
+      n.px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
+      n.tile = tile;
+      s = static_cast<uint32_t>(slots.size() - 1);
+      return n;
+    }
+    size_t victim = slots.size();
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const int vx = static_cast<int>(slots[i].tile % tilesX), vy = static_cast<int>(slots[i].tile / tilesX);
+      if (InWindow(vx, vy)) continue;
+      if (victim == slots.size() || slots[i].used < slots[victim].used) victim = i;
+    }
+    slotOf[slots[victim].tile] = kEvicted;
+    ++evictions;
+    slots[victim].tile = tile;
+    s = static_cast<uint32_t>(victim);
+    return slots[victim];
+  }
+
+  // Pixels [x, x + n) of row y as stored outside the window; the span lies
+  // in one tile inside the cover.
+  void ReadTileSpan(int x, int y, int n, Color* out) const {
+    const int tx = x / T, ty = y / T;
+    const uint32_t s = slotOf[TileIndex(tx, ty)];
+    if (s < kEvicted) {
+      std::copy_n(&slots[s].px[static_cast<size_t>(y - ty * T) * T + (x - tx * T)], n, out);
+    } else if (s == kNever) {
+      std::fill_n(out, n, initial);
+    } else {
+      // What a refresh of the view would have drawn there.
+      const int a = std::min(x, evictedW), b = std::min(x + n, evictedW);
+      if (!evicted || y >= evictedH || a >= b) {
+        std::fill_n(out, n, Color{0});
+        return;
+      }
+      evicted->Row(a, y, b - a, out);
+      std::fill(out + (b - a), out + n, Color{0});
+    }
+  }
+};
+
+void TiledStoreDelete::operator()(TiledStore* t) const { delete t; }
+
+Surface::Surface(const Surface& o)
+    : fillColor(o.fillColor),
+      background(o.background),
+      width_(o.width_),
+      height_(o.height_),
+      storeX_(o.storeX_),
+      storeY_(o.storeY_),
+      storeW_(o.storeW_),
+      storeH_(o.storeH_),
+      pixels_(o.pixels_),
+      source_(o.source_),
+      tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
+Surface::Surface(Surface&&) noexcept = default;
+Surface& Surface::operator=(const Surface& o) {
+  if (this != &o) {
+    Surface copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+Surface& Surface::operator=(Surface&&) noexcept = default;
+Surface::~Surface() = default;
+
+size_t Surface::StoredBytes() const {
+  return pixels_.capacity() * sizeof(Color) + (tiles_ ? tiles_->Bytes() : 0);
+}
+
+long Surface::EvictedTiles() const { return tiles_ ? tiles_->evictions : 0; }
+
+void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> evicted,
+                       int evictedW, int evictedH, size_t maxTileBytes) {
+  auto t = std::make_unique<TiledStore>();
+  t->coverW = std::max(0, coverW);
+  t->coverH = std::max(0, coverH);
+  t->tilesX = CeilDiv(t->coverW, kTile);
+  t->tilesY = CeilDiv(t->coverH, kTile);
+  t->initial = initial;
+  t->evicted = std::move(evicted);
+  t->evictedW = evictedW;
+  t->evictedH = evictedH;
+  // The window's tiles are never dropped while it holds them.
+  t->maxSlots = std::max<size_t>(maxTileBytes / (sizeof(Color) * kTile * kTile), 2 * kWindowTiles * kWindowTiles);
+  t->slotOf.assign(static_cast<size_t>(t->tilesX) * t->tilesY, TiledStore::kNever);
+  source_ = nullptr;
+  storeX_ = storeY_ = storeW_ = storeH_ = 0;
+  pixels_.clear();
+  tiles_.reset(t.release());
+}
+
+bool Surface::ClipToCover(int& x0, int& y0, int& x1, int& y1) const {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, tiles_->coverW);
+  y1 = std::min(y1, tiles_->coverH);
+  return x0 < x1 && y0 < y1;
+}
+
+void Surface::MarkDrawn(int x0, int y0, int x1, int y1) {
+  TiledStore& t = *tiles_;
+  x0 = std::max(x0, storeX_);
+  y0 = std::max(y0, storeY_);
+  x1 = std::min(x1, storeX_ + storeW_);
+  y1 = std::min(y1, storeY_ + storeH_);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty)
+    for (int tx = x0 / kTile; tx <= (x1 - 1) / kTile; ++tx)
+      t.dirty[(ty - t.wy0) * kWindowTiles + (tx - t.wx0)] = 1;
+}
+
+void Surface::Reach(int x, int y, int w, int h, Access access) {
+  if (!tiles_ || w <= 0 || h <= 0) return;
+  int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+  if (!ClipToCover(x0, y0, x1, y1)) return;
+  if (!WindowHolds(x0, y0, x1, y1)) MoveWindow(x0, y0, x1, y1, access == Access::Overwrite);
+  MarkDrawn(x0, y0, x1, y1);
+}
+
+void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
+  TiledStore& t = *tiles_;
+  constexpr int WT = kWindowTiles;
+  // The rectangle in the middle of the window, as far as the cover allows.
+  auto place = [](int a, int b, int tiles) {
+    const int lo = CeilDiv(b, kTile) - WT, hi = a / kTile;
+    int v = std::clamp(FloorDiv((a + b) / 2 - WT * kTile / 2, kTile), std::min(lo, hi), hi);
+    return std::max(std::min(v, tiles - WT), 0);
+  };
+  const int nx0 = place(x0, x1, t.tilesX), ny0 = place(y0, y1, t.tilesY);
+  const int nx1 = std::min(nx0 + WT, t.tilesX), ny1 = std::min(ny0 + WT, t.tilesY);
+
+  // Write back what was drawn in the old window.
+  for (int ty = t.wy0; ty < t.wy1; ++ty)
+    for (int tx = t.wx0; tx < t.wx1; ++tx) {
+      if (!t.dirty[(ty - t.wy0) * WT + (tx - t.wx0)]) continue;
+      TiledStore::Slot& s = t.SlotFor(tx, ty);
+      s.used = ++t.clock;
+      const int px = tx * kTile, py = ty * kTile;
+      const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
+      for (int r = 0; r < rows; ++r)
+        std::copy_n(&pixels_[static_cast<size_t>(py + r - storeY_) * storeW_ + (px - storeX_)], n,
+                    &s.px[static_cast<size_t>(r) * kTile]);
+    }
+
+  t.wx0 = nx0, t.wy0 = ny0, t.wx1 = nx1, t.wy1 = ny1;
+  std::fill(std::begin(t.dirty), std::end(t.dirty), uint8_t{0});
+  storeX_ = nx0 * kTile;
+  storeY_ = ny0 * kTile;
+  storeW_ = std::min(nx1 * kTile, t.coverW) - storeX_;
+  storeH_ = std::min(ny1 * kTile, t.coverH) - storeY_;
+  pixels_.resize(static_cast<size_t>(storeW_) * storeH_);
+
+  for (int ty = ny0; ty < ny1; ++ty)
+    for (int tx = nx0; tx < nx1; ++tx) {
+      const int px = tx * kTile, py = ty * kTile;
+      const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
+      if (overwrite && px >= x0 && py >= y0 && px + n <= x1 && py + rows <= y1) continue;
+      const uint32_t s = t.slotOf[t.TileIndex(tx, ty)];
+      if (s < TiledStore::kEvicted) t.slots[s].used = ++t.clock;
+      for (int r = 0; r < rows; ++r)
+        t.ReadTileSpan(px, py + r, n, &pixels_[static_cast<size_t>(py + r - storeY_) * storeW_ + (px - storeX_)]);
+    }
+}
+
+void Surface::ReadTiledRow(int x, int y, int count, Color* out) const {
+  const TiledStore& t = *tiles_;
+  if (y < 0 || y >= t.coverH) {
+    std::fill_n(out, count, Color{0});
+    return;
+  }
+  const bool rowInWindow = y >= storeY_ && y < storeY_ + storeH_;
+  int px = x;
+  const int end = x + count;
+  while (px < end) {
+    int n;
+    if (px < 0 || px >= t.coverW) {
+      n = px < 0 ? std::min(end, 0) - px : end - px;
+      std::fill_n(out, n, Color{0});
+    } else if (rowInWindow && px >= storeX_ && px < storeX_ + storeW_) {
+      n = std::min(end, storeX_ + storeW_) - px;
+      std::copy_n(&pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (px - storeX_)], n, out);
+    } else {
+      int stop = std::min({end, (px / kTile + 1) * kTile, t.coverW});
+      if (rowInWindow && px < storeX_) stop = std::min(stop, storeX_);
+      n = stop - px;
+      t.ReadTileSpan(px, y, n, out);
+    }
+    out += n;
+    px += n;
+  }
+}
+
 void Surface::Resize(int width, int height, Color bg) {
+  tiles_.reset();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   background = bg;
@@ -30,6 +283,7 @@ void Surface::Resize(int width, int height, Color bg) {
 }
 
 void Surface::SetArea(int width, int height, Color bg) {
+  tiles_.reset();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   background = bg;
@@ -40,6 +294,7 @@ void Surface::SetArea(int width, int height, Color bg) {
 }
 
 void Surface::SetStorageWindow(int x, int y, int w, int h, Color bg) {
+  tiles_.reset();
   int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
   int x1 = std::clamp(x + w, 0, width_), y1 = std::clamp(y + h, 0, height_);
   source_ = nullptr;
@@ -52,6 +307,7 @@ void Surface::SetStorageWindow(int x, int y, int w, int h, Color bg) {
 }
 
 void Surface::MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard) {
+  tiles_.reset();
   int x0 = x, y0 = y, x1 = x + std::max(0, w), y1 = y + std::max(0, h);
   if (!beyondArea) {
     x0 = std::clamp(x0, 0, width_);
@@ -86,6 +342,7 @@ void Surface::SetGenerator(RowGenerator generator) {
 }
 
 void Surface::SetSource(std::shared_ptr<RowSource> source) {
+  tiles_.reset();
   source_ = std::move(source);
   storeX_ = storeY_ = storeW_ = storeH_ = 0;
   pixels_.clear();
@@ -94,10 +351,12 @@ void Surface::SetSource(std::shared_ptr<RowSource> source) {
 
 Color* Surface::StoredPixel(int x, int y) {
   if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
+  if (tiles_) MarkDrawn(x, y, std::min(x + kTile, storeX_ + storeW_), y + 1);
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
 const Color* Surface::StoredPixel(int x, int y) const {
-  return const_cast<Surface*>(this)->StoredPixel(x, y);
+  if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
+  return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
 
 Color Surface::Get(int x, int y) const {
@@ -107,11 +366,16 @@ Color Surface::Get(int x, int y) const {
 }
 
 void Surface::Set(int x, int y, Color c) {
+  if (tiles_ && !WindowHolds(x, y, x + 1, y + 1)) Reach(x, y, 1, 1);
   if (Color* p = StoredPixel(x, y)) *p = c;
 }
 
 void Surface::ReadRow(int x, int y, int count, Color* out) const {
   if (count <= 0) return;
+  if (tiles_) {
+    ReadTiledRow(x, y, count, out);
+    return;
+  }
   // The readable span of this row: the drawing area for a composed surface,
   // the stored rectangle otherwise.
   int a = x, b = x;
@@ -138,7 +402,10 @@ void Surface::ReadRow(int x, int y, int count, Color* out) const {
   std::copy(src, src + (b - a), out + (a - x));
 }
 
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
+namespace {
+
+// The transfer into what the destination stores now.
+void BlitStored(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
   if (w <= 0 || h <= 0) return;
   // Clip the destination to what it stores.
   int x0 = std::max(dx, dst.StoreX()), x1 = std::min(dx + w, dst.StoreX() + dst.StoreW());
@@ -185,23 +452,52 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
   }
 }
 
+}  // namespace
+
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
+  if (w <= 0 || h <= 0) return;
+  if (dst.Tiled() && &dst == &src) {
+    // Read all first: a later piece would otherwise read what an earlier
+    // one wrote.
+    Surface copy(w, h);
+    for (int r = 0; r < h; ++r) src.ReadRow(sx, sy + r, w, copy.StoredPixel(0, r));
+    BitBlt(dst, dx, dy, w, h, copy, 0, 0, op);
+    return;
+  }
+  dst.ForEachReached(dx, dy, w, h, op == RasterOp::SrcCopy ? Surface::Access::Overwrite : Surface::Access::Write,
+                     [&](int x, int y, int pw, int ph) {
+                       BlitStored(dst, x, y, pw, ph, src, sx + (x - dx), sy + (y - dy), op);
+                     });
+}
+
 void FillBox(Surface& s, int x1, int y1, int x2, int y2, Color c) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) s.Set(x, y, c);
+  const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
+  if (w > INT32_MAX || h > INT32_MAX) return;
+  s.ForEachReached(x1, y1, static_cast<int>(w), static_cast<int>(h), Surface::Access::Overwrite,
+                   [&](int x, int y, int pw, int ph) {
+                     // Whole rows of what the surface stores.
+                     const int a = std::max(x, s.StoreX()), b = std::min(x + pw, s.StoreX() + s.StoreW());
+                     const int top = std::max(y, s.StoreY()), bottom = std::min(y + ph, s.StoreY() + s.StoreH());
+                     for (int row = top; row < bottom && a < b; ++row) std::fill_n(s.StoredPixel(a, row), b - a, c);
+                   });
 }
 
 void DrawCircle(Surface& s, int cx, int cy, int radius, Color c) {
-  int r2 = radius * radius;
-  int inner = (radius - 1) * (radius - 1);
-  for (int dy = -radius; dy <= radius; ++dy)
-    for (int dx = -radius; dx <= radius; ++dx) {
-      int d = dx * dx + dy * dy;
-      if (d > r2) continue;
-      // The rim is the ring a pen of one pixel draws; inside it the fill.
-      s.Set(cx + dx, cy + dy, d > inner ? c : s.fillColor);
-    }
+  if (radius < 0) return;
+  const int r2 = radius * radius;
+  const int inner = (radius - 1) * (radius - 1);
+  s.ForEachReached(cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1, Surface::Access::Write,
+                   [&](int x, int y, int w, int h) {
+                     for (int py = y; py < y + h; ++py)
+                       for (int px = x; px < x + w; ++px) {
+                         const int dx = px - cx, dy = py - cy, d = dx * dx + dy * dy;
+                         if (d > r2) continue;
+                         // The rim is the ring a pen of one pixel draws; inside it the fill.
+                         s.Set(px, py, d > inner ? c : s.fillColor);
+                       }
+                   });
 }
 
 }  // namespace lv

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,14 +31,30 @@ class RowSource {
 // writes there are dropped. A surface may instead be backed by a generator
 // that composes any row on demand (the level image is a pure function of the
 // map and the sheet).
+struct TiledStore;
+struct TiledStoreDelete {
+  void operator()(TiledStore* t) const;
+};
+
 class Surface {
  public:
+  // Side of the square tiles a tiled surface stores its pixels in.
+  static constexpr int kTile = 64;
+  // Side of the window a tiled surface keeps contiguous, in tiles: any
+  // rectangle up to 5 tiles + 1 pixel wide and high fits in it.
+  static constexpr int kWindowTiles = 6;
+
   // Fills `count` pixels of row y starting at x; only called for pixels
   // inside the drawing area.
   using RowGenerator = std::function<void(int x, int y, int count, Color* out)>;
 
   Surface() = default;
   Surface(int width, int height, Color background = 0) { Resize(width, height, background); }
+  Surface(const Surface& other);
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(const Surface& other);
+  Surface& operator=(Surface&& other) noexcept;
+  ~Surface();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -62,7 +79,36 @@ class Surface {
   // writes there work as inside it). With `discard` the kept pixels are left
   // unspecified: for a caller that overwrites every stored pixel next.
   void MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard = false);
-  size_t StoredBytes() const { return pixels_.capacity() * sizeof(Color); }
+  size_t StoredBytes() const;
+
+  // Persistent sparse storage (the view buffer): the logical size stays,
+  // and pixels drawn anywhere in the cover rectangle [0, coverW) x
+  // [0, coverH) stay until drawn over; pixels never drawn read as
+  // `initial`; anything outside the cover reads black and writes there are
+  // dropped. Memory follows the area drawn, in kTile squares allocated on
+  // first write, at most `maxTileBytes` of them: past that the least
+  // recently used tile is dropped and reads back as `evicted` shows at that
+  // place (black outside its evictedW x evictedH area). A contiguous window
+  // of kWindowTiles x kWindowTiles tiles is kept where drawing happens (the
+  // stored rectangle: StoreX() and the rest), moved on demand, so transfers
+  // never cross tile edges while they stay in it.
+  void SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> evicted, int evictedW,
+                int evictedH, size_t maxTileBytes);
+  bool Tiled() const { return tiles_ != nullptr; }
+  // For a tiled surface: moves the window so that it holds the rectangle
+  // (clipped to the cover) when it does not yet; the rectangle must fit in
+  // kWindowTiles - 1 tiles + 1 pixel each way (Reach splits larger ones).
+  // `write` marks the rectangle drawn; `overwrite` says every pixel of it is
+  // written next, so what it held need not be fetched.
+  enum class Access { Write, Overwrite };
+  void Reach(int x, int y, int w, int h, Access access = Access::Write);
+  // Calls f(x, y, w, h) for pieces of the rectangle, each reached first, so
+  // that drawing inside a piece lands in the window. One piece when the
+  // surface is not tiled or the rectangle fits.
+  template <class F>
+  void ForEachReached(int x, int y, int w, int h, Access access, F&& f);
+  // Tiles dropped to keep the memory bound, since SetTiled.
+  long EvictedTiles() const;
 
   int StoreX() const { return storeX_; }
   int StoreY() const { return storeY_; }
@@ -75,6 +121,8 @@ class Surface {
   // Reads count pixels of row y from x into out; outside the surface black.
   void ReadRow(int x, int y, int count, Color* out) const;
   // Pointer to stored pixel (x, y), or nullptr when not stored.
+  // For a tiled surface, a write through it must stay inside one tile or
+  // the next to the right.
   Color* StoredPixel(int x, int y);
   const Color* StoredPixel(int x, int y) const;
 
@@ -86,7 +134,45 @@ class Surface {
   int storeX_ = 0, storeY_ = 0, storeW_ = 0, storeH_ = 0;
   std::vector<Color> pixels_;
   std::shared_ptr<RowSource> source_;
+  std::unique_ptr<TiledStore, TiledStoreDelete> tiles_;
+
+  friend struct TiledStore;
+  bool WindowHolds(int x0, int y0, int x1, int y1) const {
+    return x0 >= storeX_ && y0 >= storeY_ && x1 <= storeX_ + storeW_ && y1 <= storeY_ + storeH_;
+  }
+  void MarkDrawn(int x0, int y0, int x1, int y1);
+  void MoveWindow(int x0, int y0, int x1, int y1, bool overwrite);
+  void ReadTiledRow(int x, int y, int count, Color* out) const;
+  // The part of the cover a rectangle touches (false when none).
+  bool ClipToCover(int& x0, int& y0, int& x1, int& y1) const;
 };
+
+template <class F>
+void Surface::ForEachReached(int x, int y, int w, int h, Access access, F&& f) {
+  if (w <= 0 || h <= 0) return;
+  int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+  if (!tiles_ || WindowHolds(x0, y0, x1, y1) || !ClipToCover(x0, y0, x1, y1)) {
+    if (tiles_ && WindowHolds(x0, y0, x1, y1)) MarkDrawn(x0, y0, x1, y1);
+    f(x, y, w, h);
+    return;
+  }
+  // Pieces on the tile grid, each small enough for the window.
+  constexpr int step = (kWindowTiles - 1) * kTile;
+  auto floorTo = [](int v) { return v >= 0 ? v / kTile * kTile : -((-v + kTile - 1) / kTile) * kTile; };
+  const bool fits = x1 - floorTo(x0) <= step + kTile && y1 - floorTo(y0) <= step + kTile;
+  if (fits) {
+    Reach(x0, y0, x1 - x0, y1 - y0, access);
+    f(x0, y0, x1 - x0, y1 - y0);
+    return;
+  }
+  for (int py = floorTo(y0); py < y1; py += step)
+    for (int px = floorTo(x0); px < x1; px += step) {
+      const int a = std::max(px, x0), b = std::min(px + step, x1);
+      const int c = std::max(py, y0), d = std::min(py + step, y1);
+      Reach(a, c, b - a, d - c, access);
+      f(a, c, b - a, d - c);
+    }
+}
 
 // The three block transfers of the game. The destination rectangle is clipped
 // to the destination's drawing area; a source pixel outside the source's

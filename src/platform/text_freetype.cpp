@@ -189,4 +189,29 @@ void FreeTypeText::Print(Surface& dst, int x, int y, int points, Color color, co
   }
 }
 
+bool FreeTypeText::Bounds(int x, int y, int points, const std::string& utf8, int box[4]) {
+  box[0] = box[1] = box[2] = box[3] = 0;
+  if (points <= 0) return true;
+  const int baseline = y + impl_->Ascender(points);
+  int pen = x;
+  bool any = false;
+  for (char32_t cp : DecodeUtf8(utf8)) {
+    const Glyph& g = impl_->Get(points, cp);
+    for (const Span& s : g.spans) {
+      const int py = baseline + s.dy, a = pen + s.x0, b = pen + s.x1;
+      if (a >= b) continue;
+      if (!any) {
+        box[0] = a, box[1] = py, box[2] = b, box[3] = py + 1;
+        any = true;
+      }
+      box[0] = std::min(box[0], a);
+      box[1] = std::min(box[1], py);
+      box[2] = std::max(box[2], b);
+      box[3] = std::max(box[3], py + 1);
+    }
+    pen += g.advance;
+  }
+  return true;
+}
+
 }  // namespace lv

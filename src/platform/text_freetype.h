@@ -26,6 +26,7 @@ class FreeTypeText : public TextRenderer {
 
   ~FreeTypeText() override;
   void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) override;
+  bool Bounds(int x, int y, int points, const std::string& utf8, int box[4]) override;
 
   // What Print draws for one character, and how far the pen moves.
   // For the tool that saves the glyphs of a build without FreeType.

@@ -1,6 +1,7 @@
 #include "services/draw.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "base/checked.h"
@@ -12,8 +13,13 @@ namespace lv {
 namespace {
 
 // The level image is memory-bounded exactly when Picture2 composes its rows
-// from a grid of cells; the view buffer then stores only the view square.
+// from a grid of cells; the view buffer is then tiled.
 LevelImage* BoundedLevel(Game& game) { return dynamic_cast<LevelImage*>(game.form.Picture2.Source()); }
+
+// What the view buffer's tiles may take. A walk across the largest level
+// draws about 40 MB of them; the oldest go first, and the whole process
+// stays under 64 MB.
+constexpr size_t kViewTileBytes = size_t{24} << 20;
 
 }  // namespace
 
@@ -28,18 +34,26 @@ int16_t SheetCellForCode(int16_t code) {
 }
 
 void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
+  if (game.form.fullSizeLevel) {
+    SizeLevelSurfacesFullSize(game, outerWidth, outerHeight);
+    return;
+  }
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
   Form1& f = game.form;
+  auto level = std::make_shared<LevelImage>(w, h, kLevelBackground);
   f.Picture2.SetArea(w, h, kLevelBackground);
-  f.Picture2.SetSource(std::make_shared<LevelImage>(w, h, kLevelBackground));
-  // The menus come next; they draw the square at (0, 0), whatever the level's size.
+  f.Picture2.SetSource(level);
+  // The view buffer covers the level and the menus' square at (0, 0),
+  // whatever the level's size; a tile it had to drop shows the level again.
   f.Picture1.SetArea(w, h, 0);
-  f.Picture1.MoveStorageWindow(0, 0, sheet::kView, sheet::kView, true);
+  f.Picture1.SetTiled(std::max(w, sheet::kView), std::max(h, sheet::kView), 0, level, w, h, kViewTileBytes);
 }
 
 void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight) {
-  game.form.Picture1.Resize(outerWidth - 4, outerHeight - 4, 0);
-  game.form.Picture2.Resize(outerWidth - 4, outerHeight - 4, kLevelBackground);
+  const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
+  game.form.Picture1.SetArea(w, h, 0);
+  game.form.Picture1.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);
+  game.form.Picture2.Resize(w, h, kLevelBackground);
 }
 
 void DrawMapTile(Game& game, int16_t tile) {
@@ -54,19 +68,12 @@ void DrawMapTile(Game& game, int16_t tile) {
   BitBlt(game.form.Picture2, dx, dy, sheet::kCell, sheet::kCell, game.form.Picture3, sx, 0, RasterOp::SrcCopy);
 }
 
-void BeginMenuView(Game& game) {
-  if (!BoundedLevel(game)) return;
-  game.form.Picture1.MoveStorageWindow(0, 0, sheet::kView, sheet::kView, true);
-}
+void BeginMenuView(Game& game) { game.form.Picture1.Reach(0, 0, sheet::kView, sheet::kView); }
 
 void RefreshView(Game& game) {
   const GameState& s = game.state;
   const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
-  Surface& view = game.form.Picture1;
-  // The transfer below overwrites every stored pixel of the moved square, so
-  // what the square held before does not matter.
-  if (BoundedLevel(game)) view.MoveStorageWindow(cx, cy, sheet::kView, sheet::kView, false, true);
-  BitBlt(view, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
+  BitBlt(game.form.Picture1, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
 }
 
 void DrawSkinPart(Game& game, uint8_t index) {
@@ -108,8 +115,26 @@ void DrawActors(Game& game) {
 }
 
 void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, const std::string& text) {
-  if (!game.platform.text) return;
-  game.platform.text->Print(game.form.Picture1, x, y, size, static_cast<Color>(color), text);
+  TextRenderer* renderer = game.platform.text.get();
+  if (!renderer) return;
+  Surface& view = game.form.Picture1;
+  if (!view.Tiled()) {
+    renderer->Print(view, x, y, size, static_cast<Color>(color), text);
+    return;
+  }
+  // The text draws only into the window: bring every part of it there.
+  int box[4];
+  if (!renderer->Bounds(x, y, size, text, box)) {
+    // A wide guess: no glyph is wider than two ems.
+    int64_t glyphs = 1;
+    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    box[0] = x - size;
+    box[1] = y - size;
+    box[2] = static_cast<int>(std::min<int64_t>(x + 2 * size * glyphs, INT32_MAX));
+    box[3] = y + 3 * size;
+  }
+  view.ForEachReached(box[0], box[1], box[2] - box[0], box[3] - box[1], Surface::Access::Write,
+                      [&](int, int, int, int) { renderer->Print(view, x, y, size, static_cast<Color>(color), text); });
 }
 
 void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outline, int32_t color,

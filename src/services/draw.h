@@ -34,7 +34,9 @@ int16_t SheetCellForCode(int16_t code);
 
 // Moves Picture1 and Picture2 to (0, 0) with this outer size (drawing area
 // less 4 each way). Whatever the surfaces store, the outer size they report
-// is this one.
+// is this one. Picture1 keeps what is drawn anywhere over the level and the
+// menus' 224 x 224 square at (0, 0), in bounded memory; the full-size layout
+// below when the form asks for it.
 void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight);
 
 // The same with plain surfaces storing every pixel of the level: the

@@ -22,6 +22,7 @@ struct Form1 {
   std::vector<uint8_t> IconOpaque;  // Picture5's transparency mask (1 = shows)
   Surface Client{224, 224};         // the window's client area
   bool created = false;
+  bool fullSizeLevel = false;       // plain surfaces storing every pixel (a reference for tests)
 };
 
 // Facts about this run that the logic needs besides the shared record.

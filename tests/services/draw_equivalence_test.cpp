@@ -2,8 +2,21 @@
 // that store every pixel of the level: the same frames, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "app/trace.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/silent_audio.h"
+#include "platform/text_freetype.h"
 #include "services/draw.h"
+#include "shell/main_loop.h"
 #include "support/draw_game.h"
+#include "support/fixtures.h"
+#include "support/paths.h"
+#include "support/session.h"
+#include "support/soak.h"
 
 namespace {
 
@@ -134,4 +147,150 @@ TEST(DrawEquivalence, SmallLevelPlaysTheSameFramesWithBlackBeyondIt) {
   // The last corner lies beyond the level: the whole window is black but
   // for what overlaps the level.
   EXPECT_EQ(p.bounded.f().Client.Get(223, 223), 0u);
+}
+
+// Whole headless sessions, random keys through every scene, once with the
+// tiled view buffer and once with the full-size reference: the presented
+// frames must match wherever no tile had to be dropped.
+namespace {
+
+struct Recorded {
+  std::vector<uint64_t> frames;  // hash of each presented client
+  std::vector<long> evicted;     // tiles dropped so far, per pass
+  std::vector<int> scenes;
+  std::vector<int> widths;       // the loaded level's width, per pass
+};
+
+class Capture : public lv::SessionObserver {
+ public:
+  explicit Capture(Recorded& r) : r_(r) {}
+  void EndPass(Game& game, int call, const std::optional<std::string>& failure) override {
+    SessionObserver::EndPass(game, call, failure);
+    uint64_t h = 1469598103934665603ull;
+    std::vector<lv::Color> row(224);
+    for (int y = 0; y < 224; ++y) {
+      game.form.Client.ReadRow(0, y, 224, row.data());
+      for (lv::Color c : row) h = (h ^ c) * 1099511628211ull;
+    }
+    r_.frames.push_back(h);
+    r_.evicted.push_back(game.form.Picture1.EvictedTiles());
+    r_.scenes.push_back(game.state.Scene);
+    r_.widths.push_back(game.form.Picture1.Width());
+  }
+
+ private:
+  Recorded& r_;
+};
+
+Recorded Session(const std::filesystem::path& game, const std::vector<std::string>& opens, bool fullSize,
+                 uint32_t seed, int64_t frames, const std::string& script = "") {
+  lvtest::TempDir home;
+  lvtest::WriteDefaultSettings(home.path);
+  Recorded out;
+  lv::Platform platform;
+  lv::HeadlessConfig config;
+  config.script = lv::InputScript::Parse(script.empty() ? lvtest::soak::RandomScript(seed, 100, frames) : script, "keys");
+  config.openAnswers.assign(opens.begin(), opens.end());
+  platform.audio = std::make_unique<lv::SilentAudio>();
+  Capture observer(out);
+  observer.headless = lv::InstallHeadless(platform, std::move(config));
+  std::string note;
+  platform.text = lv::FreeTypeText::FromFontconfig(note);
+  Game g(platform);
+  g.env.home = home.path;
+  g.env.headless = true;
+  g.form.fullSizeLevel = fullSize;
+  lv::MainOptions mo;
+  mo.commandLine = game.string();
+  mo.seed = seed;
+  mo.frames = frames;
+  mo.observer = &observer;
+  mo.singleInstance = false;
+  lv::Main(g, mo);
+  return out;
+}
+
+}  // namespace
+
+TEST(DrawEquivalence, WholeRandomSessionsPresentWhatTheFullSizeLayoutPresents) {
+  lvtest::TempDir maps;
+  const std::filesystem::path source = lvtest::SourceDir();
+  std::vector<std::filesystem::path> games = {source / "games/demo/demo.lvd", source / "games/sky/sky.lvd",
+                                              source / "games/skin/skin.lvd"};
+  for (const auto& m : lvtest::soak::HostileMaps())
+    if (m.name == "wide" || m.name == "one") games.push_back(lvtest::soak::WriteMap(maps.path, source, m));
+  std::set<int> scenes;
+  std::set<std::pair<int, int>> changes;  // scene to scene
+  int sizesSeen = 0;
+  uint32_t seed = 7;
+  for (size_t i = 0; i < games.size(); ++i) {
+    // The open dialog answers with the other games, so a level of another
+    // size comes in mid-session.
+    std::vector<std::string> opens;
+    for (size_t k = 1; k < games.size(); ++k) opens.push_back(games[(i + k) % games.size()].string());
+    for (int round = 0; round < 2; ++round, ++seed) {
+      Recorded tiled = Session(games[i], opens, false, seed, 1500);
+      Recorded full = Session(games[i], opens, true, seed, 1500);
+      ASSERT_EQ(tiled.frames.size(), full.frames.size()) << games[i];
+      ASSERT_EQ(tiled.scenes, full.scenes) << games[i];
+      std::set<int> widths(tiled.widths.begin(), tiled.widths.end());
+      sizesSeen = std::max(sizesSeen, static_cast<int>(widths.size()));
+      for (size_t f = 0; f < tiled.frames.size(); ++f) {
+        scenes.insert(tiled.scenes[f]);
+        if (f) changes.insert({tiled.scenes[f - 1], tiled.scenes[f]});
+        if (tiled.evicted[f]) break;
+        ASSERT_EQ(tiled.frames[f], full.frames[f])
+            << games[i] << " seed " << seed << " pass " << f << " scene " << tiled.scenes[f];
+      }
+    }
+  }
+  for (int scene : {1, 2, 3, 10}) EXPECT_TRUE(scenes.count(scene)) << "scene " << scene << " never visited";
+  std::string seen;
+  for (auto [a, b] : changes) {
+    seen += ' ';
+    seen += std::to_string(a);
+    seen += '>';
+    seen += std::to_string(b);
+  }
+  std::printf("scene changes:%s\n", seen.c_str());
+  EXPECT_GE(sizesSeen, 2) << "no second game opened";
+}
+
+TEST(DrawEquivalence, MenuChoicesOnALevelWithItsGoalFarFromItsStart) {
+  // A level with its goal far from its start, played by a script through
+  // the menus' choices: ReStart and Load from the end-of-stage menu, Load
+  // from the title after play.
+  lvtest::TempDir far;
+  lvtest::GameSpec spec;
+  {
+    std::vector<int> wall(60, 2), inside(60, 0);
+    inside.front() = inside.back() = 2;
+    std::vector<int> floor = inside;
+    floor[4] = 1;
+    floor[56] = 6;
+    spec.rows.push_back(lvtest::Cells(wall));
+    for (int r = 1; r < 12; ++r) spec.rows.push_back(lvtest::Cells(inside));
+    spec.rows.push_back(lvtest::Cells(floor));
+    spec.rows.push_back(lvtest::Cells(wall));
+    spec.timeLimit = 400;
+  }
+  const auto farGame = lvtest::WriteGame(far.path, spec);
+  // Save on the way, let the time run out, Load from the end-of-stage menu;
+  // time up again, ReStart; time up, Return Main, Load from the title.
+  const std::string script =
+      "0\n101 Space\n102\n103 Right\n200 Right R\n201 Right\n260\n560 Down\n561\n565 Space\n566\n600 Right\n"
+      "700\n910 Up\n911\n920 Space\n921\n1360 Down\n1361\n1365 Down\n1366\n1370 Space\n1371\n1380 Down\n"
+      "1381\n1385 Space\n1386\n1400 Right\n";
+  Recorded tiled = Session(farGame, {}, false, 3, 1400, script);
+  Recorded full = Session(farGame, {}, true, 3, 1400, script);
+  ASSERT_EQ(tiled.scenes, full.scenes);
+  std::string order;
+  for (size_t f = 0; f < tiled.frames.size(); ++f) {
+    if (!f || tiled.scenes[f] != tiled.scenes[f - 1]) {
+      order += ' ';
+      order += std::to_string(tiled.scenes[f]);
+    }
+    EXPECT_EQ(tiled.frames[f], full.frames[f]) << "far goal, pass " << f << " scene " << tiled.scenes[f];
+  }
+  EXPECT_EQ(order, " 1 3 5 8 3 5 8 3 5 8 1 3");
 }

@@ -261,7 +261,7 @@ TEST(LevelSurfaces, LargestLevelStaysSmallAndKeepsItsOuterSize) {
   g.s().PlayerX = static_cast<int16_t>(32 * cols - 40);
   g.s().PlayerY = static_cast<int16_t>(32 * rows - 40);
   lv::RefreshView(*g.game);
-  EXPECT_LE(p1.StoredBytes(), size_t{224} * 224 * 4);
+  EXPECT_LT(p1.StoredBytes(), size_t{2} << 20) << "the window and the tile table";
   lv::PresentFollow(*g.game);
   EXPECT_EQ(g.f().Client.Get(0, 0), TileColor(12, (32 * cols - 136) % 32, (32 * rows - 136) % 32));
   EXPECT_EQ(g.f().Client.Get(223, 100), 0u) << "beyond the last column";
