@@ -119,6 +119,11 @@ void FluidSynthSynth::Render(float* left, float* right, int frames) {
 
 int FluidSynthSynth::ActiveVoices() const { return fluid_synth_get_active_voice_count(impl_->synth); }
 
+void FluidSynthSynth::Configure(int polyphony, int interpolation) {
+  fluid_synth_set_polyphony(impl_->synth, polyphony);
+  fluid_synth_set_interp_method(impl_->synth, -1, interpolation);
+}
+
 // ---------------------------------------------------------------------------
 // The desktop audio
 

@@ -20,6 +20,10 @@ class FluidSynthSynth : public MidiSynth {
   void Reset() override;
   void Render(float* left, float* right, int frames) override;
   int ActiveVoices() const;
+  // For measurements: the voice cap and FluidSynth's interpolation method
+  // (0, 1, 4 or 7) of every channel. A Reset (and so a Seek) puts the
+  // interpolation back to FluidSynth's default: apply after it.
+  void Configure(int polyphony, int interpolation);
 
  private:
   FluidSynthSynth() = default;
