@@ -1,8 +1,16 @@
 // One play frame of drawing: RefreshView, DrawActors with 50 flyers and
 // 100 walkers on a 200 x 30 map, two PrintOutlined calls and the present
-// step. Printed beside it: the floor (three 224 x 224 x 4 byte memcpy) and
-// the peer (the same frame with SDL2's software blitter), and the peak
-// resident memory of a process that draws one frame of a 1023 x 1024 map.
+// step. Printed beside it, each with the number of actors in view:
+// - the floor: the copies the frame itself makes, as plain memcpy (the view
+//   square out of the level image, one 32 x 32 cell per actor in view, and
+//   the copy into the client surface, shown apart since headless play only
+//   makes it when something reads the window);
+// - the peer: the same frame with SDL2's software blitter at its best:
+//   colour-keyed sprites and glyphs with SDL_RLEACCEL, and surfaces whose
+//   pitch keeps SDL's copy blit off its streaming-store path (16-byte
+//   aligned rows go through non-temporal stores, which miss the cache);
+// and the peak resident memory of a process that draws one frame of a
+// 1023 x 1024 map.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -102,6 +110,45 @@ struct Scene {
   }
 };
 
+// Actors whose 32 x 32 cell meets the view square in frame i (the hero
+// included), and their mean over the hero's walk.
+int ActorsInView(const lv::GameState& s, int i) {
+  const int px = 300 + (i % 400);
+  const int cx = px - lv::sheet::kViewOffset, cy = s.PlayerY - lv::sheet::kViewOffset;
+  auto in = [&](int x, int y) {
+    return x + lv::sheet::kCell > cx && x < cx + lv::sheet::kView && y + lv::sheet::kCell > cy &&
+           y < cy + lv::sheet::kView;
+  };
+  int n = 1;
+  for (int w = 0; w <= s.LastWalker; ++w)
+    if ((s.WalkerState[w] == 1 || s.WalkerState[w] == 2) && in(s.WalkerX[w], s.WalkerY[w])) ++n;
+  for (int f = 0; f <= s.LastFlyer; ++f)
+    if (s.FlyerAlive[f] == 1 && in(s.FlyerX[f], s.FlyerY[f])) ++n;
+  return n;
+}
+
+struct InView {
+  double mean = 0;
+  int least = 0, most = 0;
+};
+
+InView ActorsOverTheWalk(const lv::GameState& s) {
+  InView v{0, 1 << 30, 0};
+  for (int i = 0; i < 400; ++i) {
+    int n = ActorsInView(s, i);
+    v.mean += n / 400.0;
+    v.least = std::min(v.least, n);
+    v.most = std::max(v.most, n);
+  }
+  return v;
+}
+
+std::string Describe(const InView& v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.1f actors in view (%d-%d)", v.mean, v.least, v.most);
+  return text;
+}
+
 // The same frame composed with SDL2's software blitter into 32-bit surfaces.
 struct Peer {
   SDL_Surface* sheet = nullptr;
@@ -112,7 +159,18 @@ struct Peer {
   SDL_Surface* window = nullptr;
   Scene& scene;
 
-  static SDL_Surface* Argb(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888); }
+  // Rows one pixel longer than the picture: a pitch that is no multiple of
+  // 16 bytes keeps SDL_BlitCopy on plain memcpy per row.
+  std::vector<std::vector<uint32_t>> buffers;
+  SDL_Surface* Argb(int w, int h) {
+    const int pitch = (w + 1) * 4;
+    buffers.emplace_back(static_cast<size_t>(pitch / 4) * h, 0);
+    return SDL_CreateRGBSurfaceWithFormatFrom(buffers.back().data(), w, h, 32, pitch, SDL_PIXELFORMAT_RGB888);
+  }
+  static void KeyAndRle(SDL_Surface* s, uint32_t key) {
+    SDL_SetColorKey(s, SDL_TRUE, key);
+    SDL_SetSurfaceRLE(s, 1);
+  }
 
   explicit Peer(Scene& sc) : scene(sc) {
     const lv::Surface& p3 = sc.game->form.Picture3;
@@ -124,7 +182,7 @@ struct Peer {
       SDL_Surface* s = Argb(32, 32);
       SDL_Rect src{32 * cell, 0, 32, 32};
       SDL_BlitSurface(sheet, &src, s, nullptr);
-      SDL_SetColorKey(s, SDL_TRUE, 0);
+      KeyAndRle(s, 0);
       sprites[cell] = s;
     }
     view = Argb(224, 224);
@@ -147,7 +205,7 @@ struct Peer {
               if (ink) right = std::max(right, x + 1);
               static_cast<uint32_t*>(g->pixels)[y * g->pitch / 4 + x] = ink ? colour : kGlyphKey;
             }
-          SDL_SetColorKey(g, SDL_TRUE, kGlyphKey);
+          KeyAndRle(g, kGlyphKey);
           glyphs[{ch, colour}] = g;
           advance[ch] = right + 1;
         }
@@ -188,7 +246,7 @@ struct Peer {
     }
   }
 
-  void Frame(int i) {
+  void Frame(int i, bool present = true) {
     lv::GameState& s = scene.game->state;
     s.PlayerX = static_cast<int16_t>(300 + (i % 400));
     const int cx = s.PlayerX - 96, cy = s.PlayerY - 96;
@@ -210,41 +268,79 @@ struct Peer {
     sprite(s.PlayerFrame, s.PlayerX, s.PlayerY);
     Text(60, 5, *timeLine);
     Text(160, 200, *saveLine);
-    SDL_BlitSurface(view, nullptr, window, nullptr);
+    if (present) SDL_BlitSurface(view, nullptr, window, nullptr);
   }
 };
 
-std::vector<uint8_t> floorA(224 * 224 * 4, 1), floorB(224 * 224 * 4, 2);
-void FloorFrame() {
-  for (int i = 0; i < 3; ++i) {
-    std::memcpy(floorB.data(), floorA.data(), floorA.size());
-    benchmark::DoNotOptimize(floorB.data());
+// The floor: the frame's own copies as plain memcpy, row by row as the
+// frame's blits copy (one memcpy of the whole square would take glibc's
+// non-temporal path). The view square moves with the hero over a
+// level-sized picture; one sheet cell is copied per actor in view; the
+// client copy is optional.
+struct Floor {
+  static constexpr int kW = 32 * kCols + 4, kH = 32 * kRows + 4, kSheetW = 800;
+  std::vector<uint32_t> level = std::vector<uint32_t>(static_cast<size_t>(kW) * kH, 1);
+  std::vector<uint32_t> sheet = std::vector<uint32_t>(static_cast<size_t>(kSheetW) * 64, 2);
+  // View and client in one block, half a page apart modulo 4 kB: rows at
+  // the same offset in their pages would make every load wait on the store
+  // before it (4K aliasing), a cost of where malloc put them, not of the copy.
+  std::vector<uint32_t> block = std::vector<uint32_t>(2 * 224 * 224 + 512);
+  uint32_t* view = block.data();
+  uint32_t* client = block.data() + 224 * 224 + 512;
+  std::vector<int> actors;  // by frame of the hero's walk
+  int y0 = 0;
+
+  explicit Floor(const lv::GameState& s) : y0(s.PlayerY - lv::sheet::kViewOffset) {
+    for (int i = 0; i < 400; ++i) actors.push_back(ActorsInView(s, i));
+  }
+
+  void Frame(int i, bool present) {
+    const int x0 = 300 + (i % 400) - lv::sheet::kViewOffset;
+    for (int y = 0; y < 224; ++y)
+      std::memcpy(&view[static_cast<size_t>(y) * 224], &level[static_cast<size_t>(y0 + y) * kW + x0], 224 * 4);
+    const int n = actors[static_cast<size_t>(i % 400)];
+    for (int a = 0; a < n; ++a) {
+      const int x = (a * 37) % 192, top = (a * 53) % 192, cell = 32 * (a % 11);
+      for (int y = 0; y < 32; ++y)
+        std::memcpy(&view[static_cast<size_t>(top + y) * 224 + x], &sheet[static_cast<size_t>(y) * kSheetW + cell], 32 * 4);
+    }
+    if (present)
+      for (int y = 0; y < 224; ++y)
+        std::memcpy(&client[static_cast<size_t>(y) * 224], &view[static_cast<size_t>(y) * 224], 224 * 4);
+    benchmark::DoNotOptimize(view);
+    benchmark::DoNotOptimize(client);
     benchmark::ClobberMemory();
   }
-}
+};
 
 void BM_PlayFrame(benchmark::State& state) {
   Scene scene(kCols, kRows);
   int i = 0;
   for (auto _ : state) scene.Frame(i++);
   state.SetItemsProcessed(state.iterations());
+  state.counters["actors_in_view"] = ActorsOverTheWalk(scene.game->state).mean;
 }
 BENCHMARK(BM_PlayFrame);
 
-void BM_FloorMemcpy(benchmark::State& state) {
-  for (auto _ : state) FloorFrame();
+void BM_FloorCopies(benchmark::State& state) {
+  Scene scene(kCols, kRows, false);
+  Floor floor(scene.game->state);
+  int i = 0;
+  for (auto _ : state) floor.Frame(i++, state.range(0) != 0);
   state.SetItemsProcessed(state.iterations());
+  state.counters["actors_in_view"] = ActorsOverTheWalk(scene.game->state).mean;
 }
-BENCHMARK(BM_FloorMemcpy);
+BENCHMARK(BM_FloorCopies)->ArgName("client_copy")->Arg(0)->Arg(1);
 
 void BM_PeerSdlBlit(benchmark::State& state) {
   Scene scene(kCols, kRows);
   Peer peer(scene);
   int i = 0;
-  for (auto _ : state) peer.Frame(i++);
+  for (auto _ : state) peer.Frame(i++, state.range(0) != 0);
   state.SetItemsProcessed(state.iterations());
+  state.counters["actors_in_view"] = ActorsOverTheWalk(scene.game->state).mean;
 }
-BENCHMARK(BM_PeerSdlBlit);
+BENCHMARK(BM_PeerSdlBlit)->ArgName("window_blit")->Arg(0)->Arg(1);
 
 // Frames per second, the median of seven runs of 20,000 frames.
 template <typename F>
@@ -295,12 +391,23 @@ int main(int argc, char** argv) {
   Scene scene(kCols, kRows);
   Scene peerScene(kCols, kRows);
   Peer peer(peerScene);
+  Floor floor(scene.game->state);
+  const std::string actors = Describe(ActorsOverTheWalk(scene.game->state));
   const double ours = MedianFps([&](int i) { scene.Frame(i); });
-  const double floor = MedianFps([](int) { FloorFrame(); });
-  const double sdl = MedianFps([&](int i) { peer.Frame(i); });
-  std::printf("play frame (median of 7 x 20000): %.0f frames/s\n", ours);
-  std::printf("floor, 3 x memcpy of 224 x 224 x 4: %.0f frames/s (ours at %.2f of it)\n", floor, ours / floor);
-  std::printf("peer, SDL2 software blits:          %.0f frames/s (ours %.2f x the peer)\n", sdl, ours / sdl);
+  const double floorBare = MedianFps([&](int i) { floor.Frame(i, false); });
+  const double floorClient = MedianFps([&](int i) { floor.Frame(i, true); });
+  const double sdl = MedianFps([&](int i) { peer.Frame(i, true); });
+  const double sdlBare = MedianFps([&](int i) { peer.Frame(i, false); });
+  std::printf("every figure: the 200 x 30 map, the hero walking to and fro, %s\n", actors.c_str());
+  std::printf("play frame (median of 7 x 20000):            %8.0f frames/s\n", ours);
+  std::printf("floor, view square + a cell per actor:       %8.0f frames/s (ours at %.2f of it)\n", floorBare,
+              ours / floorBare);
+  std::printf("floor, the same + the client copy:           %8.0f frames/s (ours at %.2f of it)\n", floorClient,
+              ours / floorClient);
+  std::printf("peer, SDL2 blits with the window blit:       %8.0f frames/s (ours %.2f x the peer)\n", sdl,
+              ours / sdl);
+  std::printf("peer, SDL2 blits without the window blit:    %8.0f frames/s (ours %.2f x the peer)\n", sdlBare,
+              ours / sdlBare);
   std::fflush(stdout);
   long mb = PeakMemoryChild();
   if (mb < 0) std::printf("peak memory: the child process failed\n");
