@@ -197,7 +197,7 @@ bool FreeTypeText::Bounds(int x, int y, int points, const std::string& utf8, int
   bool any = false;
   for (char32_t cp : DecodeUtf8(utf8)) {
     const Glyph& g = impl_->Get(points, cp);
-    for (const Span& s : g.spans) {
+    for (const GlyphRun& s : g.spans) {
       const int py = baseline + s.dy, a = pen + s.x0, b = pen + s.x1;
       if (a >= b) continue;
       if (!any) {
