@@ -1,4 +1,4 @@
-// Picture loading: BMP, GIF and JPEG as the sheet loader reads them.
+// Picture loading: BMP, GIF, JPEG and PNG as the sheet loader reads them.
 #include "base/failure.h"
 #include "fuzz_support.h"
 #include "platform/picture.h"

@@ -1,10 +1,16 @@
 #!/bin/sh
 # Builds the libFuzzer targets (the "fuzz" preset) and runs each for a given
-# time, all at once, each seeded from fuzz/corpus and from the test files of
-# its kind. Crashes land in build/fuzz/crashes/TARGET/; the grown corpora
+# time, all at once, each going on from its committed corpus (fuzz/corpus)
+# and the test files of its kind. Crashes, hangs (over 5 s an input) and
+# out-of-memory inputs land in build/fuzz/crashes/TARGET/; the grown corpora
 # stay in build/fuzz/corpus/TARGET/ for the next run.
 #
 #   tools/run-fuzzers.sh [SECONDS] [TARGET...]    (default 600, every target)
+#
+# FUZZ_JOBS caps the cores used (default: all); targets beyond it take turns.
+#
+# To refresh a committed corpus from a grown one (minimised first):
+#   build/fuzz/fuzz/fuzz_NAME -merge=1 NEWDIR fuzz/corpus/NAME build/fuzz/corpus/fuzz_NAME
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -13,7 +19,7 @@ root=$PWD
 out=$root/build/fuzz
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >/dev/null
 
 targets=${*:-$(cd "$out/fuzz" && ls fuzz_* | grep -v '\.' || true)}
 
@@ -25,22 +31,20 @@ seed() {
   [ -d "fuzz/corpus/${name#fuzz_}" ] && cp -n fuzz/corpus/"${name#fuzz_}"/* "$dir"/ 2>/dev/null || true
   case $name in
     fuzz_game_file) cp -n games/*/*.lvd "$dir"/ 2>/dev/null || true ;;
-    fuzz_picture) find tests/data -type f \( -name '*.bmp' -o -name '*.gif' -o -name '*.jpg' \) \
+    fuzz_picture) find tests/data -type f \( -name '*.bmp' -o -name '*.gif' -o -name '*.jpg' -o -name '*.png' \) \
                     -size -64k -exec cp -n {} "$dir"/ \; ; cp -n games/*/sheet.bmp "$dir"/ 2>/dev/null || true ;;
     fuzz_midi*) find tests/data games -type f -name '*.mid' -size -64k -exec cp -n {} "$dir"/ \; ;;
     fuzz_settings) cp -n data/system/config.dat "$dir"/ 2>/dev/null || true ;;
   esac
   if [ -d ../shared/testdata ]; then
     case $name in
-      fuzz_picture) find ../shared/testdata -type f \( -name '*.bmp' -o -name '*.gif' -o -name '*.jpg' \) \
+      fuzz_picture) find ../shared/testdata -type f \( -name '*.bmp' -o -name '*.gif' -o -name '*.jpg' -o -name '*.png' \) \
                       -size -64k -exec cp -n {} "$dir"/ \; ;;
       fuzz_midi*) find ../shared/testdata -type f -name '*.mid' -size -64k -exec cp -n {} "$dir"/ \; ;;
     esac
   fi
 }
 
-# Huge allocations that the picture library checks and survives are not
-# faults; the sanitizers stop at everything else.
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -54,32 +58,56 @@ run_one() {
   while [ "$(date +%s)" -lt "$end" ]; do
     left=$(( end - $(date +%s) ))
     [ "$left" -lt 1 ] && break
-    # Full stacks for leaks, so a library's own can be told from ours.
+    # Every input within 5 s. The picture target within 1 GB, one
+    # allocation included: its decoders refuse what does not fit before
+    # they allocate, so a blow-up is a fault found, not noise (full stacks
+    # for leaks, so a library's own can be told from ours). The others keep
+    # the room the synthesizer's tables need.
     opts=$ASAN_OPTIONS
-    [ "$t" = fuzz_picture ] && opts=$opts:fast_unwind_on_malloc=0
-    ASAN_OPTIONS=$opts "$out/fuzz/$t" "$out/corpus/$t" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 \
-      -malloc_limit_mb=100000000 -close_fd_mask=3 -print_final_stats=1 \
+    limits="-rss_limit_mb=2048 -malloc_limit_mb=100000000"
+    if [ "$t" = fuzz_picture ]; then
+      opts=$opts:fast_unwind_on_malloc=0
+      limits="-rss_limit_mb=1024"
+    fi
+    # shellcheck disable=SC2086
+    ASAN_OPTIONS=$opts "$out/fuzz/$t" "$out/corpus/$t" -max_total_time="$left" -timeout=5 $limits \
+      -close_fd_mask=3 -print_final_stats=1 \
       -artifact_prefix="$out/crashes/$t/" >>"$out/$t.log" 2>&1 || true
   done
 }
 
-pids=
+# At most FUZZ_JOBS targets at once: the rest run in the next round.
+run_round() {
+  for t in "$@"; do run_one "$t" & done
+  wait
+}
+jobs=${FUZZ_JOBS:-$(nproc)}
+round=
+n=0
 for t in $targets; do
   seed "$t"
   mkdir -p "$out/crashes/$t"
-  run_one "$t" &
-  pids="$pids $!"
+  round="$round $t"
+  n=$((n + 1))
+  if [ "$n" -ge "$jobs" ]; then
+    # shellcheck disable=SC2086
+    run_round $round
+    round=
+    n=0
+  fi
 done
-for p in $pids; do wait "$p"; done
+# shellcheck disable=SC2086
+[ -n "$round" ] && run_round $round
 status=0
-printf '%-20s %12s %8s %8s %s\n' target executions cov ft crashes
+count() { find "$out/crashes/$1" -name "$2-*" | wc -l; }
+printf '%-20s %12s %8s %8s %8s %6s %6s %6s\n' target executions cov ft crashes hangs ooms leaks
 for t in $targets; do
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$t.log" | grep -o '[0-9]*$' |
           awk '{ s += $1 } END { print s + 0 }')
   cov=$(grep -o 'cov: [0-9]*' "$out/$t.log" | tail -1 | grep -o '[0-9]*' || echo '?')
   ft=$(grep -o 'ft: [0-9]*' "$out/$t.log" | tail -1 | grep -o '[0-9]*' || echo '?')
-  crashes=$(ls "$out/crashes/$t" | wc -l)
-  [ "$crashes" -gt 0 ] && status=1
-  printf '%-20s %12s %8s %8s %s\n' "$t" "$execs" "$cov" "$ft" "$crashes"
+  crashes=$(count "$t" crash) hangs=$(count "$t" timeout) ooms=$(count "$t" oom) leaks=$(count "$t" leak)
+  [ $((crashes + hangs + ooms + leaks)) -gt 0 ] && status=1
+  printf '%-20s %12s %8s %8s %8s %6s %6s %6s\n' "$t" "$execs" "$cov" "$ft" "$crashes" "$hangs" "$ooms" "$leaks"
 done
 exit $status
