@@ -18,6 +18,9 @@ bool IsKnownCodepage(const std::string& codepage);
 // Number of characters (code points) in a UTF-8 text.
 size_t Utf8Length(std::string_view utf8);
 
+// Appends one code point (up to U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Code points of a UTF-8 text; a malformed byte becomes U+FFFD.
 std::u32string DecodeUtf8(const std::string& text);
 

@@ -16,19 +16,6 @@ constexpr int kTrailFirst = 0x40, kTrailLast = 0xFC, kTrails = kTrailLast - kTra
 
 int LeadRow(unsigned char lead) { return lead < 0xE0 ? lead - 0x81 : lead - 0xE0 + (0xA0 - 0x81); }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Code of every BMP code point (a single byte below 0x100), kNoCode where
 // it has none: the first code that decodes to it, then the listed choices.
 constexpr uint16_t kNoCode = 0xFFFF;  // FF is not a lead byte
