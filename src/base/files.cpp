@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace lv {
 
@@ -91,13 +90,13 @@ FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
+  try {
+    FilePrefix file = ReadFilePrefix(path, kPictureLimit);
+    if (file.truncated) return std::nullopt;
+    return std::move(file.bytes);
+  } catch (const FileFailure&) {
+    return std::nullopt;
+  }
 }
 
 std::filesystem::path TemporaryFor(const std::filesystem::path& path) {

@@ -68,8 +68,9 @@ struct FilePrefix {
 // Reads at most `limit` bytes of a regular file, as BoundedFile does.
 FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit);
 
-// The whole file as bytes; nullopt when it cannot be opened or read.
-// Unbounded: kept only until its last caller moves to ReadFilePrefix.
+// The whole file as bytes, as ReadFilePrefix reads it up to the picture's
+// bound; nullopt when it cannot be opened or read, or holds more. Kept only
+// until its last caller moves to ReadFilePrefix.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
 // Writes a temporary file beside the target and renames it over the target,

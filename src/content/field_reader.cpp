@@ -74,10 +74,17 @@ bool FieldReader::Fill() {
   return file_->ReadInto(bytes_, kPiece) > 0;
 }
 
-bool FieldReader::NextLine() {
+bool FieldReader::NextLine(size_t most) {
+  if (cut_) FailHere("the rest of this line is not read");
   size_t end = next_;
   for (;;) {
     while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+    if (end - next_ > most) {
+      // Enough is known of this line; the rest of the file is not read.
+      end = next_ + most;
+      cut_ = true;
+      break;
+    }
     // A CR at the end of what is read yet: an LF may follow it.
     bool complete = end < bytes_.size() && !(bytes_[end] == '\r' && end + 1 == bytes_.size());
     if (complete) break;
@@ -97,7 +104,7 @@ bool FieldReader::NextLine() {
   if (next_ >= bytes_.size()) return false;
   std::string_view raw(bytes_.data() + next_, end - next_);
   next_ = end;
-  if (next_ < bytes_.size()) {
+  if (next_ < bytes_.size() && !cut_) {
     if (bytes_[next_] == '\r' && next_ + 1 < bytes_.size() && bytes_[next_ + 1] == '\n') ++next_;
     ++next_;
   }
@@ -258,9 +265,9 @@ std::string FieldReader::MapLine(const char* what, size_t characters) {
   return Decode(line_, 0, false);
 }
 
-std::string FieldReader::LooseLine(const char* what) {
+std::string FieldReader::LooseLine(const char* what, size_t most) {
   inLine_ = false;
-  if (!NextLine()) {
+  if (!NextLine(most)) {
     ++lineNumber_;
     FailHere(std::string(what) + " missing: the file ends");
   }
@@ -268,7 +275,7 @@ std::string FieldReader::LooseLine(const char* what) {
 }
 
 bool FieldReader::AtEnd() {
-  if (inLine_) return false;
+  if (inLine_ || cut_) return false;
   while (next_ >= bytes_.size()) {
     if (!Fill()) return !(file_ && file_->Truncated());
   }

@@ -44,8 +44,9 @@ class FieldReader {
   // A map row: only its first `characters` characters must decode; what
   // follows them reads as U+FFFD where it does not.
   std::string MapLine(const char* what, size_t characters);
-  // A whole line that names nothing, decoded as LooseText is.
-  std::string LooseLine(const char* what);
+  // A line that names nothing, decoded as LooseText is; of a longer line
+  // only the first `most` bytes are read, and nothing after it can be.
+  std::string LooseLine(const char* what, size_t most = std::string::npos);
   // Drops what is left of a line that fields have begun.
   void EndLine() { inLine_ = false; }
   // No more lines (a begun line counts as read).
@@ -63,8 +64,9 @@ class FieldReader {
   };
   // Reads more of the file into bytes_; false at its end or its bound.
   bool Fill();
-  // Makes the next line current; false at the end of the file.
-  bool NextLine();
+  // Makes the next line current; false at the end of the file. A line
+  // longer than `most` bytes is cut there, unread beyond.
+  bool NextLine(size_t most = std::string::npos);
   // Ends a line that was not read because it lies past the bound.
   [[noreturn]] void FailPastBound() const;
   // The next field of the current line, positioned after its separator.
@@ -91,6 +93,7 @@ class FieldReader {
   size_t badAt_ = 0;        // in a raw line, the offset where decoding failed
   size_t pos_ = 0;          // position inside line_
   bool inLine_ = false;     // line_ has been begun by fields
+  bool cut_ = false;        // a line was cut: where the next one begins is unknown
   int32_t lineNumber_ = 0;
 };
 

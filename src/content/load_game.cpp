@@ -157,7 +157,9 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
   // 8. The marker line.
   s.HasExtras = kOff;
   if (!in.AtEnd()) {
-    std::string marker = in.LooseLine("the marker line");
+    // A line that is longer than "16" is no marker, whatever follows: a
+    // game padded with junk (a gigabyte of it) is not read to its end.
+    std::string marker = in.LooseLine("the marker line", 64);
     if (rec) rec->marker = LoadRecord::Line{in.LineNumber(), marker};
     if (marker == "16") s.HasExtras = kOn;
   }

@@ -84,4 +84,66 @@ TEST(ReadFilePrefix, AReadErrorIsAFailureNotAnAbort) {
   EXPECT_THROW(lv::ReadFilePrefix("/proc/self/mem", 1 << 20), lv::Failure);
 }
 
+// Whatever stands at the temporary name is replaced, never written
+// through; a folder there stops the write with its name. The temporary name
+// stays short whatever the target's.
+using lv::ReadFilePrefix;
+
+TEST(WriteFileAtomic, NeverWritesThroughWhatStandsAtTheTemporaryName) {
+  fs::path d = TempDir();
+  const fs::path target = d / "t.sav";
+  const fs::path tmp = lv::TemporaryFor(target);
+  EXPECT_EQ(tmp.parent_path(), d);
+  EXPECT_LE(tmp.filename().string().size(), 24u);
+  EXPECT_EQ(lv::TemporaryFor(target), tmp) << "one fixed name per target";
+  EXPECT_NE(lv::TemporaryFor(d / "u.sav"), tmp);
+
+  Put(d / "outside", "kept");
+  fs::create_symlink(d / "outside", tmp);
+  EXPECT_EQ(lv::WriteFileAtomic(target, "new"), "");
+  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "new");
+  EXPECT_EQ(ReadFilePrefix(d / "outside", 100).bytes, "kept");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+
+  fs::create_symlink("/nonexistent/dangling", tmp);
+  EXPECT_EQ(lv::WriteFileAtomic(target, "again"), "");
+  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "again");
+
+  ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+  EXPECT_EQ(lv::WriteFileAtomic(target, "fifo gone"), "");
+  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "fifo gone");
+
+  fs::create_directory(tmp);
+  std::string err = lv::WriteFileAtomic(target, "never");
+  EXPECT_EQ(err.rfind(tmp.string() + ": ", 0), 0u) << err;
+  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "fifo gone");
+  EXPECT_TRUE(fs::is_directory(tmp));
+
+  const fs::path longest = d / (std::string(251, 'a') + ".sav");
+  EXPECT_EQ(lv::WriteFileAtomic(longest, "long"), "");
+  EXPECT_EQ(ReadFilePrefix(longest, 100).bytes, "long");
+  fs::remove_all(d);
+}
+
+TEST(BoundedFile, ReadsInPiecesUpToTheBound) {
+  fs::path d = TempDir();
+  Put(d / "f", "0123456789");
+  lv::BoundedFile f(d / "f", 7);
+  std::string got;
+  EXPECT_EQ(f.ReadInto(got, 3), 3u);
+  EXPECT_EQ(f.ReadInto(got, 3), 3u);
+  EXPECT_FALSE(f.Truncated()) << "the bound is not reached yet";
+  EXPECT_EQ(f.ReadInto(got, 3), 1u);
+  EXPECT_EQ(f.ReadInto(got, 3), 0u);
+  EXPECT_EQ(got, "0123456");
+  EXPECT_TRUE(f.Truncated());
+  lv::BoundedFile whole(d / "f", 10);
+  std::string all;
+  while (whole.ReadInto(all, 4) > 0) {
+  }
+  EXPECT_EQ(all, "0123456789");
+  EXPECT_FALSE(whole.Truncated());
+  fs::remove_all(d);
+}
+
 }  // namespace
