@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "content/load_game.h"
 #include "platform/headless/headless.h"
@@ -92,8 +94,21 @@ void LoadLevel(benchmark::State& state, int cols, int rows) {
 void BM_LoadSmallLevel(benchmark::State& state) { LoadLevel(state, 100, 20); }
 void BM_LoadLargestLevel(benchmark::State& state) { LoadLevel(state, 1023, 1024); }
 
-BENCHMARK(BM_LoadSmallLevel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+// On a shared machine the fastest repetition says most about the code: the
+// minimum is reported beside the median.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_LoadSmallLevel)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadLargestLevel)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

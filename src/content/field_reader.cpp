@@ -1,6 +1,8 @@
 #include "content/field_reader.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "base/checked.h"
@@ -15,10 +17,27 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Eight bytes at a time: a map of a million cells is two megabytes.
 bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  const char* p = s.data();
+  size_t n = s.size();
+  uint64_t any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    any |= w;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+// The first CR or LF in [from, to), or `to`.
+size_t LineEnd(const std::string& b, size_t from, size_t to) {
+  const char* base = b.data();
+  const void* lf = std::memchr(base + from, '\n', to - from);
+  size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : to;
+  const void* cr = std::memchr(base + from, '\r', end - from);
+  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : end;
 }
 
 // The pieces a file is read in: small enough that a short game file costs
@@ -78,7 +97,7 @@ bool FieldReader::NextLine(size_t most) {
   if (cut_) FailHere("the rest of this line is not read");
   size_t end = next_;
   for (;;) {
-    while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+    end = LineEnd(bytes_, end, bytes_.size());
     if (end - next_ > most) {
       // Enough is known of this line; the rest of the file is not read.
       end = next_ + most;
@@ -303,6 +322,16 @@ std::string_view MapRow::Pair(int32_t column) const {
 }
 
 int16_t MapRow::Cell(int32_t column) const {
+  const size_t first = static_cast<size_t>(column) * 2;
+  if (ascii_ && first + 1 < text_.size()) {
+    // The usual cell: two digits or blanks.
+    const char a = text_[first], b = text_[first + 1];
+    const bool da = a >= '0' && a <= '9', db = b >= '0' && b <= '9';
+    if (da && db) return static_cast<int16_t>((a - '0') * 10 + (b - '0'));
+    if (da && IsBlank(b)) return static_cast<int16_t>(a - '0');
+    if (db && IsBlank(a)) return static_cast<int16_t>(b - '0');
+    if (IsBlank(a) && IsBlank(b)) return 0;
+  }
   std::string_view pair = Pair(column);
   if (pair.empty()) return 0;
   // The usual cells, digits and blanks, without the general reader.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <typeinfo>
 
 #include "base/checked.h"
 #include "services/level_image.h"
@@ -14,7 +15,12 @@ namespace {
 
 // The level image is memory-bounded exactly when Picture2 composes its rows
 // from a grid of cells; the view buffer is then tiled.
-LevelImage* BoundedLevel(Game& game) { return dynamic_cast<LevelImage*>(game.form.Picture2.Source()); }
+// LevelImage is final, so comparing types is the whole cast (the loader
+// asks once per map cell; a dynamic_cast cost more than the tile).
+LevelImage* BoundedLevel(Game& game) {
+  RowSource* source = game.form.Picture2.Source();
+  return source && typeid(*source) == typeid(LevelImage) ? static_cast<LevelImage*>(source) : nullptr;
+}
 
 // What the view buffer's tiles may take. A walk across the largest level
 // draws about 40 MB of them; the oldest go first, and the whole process

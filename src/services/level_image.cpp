@@ -20,14 +20,26 @@ size_t LevelImage::Bytes() const {
 }
 
 uint16_t LevelImage::SlotFor(const Surface& sheet, int sx, int sy) {
+  // The loader's case, once per map cell: a sheet cell seen before.
+  if (sy == 0 && sx >= 0 && sx % kCell == 0 && static_cast<size_t>(sx / kCell) < cellSlot_.size() &&
+      cellSlot_[static_cast<size_t>(sx / kCell)] != kNone && sx < sheet.Width())
+    return cellSlot_[static_cast<size_t>(sx / kCell)];
   // A square wholly off the sheet is black, whatever its position: one slot
   // serves them all, so the slots stay bounded by the sheet's size.
   const bool off = sx + kCell <= 0 || sy + kCell <= 0 || sx >= sheet.Width() || sy >= sheet.Height();
   if (off && blackSlot_ >= 0) return static_cast<uint16_t>(blackSlot_);
+  const bool cell = !off && sy == 0 && sx >= 0 && sx % kCell == 0;
+  const size_t at = cell ? static_cast<size_t>(sx / kCell) : 0;
   const int64_t key = (static_cast<int64_t>(sx) << 32) ^ static_cast<uint32_t>(sy);
   if (!off) {
     auto it = slotOf_.find(key);
-    if (it != slotOf_.end()) return it->second;
+    if (it != slotOf_.end()) {
+      if (cell) {
+        if (at >= cellSlot_.size()) cellSlot_.resize(at + 1, kNone);
+        cellSlot_[at] = it->second;
+      }
+      return it->second;
+    }
   }
   if (slots_.size() >= kNone) Fail("too many distinct tiles in one level image");
   Tile& t = slots_.emplace_back();

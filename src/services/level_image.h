@@ -12,7 +12,7 @@ namespace lv {
 // cell shows. A level of 1023 x 1024 cells would take more than 4 GB as a
 // picture; as a grid of cell indices it takes 2 MB, and any row of the
 // picture is composed on demand from the grid and the copied tiles.
-class LevelImage : public RowSource {
+class LevelImage final : public RowSource {
  public:
   static constexpr int kCell = 32;
 
@@ -42,6 +42,7 @@ class LevelImage : public RowSource {
   std::vector<uint16_t> cells_;  // slot per cell, kNone before its tile is drawn
   std::vector<Tile> slots_;      // the distinct squares copied so far
   std::unordered_map<int64_t, uint16_t> slotOf_;  // by (sx, sy) of the square
+  std::vector<uint16_t> cellSlot_;  // sheet cells (sy 0, sx a multiple of 32): by sx / 32, without hashing
   int blackSlot_ = -1;                             // shared by squares off the sheet
 };
 
