@@ -141,10 +141,11 @@ class Gtk {
   void (*object_unref)(void*) = nullptr;
 };
 
-enum class SpawnResult { Chosen, Cancelled, Missing };
+enum class SpawnResult { Chosen, Cancelled, Missing, NotRunnable };
 
 // Runs a dialog program directly (never through a shell) and reads the path
-// it prints. Missing when the program is not installed.
+// it prints. Missing when the program is not installed; NotRunnable when it
+// is there but may not be run (no execute permission).
 SpawnResult RunDialogProgram(const std::vector<std::string>& args, std::string& path) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return SpawnResult::Missing;
@@ -171,7 +172,7 @@ SpawnResult RunDialogProgram(const std::vector<std::string>& args, std::string& 
   close(fds[1]);
   if (rc != 0) {
     close(fds[0]);
-    return SpawnResult::Missing;
+    return rc == EACCES ? SpawnResult::NotRunnable : SpawnResult::Missing;
   }
   std::string out;
   char buf[4096];
@@ -206,16 +207,20 @@ class DesktopDialogs : public Dialogs {
     SpawnResult r = RunDialogProgram({"zenity", "--file-selection", "--title=" + title,
                                       "--file-filter=" + filterName + " | " + blind},
                                      path);
-    if (r == SpawnResult::Missing) {
+    const bool zenityNotRunnable = r == SpawnResult::NotRunnable;
+    if (r == SpawnResult::Missing || zenityNotRunnable) {
       std::string upper;
       for (char c : pattern) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
       r = RunDialogProgram({"kdialog", "--title", title, "--getopenfilename", ".",
                             pattern + " " + upper + "|" + filterName},
                            path);
     }
-    if (r == SpawnResult::Missing)
-      return Cancel("no open-file dialog: install zenity (or GTK 3, libgtk-3-0) to open games (" + why +
-                    ", and neither zenity nor kdialog is installed)");
+    if (r == SpawnResult::Missing || r == SpawnResult::NotRunnable)
+      return Cancel(zenityNotRunnable
+                        ? "no open-file dialog: zenity is installed but may not be run (permission denied), " +
+                              why + ", and kdialog is not installed"
+                        : "no open-file dialog: install zenity (or GTK 3, libgtk-3-0) to open games (" + why +
+                              ", and neither zenity nor kdialog is installed)");
     return r == SpawnResult::Chosen ? path : std::string();
   }
 
