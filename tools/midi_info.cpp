@@ -16,15 +16,23 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 1; i < argc; ++i) {
     std::string name = std::filesystem::path(argv[i]).filename().string();
-    auto bytes = lv::ReadFileBytes(argv[i]);
-    if (!bytes) {
-      std::printf("%s: cannot read the file\n", name.c_str());
+    lv::FilePrefix bytes;
+    try {
+      bytes = lv::ReadFilePrefix(argv[i], lv::kTuneLimit);
+    } catch (const lv::FileFailure& e) {
+      std::printf("%s: cannot read the file: %s\n", name.c_str(), e.reason.c_str());
+      status = 1;
+      continue;
+    }
+    if (bytes.truncated) {
+      std::printf("%s: refused: larger than %s, the most of a tune the player reads\n", name.c_str(),
+                  lv::SizeText(lv::kTuneLimit).c_str());
       status = 1;
       continue;
     }
     lv::MidiSong song;
     std::string error;
-    if (!lv::ParseMidi(*bytes, song, error)) {
+    if (!lv::ParseMidi(bytes.bytes, song, error)) {
       std::printf("%s: refused: %s\n", name.c_str(), error.c_str());
       status = 1;
       continue;

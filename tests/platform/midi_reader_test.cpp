@@ -170,11 +170,11 @@ TEST(MidiReader, SharedTestFilesOpenOrAreRefusedWithTheirLengths) {
       {"PiDamaged.mid", 183038, true},                {"MIDIBadHeaderSMTPE.mid", -1, false},
   };
   for (const auto& c : cases) {
-    auto bytes = lv::ReadFileBytes(lvtest::DataDir() / "midi" / c.file);
-    ASSERT_TRUE(bytes) << c.file;
+    const std::string bytes = lvtest::ReadText(lvtest::DataDir() / "midi" / c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
     lv::MidiSong song;
     std::string error;
-    bool ok = lv::ParseMidi(*bytes, song, error);
+    bool ok = lv::ParseMidi(bytes, song, error);
     EXPECT_EQ(ok, c.lengthMs >= 0) << c.file << ": " << error;
     if (!ok) continue;
     EXPECT_EQ(song.LengthMs(), c.lengthMs) << c.file;
@@ -183,9 +183,9 @@ TEST(MidiReader, SharedTestFilesOpenOrAreRefusedWithTheirLengths) {
 }
 
 TEST(MidiReader, DebussyNoteTimesMatchTheReferenceThroughSevenHundredTempoChanges) {
-  auto bytes = lv::ReadFileBytes(lvtest::DataDir() / "midi" / "childrens_corner_1.mid");
-  ASSERT_TRUE(bytes);
-  lv::MidiSong song = Parse(*bytes);
+  const std::string bytes = lvtest::ReadText(lvtest::DataDir() / "midi" / "childrens_corner_1.mid");
+  ASSERT_FALSE(bytes.empty());
+  lv::MidiSong song = Parse(bytes);
   EXPECT_EQ(song.tempoChanges, 699);
   // The reference: one "pitch<TAB>start<TAB>end" line per note, in seconds.
   std::multiset<std::pair<int, int64_t>> want;  // pitch, start in 0.1 ms

@@ -76,12 +76,11 @@ TEST(SoundEffects, MenuSoundsFollowTheCursorSoundWhicheverNameIsGiven) {
 }
 
 TEST(SoundEffects, BuiltInMenuSoundIsInstalledBesideTheProgram) {
-  auto bytes =
-      lv::ReadFileBytes(std::filesystem::path(lvtest::PlayerExe()).parent_path() / "system" / "select.wav");
-  ASSERT_TRUE(bytes);
-  ASSERT_GT(bytes->size(), 44u);
-  EXPECT_EQ(bytes->substr(0, 4), "RIFF");
-  EXPECT_EQ(bytes->substr(8, 8), "WAVEfmt ");
+  const std::string bytes =
+      lvtest::ReadText(std::filesystem::path(lvtest::PlayerExe()).parent_path() / "system" / "select.wav");
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
 }
 
 TEST(SoundEffects, ReplyBufferHoldsTheReplyThenNulsAndReadsAsANumber) {
