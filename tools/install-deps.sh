@@ -6,6 +6,7 @@ PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev 
  libfreetype-dev libfontconfig-dev libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic
  fonts-vlgothic googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
  xvfb xauth xfonts-base xdotool x11-utils imagemagick python3
+ openbox
  libpng-dev libjpeg-dev"
 missing=""
 for p in $PACKAGES; do

@@ -45,7 +45,9 @@ int SecondLaunch(const CommandLineOptions& o, const std::filesystem::path& home,
   if (!o.headless && !cmd.empty() && cmd != "/develop") {
     // The running player has a working folder of its own.
     std::string path = cmd;
-    if (path[0] != '/' && path[0] != '"') path = (std::filesystem::current_path() / path).string();
+    std::error_code ec;
+    auto here = std::filesystem::current_path(ec);
+    if (path[0] != '/' && path[0] != '"' && !ec) path = (here / path).lexically_normal().string();
     std::string why = SendOpenRequest(home, path);
     passed = why.empty();
     line += passed ? ": " + cmd + " opens there" : ": " + cmd + " is not passed to it (" + why + ")";

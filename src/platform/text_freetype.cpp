@@ -149,9 +149,8 @@ std::unique_ptr<FreeTypeText> FreeTypeText::FromFontconfig(std::string& note) {
     if (!fallback) fallback = std::move(text);
   }
   if (!fallback) {
-    note =
-        "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja); texts "
-        "are not drawn";
+    note = "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja): install "
+           "fonts-ipafont-gothic; texts are not drawn";
     return nullptr;
   }
   note =

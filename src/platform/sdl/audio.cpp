@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -250,9 +251,48 @@ bool SdlAudio::OpenMixer() {
   return true;
 }
 
+namespace {
+
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib prints its own lines for every device it cannot open (eight on
+// a machine without a sound card) before SDL reports the failure that we
+// report ourselves. Its handler is set in the library SDL loads; the
+// library stays loaded so that the handler does too.
+void QuietAlsa() {
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(&SilentAlsa);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 void SdlAudio::Start(const std::string& soundfont) {
-  if (!OpenMixer()) {
-    std::string why = SDL_GetError();
+  QuietAlsa();
+  bool open = false;
+  std::string why;
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  if (named && *named) {
+    open = OpenMixer();
+    if (!open) why = SDL_GetError();
+  } else {
+    // The sound servers first, then the card itself: SDL's own order tries
+    // ALSA before PipeWire.
+    for (const char* driver : {"pulseaudio", "pipewire", "alsa"}) {
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+      if ((open = OpenMixer())) break;
+      // The last reason is the card's, the one that matters without a
+      // sound server.
+      why = SDL_GetError();
+    }
+  }
+  if (!open) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (OpenMixer()) {
       std::fprintf(stderr, "leapvista: no audio device (%s); running without sound\n", why.c_str());

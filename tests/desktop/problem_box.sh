@@ -1,0 +1,64 @@
+#!/bin/sh
+# A game that fails to load on the desktop shows its reason in a box of its
+# own above the window (and on stderr); the player goes on when it is
+# closed. The headless run of the same game writes the line only: no box in
+# its trace. Skips (77) without Xvfb, xdotool or xwininfo.
+set -u
+exe="$1"
+games="$2"
+for tool in Xvfb xdotool xwininfo python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+home="$work/home"
+mkdir -p "$home/system"
+printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
+# The demo game cut off inside its map.
+cp -r "$games/demo" "$work/broken"
+head -c 300 "$games/demo/demo.lvd" >"$work/broken/demo.lvd"
+xpid=""; ppid=""
+trap 'kill -9 $ppid 2>/dev/null; kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
+disp=":$((2000 + $$ % 400))"
+Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
+unset WAYLAND_DISPLAY
+for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+fail() { echo "FAIL: $*"; cat "$work/err" "$work/herr" 2>/dev/null; exit 1; }
+
+SDL_NO_SIGNAL_HANDLERS=1 "$exe" --home "$home" --scale 1 --frames 40 "$work/broken/demo.lvd" 2>"$work/err" &
+ppid=$!
+box=""
+for i in $(seq 100); do
+  box=$(xwininfo -root -tree 2>/dev/null | grep -F '"Leapvista: a problem"' | awk '{print $1}' | head -n 1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no problem box"
+xwininfo -id "$box" | grep -q 'IsViewable' || fail "the box is not on screen"
+xdotool search --onlyvisible --name '^Leapvista$' >/dev/null 2>&1 || fail "the game window is not shown under the box"
+sleep 0.5
+kill -0 $ppid 2>/dev/null || fail "the player did not wait for the box"
+xdotool windowfocus "$box" 2>/dev/null
+xdotool key Return
+for i in $(seq 100); do kill -0 $ppid 2>/dev/null || break; sleep 0.1; done
+kill -0 $ppid 2>/dev/null && fail "the player did not go on after the box"
+wait $ppid || fail "the player's exit status"
+ppid=""
+line=$(cat "$work/err")
+case "$line" in
+  "leapvista: $work/broken/demo.lvd:"*) ;;
+  *) fail "stderr is not the one load line: $line" ;;
+esac
+[ "$(wc -l <"$work/err")" = 1 ] || fail "more than one line on stderr"
+
+"$exe" --headless --home "$home" --seed 1 --frames 20 --trace "$work/t.jsonl" "$work/broken/demo.lvd" 2>"$work/herr" \
+  || fail "headless exit status"
+[ "$(cat "$work/herr")" = "$line" ] || fail "headless line differs: $(cat "$work/herr")"
+python3 - "$work/t.jsonl" <<'PY' || fail "the headless trace shows a box"
+import json, sys
+passes = [json.loads(l) for l in open(sys.argv[1])]
+assert len(passes) == 20 and passes[0]["f"] == 100
+assert all(p["boxes"] == [] and p["loaded"] == 0 for p in passes)
+PY
+echo "failed load: box shown and closed, one stderr line, no box in the headless trace"

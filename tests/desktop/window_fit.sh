@@ -1,0 +1,131 @@
+#!/bin/sh
+# The window on a 1280 x 1024 screen under a window manager: it opens at the
+# largest whole scale that fits three quarters of the screen, centred and
+# wholly on screen; --scale 6 is clamped; a larger window draws the view at
+# the new whole scale, letterboxed in black; the last scale and fullscreen
+# come back on the next run; config.dat keeps its bytes; an ordinary run
+# prints nothing on stderr. Skips (77) without Xvfb, openbox or xdotool.
+set -u
+exe="$1"
+for tool in Xvfb openbox xdotool xwininfo import python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+home="$work/home"
+mkdir -p "$home/system"
+printf '#FALSE#,#TRUE#,90,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
+cp "$home/system/config.dat" "$work/config.orig"
+xpid=""; wpid=""; ppid=""
+trap 'kill $ppid $wpid $xpid 2>/dev/null; rm -rf "$work"' EXIT
+disp=":$((1000 + $$ % 400))"
+Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
+unset WAYLAND_DISPLAY
+for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox --sm-disable >/dev/null 2>&1 &
+wpid=$!
+for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+
+fail() { echo "FAIL: $*"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
+
+# Starts the player (extra arguments after the frame count), waits for its
+# window and sets $wid.
+start() {
+  frames="$1"; shift
+  "$exe" --home "$home" --frames "$frames" "$@" >/dev/null 2>"$work/err" &
+  ppid=$!
+  wid=""
+  for i in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^Leapvista$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window named Leapvista"
+  sleep 0.5  # the window manager has placed it
+}
+finish() {
+  for i in $(seq 150); do kill -0 $ppid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $ppid 2>/dev/null && fail "the player did not end"
+  wait $ppid
+  ppid=""
+}
+# "W H X Y" of the client area, X and Y on the screen.
+geometry() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print w, h, x, y}'
+}
+# The window's pixels: the black margins' sizes and whether every scale x
+# scale block of the view is one colour.
+view_check() {
+  geometry >"$work/geom"
+  import -window "$wid" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null || fail "cannot capture the window"
+  python3 - "$work/shot.rgb" "$1" $(cat "$work/geom") <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+scale = int(sys.argv[2]); w, h = int(sys.argv[3]), int(sys.argv[4])
+px = lambda x, y: data[3 * (y * w + x): 3 * (y * w + x) + 3]
+side = 224 * scale
+left, top = (w - side) // 2, (h - side) // 2
+black = bytes(3)
+margins = all(px(x, y) == black for y in (0, h - 1, top - 1) if 0 <= y < h for x in range(w)) if top > 0 else True
+margins = margins and all(px(x, y) == black for x in (left - 1,) if x >= 0 for y in range(h))
+blocks = all(px(left + bx * scale + dx, top + by * scale + dy) == px(left + bx * scale, top + by * scale)
+             for by in range(0, 224, 7) for bx in range(0, 224, 7) for dy in range(scale) for dx in range(scale))
+lit = sum(px(left + x, top + y) != black for y in range(0, side, 9) for x in range(0, side, 9))
+print("ok" if margins and blocks and lit > 100 else "bad margins=%s blocks=%s lit=%d" % (margins, blocks, lit))
+PY
+}
+
+# 1. No scale given, nothing remembered: scale 3 (672) on 1280 x 1024,
+# centred, on screen. Nothing on stderr.
+start 80
+set -- $(geometry)
+[ "$1 $2" = "672 672" ] || fail "default window is $1 x $2, not 672 x 672"
+[ "$3" -ge 0 ] && [ "$4" -ge 0 ] && [ $(($3 + $1)) -le 1280 ] && [ $(($4 + $2)) -le 1024 ] || fail "off screen at $3,$4"
+dx=$(($3 + $1 / 2 - 640)); dy=$(($4 + $2 / 2 - 512))
+[ ${dx#-} -le 40 ] && [ ${dy#-} -le 40 ] || fail "not centred: centre off by $dx,$dy"
+r=$(view_check 3); [ "$r" = ok ] || fail "scale 3 view: $r"
+finish
+[ -s "$work/err" ] && fail "an ordinary run wrote to stderr"
+grep -qx 'scale 3' "$home/system/window.txt" || fail "scale 3 not remembered"
+
+# 2. --scale 6 does not fit 1024 rows with a frame: clamped to 4, said once.
+start 40 --scale 6
+set -- $(geometry)
+[ "$1 $2" = "896 896" ] || fail "--scale 6 gave $1 x $2, not 896 x 896"
+finish
+[ "$(grep -c 'scale 6 does not fit' "$work/err")" = 1 ] || fail "no clamp line"
+
+# 3. Made larger by hand: drawn at scale 4 in a 1000 x 1000 window,
+# letterboxed; remembered as 4.
+rm -f "$home/system/window.txt"
+start 120 --scale 2
+xdotool windowsize "$wid" 1000 1000
+sleep 0.7
+set -- $(geometry)
+[ "$1 $2" = "1000 1000" ] || fail "window not resized: $1 x $2"
+r=$(view_check 4); [ "$r" = ok ] || fail "resized view: $r"
+finish
+grep -qx 'scale 4' "$home/system/window.txt" || fail "resized scale not remembered: $(cat "$home/system/window.txt")"
+
+# 4. The next run opens at the remembered scale; F11 makes it fullscreen,
+# which the run after that remembers.
+start 120
+set -- $(geometry)
+[ "$1 $2" = "896 896" ] || fail "remembered scale 4 gave $1 x $2"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+xdotool key --window "$wid" F11
+sleep 0.7
+set -- $(geometry)
+[ "$1 $2" = "1280 1024" ] || fail "F11 gave $1 x $2"
+finish
+grep -qx 'fullscreen 1' "$home/system/window.txt" || fail "fullscreen not remembered"
+start 60
+set -- $(geometry)
+[ "$1 $2" = "1280 1024" ] || fail "remembered fullscreen gave $1 x $2"
+r=$(view_check 4); [ "$r" = ok ] || fail "fullscreen view: $r"
+finish
+
+cmp -s "$home/system/config.dat" "$work/config.orig" || fail "config.dat changed"
+echo "window fits: default 3, clamp 6 -> 4, resize to 4, remembered scale and fullscreen"
