@@ -261,31 +261,34 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
 // key code the game is told of is the pause key's, so a recording replays
 // headless unchanged.
 TEST_F(Desktop, EscapeIsThePauseKeyWhereItIsNoGameKey) {
+  bool escapeIsGameKey = false;
+  lv::DesktopOptions o;
+  o.isGameKey = [&](int vk) { return escapeIsGameKey && vk == 27; };
+  o.padKeys = [] { return lv::PadKeys{}; };  // pause is 81 (Q)
+  lv::Platform platform;
+  ASSERT_EQ(lv::InstallDesktop(platform, o), "");
+  platform.window->Show();
+  // The window is mapped some time after Show: focus it until it has the
+  // keyboard (seconds on a busy machine).
+  for (int i = 0; i < 250 && !platform.window->IsActive(); ++i) {
+    if (i % 10 == 0) FocusOurWindow();
+    platform.window->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(platform.window->IsActive());
   struct Case {
     bool escapeIsGameKey;
     bool pauseSeen;
   } cases[] = {{false, true}, {true, false}};
   for (const auto& c : cases) {
-    lv::DesktopOptions o;
-    o.isGameKey = [&](int vk) { return c.escapeIsGameKey && vk == 27; };
-    o.padKeys = [] { return lv::PadKeys{}; };  // pause is 81 (Q)
-    lv::Platform platform;
-    ASSERT_EQ(lv::InstallDesktop(platform, o), "");
-    platform.window->Show();
-    // The window is mapped some time after Show: focus it until it has
-    // the keyboard (seconds on a busy machine).
-    for (int i = 0; i < 250 && !platform.window->IsActive(); ++i) {
-      if (i % 10 == 0) FocusOurWindow();
-      platform.window->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(platform.window->IsActive());
+    escapeIsGameKey = c.escapeIsGameKey;
     PushKey(SDL_SCANCODE_ESCAPE);
     platform.window->ProcessMessages();
     EXPECT_EQ(platform.keyboard->KeyDown(81), c.pauseSeen) << "Escape is a game key: " << c.escapeIsGameKey;
     EXPECT_FALSE(platform.keyboard->KeyDown(81)) << "a tap counts once";
-    platform.window->Destroy();
-    platform = lv::Platform();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    platform.keyboard->KeyDown(27);
   }
+  platform.window->Destroy();
+  platform = lv::Platform();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
