@@ -4,7 +4,8 @@
 # wholly on screen; --scale 6 is clamped; a larger window draws the view at
 # the new whole scale, letterboxed in black; the last scale and fullscreen
 # come back on the next run; config.dat keeps its bytes; an ordinary run
-# prints nothing on stderr. Skips (77) without Xvfb, openbox or xdotool.
+# prints nothing on stderr, and only our lines when it picks its own audio
+# driver. Skips (77) without Xvfb, openbox or xdotool.
 set -u
 exe="$1"
 for tool in Xvfb openbox xdotool xwininfo import python3; do
@@ -126,6 +127,11 @@ set -- $(geometry)
 [ "$1 $2" = "1280 1024" ] || fail "remembered fullscreen gave $1 x $2"
 r=$(view_check 4); [ "$r" = ok ] || fail "fullscreen view: $r"
 finish
+
+# 5. Sound left to the player's own choice of drivers: whatever the machine
+# has, stderr holds only our lines (no ALSA lines without a sound card).
+(unset SDL_AUDIODRIVER; "$exe" --home "$home" --frames 10 >/dev/null 2>"$work/err") || fail "run without a named audio driver"
+grep -v '^leapvista: ' "$work/err" && fail "lines that are not ours on stderr"
 
 cmp -s "$home/system/config.dat" "$work/config.orig" || fail "config.dat changed"
 echo "window fits: default 3, clamp 6 -> 4, resize to 4, remembered scale and fullscreen"

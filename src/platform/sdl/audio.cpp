@@ -285,7 +285,7 @@ void SdlAudio::Start(const std::string& soundfont) {
     // The sound servers first, then the card itself: SDL's own order tries
     // ALSA before PipeWire.
     for (const char* driver : {"pulseaudio", "pipewire", "alsa"}) {
-      SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
       if ((open = OpenMixer())) break;
       // The last reason is the card's, the one that matters without a
       // sound server.

@@ -474,7 +474,8 @@ std::string OpenDisplay() {
                                                                               : "WAYLAND_DISPLAY unset");
       return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    // Over an empty SDL_VIDEODRIVER too, which SDL would read as "any".
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
     why += std::string(driver) + ": cannot open " + variable + "=" + named + " (" + SDL_GetError() + ")";
     return false;
