@@ -508,10 +508,19 @@ TEST(HostileWaves, NonWavesAreRefusedOnceAndTheDefaultSoundPlays) {
   int fd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(fd, 2);
   ::close(fd);
+  // stdin a pipe that nobody writes, as when the player is started from
+  // one: reading it would wait for ever.
+  int savedIn = ::dup(0), pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ::dup2(pipeFds[0], 0);
   auto t0 = std::chrono::steady_clock::now();
   for (int round = 0; round < 3; ++round)
     for (const auto& n : names) audio->PlayWave(n);
   auto took = std::chrono::steady_clock::now() - t0;
+  ::dup2(savedIn, 0);
+  ::close(savedIn);
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
   std::fflush(stderr);
   ::dup2(saved, 2);
   ::close(saved);
