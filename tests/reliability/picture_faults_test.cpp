@@ -44,6 +44,7 @@ const Hostile kHostile[] = {
     {"jpeg-fill-byte-30000.jpg", "picture too large (30000 x 30000; at most 16777216 pixels)"},
     {"jpeg-standalone-markers-30000.jpg", "picture too large (30000 x 30000; at most 16777216 pixels)"},
     {"jpeg-holding-svg.jpg", "damaged JPEG picture (no frame header before the picture data)"},
+    {"jpeg-many-scans.jpg", "damaged JPEG picture (more than 100 scans)"},
 };
 
 fs::path Damaged(const std::string& name) { return DataDir() / "reliability/pictures" / name; }

@@ -15,9 +15,10 @@ namespace lv {
 
 namespace {
 
-// A real progressive picture has about ten scans; thousands of them would
-// redo the whole picture each time.
-constexpr int kMaxScans = 256;
+// A real progressive picture has about ten scans. Each scan goes over the
+// whole picture again, so a file of a few hundred kilobytes that repeats
+// one scan thousands of times takes seconds, a larger one hours.
+constexpr int kMaxScans = 100;
 
 struct JpegError {
   jpeg_error_mgr mgr;

@@ -65,3 +65,18 @@ save("jpeg-holding-svg.jpg", b"\xff\xd8\xff" + b'<svg xmlns="http://www.w3.org/2
 # A PNG whose header claims 30000 x 30000, for the decoder's own size check.
 save("png-claims-30000.png", PNG_SIGNATURE + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
      + png_pixels() + png_chunk(b"IEND", b""))
+
+
+def progressive_jpeg(width, height, scans):
+    """A grey progressive JPEG whose first DC scan comes again and again,
+    each one with no data (a decoder fills it in)."""
+    dqt = jpeg_segment(0xDB, b"\x00" + bytes([1]) * 64)
+    sof = jpeg_segment(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+    dht = jpeg_segment(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    scan = jpeg_segment(0xDA, b"\x01\x01\x00\x00\x00\x00")
+    return b"\xff\xd8" + dqt + sof + dht + scan * scans + b"\xff\xd9"
+
+
+# 1024 x 1024 in 20,000 scans of 10 bytes each: each scan goes over the
+# whole picture again.
+save("jpeg-many-scans.jpg", progressive_jpeg(1024, 1024, 20000))
