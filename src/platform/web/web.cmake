@@ -1,0 +1,76 @@
+# The browser build (emscripten): the same base, platform, core and app
+# sources as the desktop, with the browser's back end linked in place of the
+# desktop's. Included from the top-level CMakeLists.txt under EMSCRIPTEN.
+
+set(lv_web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web)
+set(lv_web_out ${CMAKE_CURRENT_BINARY_DIR}/site)
+
+# Exceptions carry the failure model; Asyncify lets the blocking calls of the
+# scenes (dialogs, message boxes, the frame sleep) wait on the page.
+set(lv_web_flags -fexceptions)
+add_compile_options(${lv_web_flags})
+add_link_options(${lv_web_flags})
+
+function(lv_web_library name)
+  set(srcs)
+  foreach(dir ${ARGN})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  # Sources that talk to a desktop library stay out: the browser's back end
+  # provides what they provide. A shared source that names a desktop
+  # library's header is left out too, so the build says what is missing.
+  set(kept)
+  foreach(f ${srcs})
+    file(STRINGS ${f} desktop_includes REGEX "#include +[<\"](SDL|ft2build|fontconfig/|iconv)")
+    if(NOT desktop_includes)
+      list(APPEND kept ${f})
+    endif()
+  endforeach()
+  add_library(${name} STATIC ${kept})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${LV_WARNINGS})
+endfunction()
+
+lv_web_library(lv_base base)
+lv_web_library(lv_platform platform)
+target_link_libraries(lv_platform PUBLIC lv_base)
+lv_web_library(lv_headless platform/headless)
+target_link_libraries(lv_headless PUBLIC lv_platform)
+lv_web_library(lv_core shell content services scenes)
+target_link_libraries(lv_core PUBLIC lv_platform)
+# The app's shared parts (trace, shots, program folder); its run.cpp picks
+# the desktop back ends and stays out.
+file(GLOB lv_web_app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/trace.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/src/app/recorder.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/src/app/options.cpp)
+add_library(lv_app_web STATIC ${lv_web_app_srcs})
+target_include_directories(lv_app_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
+target_link_libraries(lv_app_web PUBLIC lv_core lv_headless)
+
+file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp)
+add_executable(leapvista ${lv_web_srcs})
+target_compile_options(leapvista PRIVATE ${LV_WARNINGS})
+target_link_libraries(leapvista PRIVATE lv_app_web)
+set_target_properties(leapvista PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${lv_web_out})
+target_link_options(leapvista PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sSTACK_SIZE=1048576
+  -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=_main,_lv_web_write_settings,_malloc,_free"
+  "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"
+  --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/games@/games
+  --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system
+  --exclude-file "*.txt")
+
+# The page beside the program: HTML, script, style, the list of games, the
+# licences.
+file(GLOB lv_web_page CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.html
+     ${CMAKE_CURRENT_SOURCE_DIR}/web/*.js ${CMAKE_CURRENT_SOURCE_DIR}/web/*.css)
+add_custom_target(leapvista_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${lv_web_out}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
+          -P ${lv_web_dir}/site.cmake
+  DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake
+  VERBATIM)
