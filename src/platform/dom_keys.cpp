@@ -14,13 +14,21 @@ struct Entry {
   std::vector<int> keys;
 };
 
+// Appends rather than uses operator+: GCC 12 sees a false overlap in
+// `"Key" + std::string(...)` at -O2.
+std::string Name(const char* prefix, const std::string& tail) {
+  std::string s(prefix);
+  s.append(tail);
+  return s;
+}
+
 std::vector<Entry> MakeTable() {
   std::vector<Entry> t;
   auto add = [&t](std::string code, std::vector<int> keys) { t.push_back({std::move(code), std::move(keys)}); };
-  for (char c = 'A'; c <= 'Z'; ++c) add(std::string("Key") + c, {c});
-  for (char c = '0'; c <= '9'; ++c) add(std::string("Digit") + c, {c});
-  for (int i = 0; i < 12; ++i) add("F" + std::to_string(i + 1), {vk::F1 + i});
-  for (int i = 0; i <= 9; ++i) add("Numpad" + std::to_string(i), {vk::Numpad0 + i});
+  for (int c = 'A'; c <= 'Z'; ++c) add(Name("Key", std::string(1, static_cast<char>(c))), {c});
+  for (int c = '0'; c <= '9'; ++c) add(Name("Digit", std::string(1, static_cast<char>(c))), {c});
+  for (int i = 0; i < 12; ++i) add(Name("F", std::to_string(i + 1)), {vk::F1 + i});
+  for (int i = 0; i <= 9; ++i) add(Name("Numpad", std::to_string(i)), {vk::Numpad0 + i});
   add("Backspace", {vk::Back});
   add("Tab", {vk::Tab});
   add("Enter", {vk::Return});

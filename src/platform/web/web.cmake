@@ -11,6 +11,10 @@ set(lv_web_flags -fexceptions)
 add_compile_options(${lv_web_flags})
 add_link_options(${lv_web_flags})
 
+# libc++ marks std::filesystem::u8path deprecated in C++20 (libstdc++ does
+# not); the core keeps it for both builds.
+list(APPEND LV_WARNINGS -Wno-deprecated-declarations)
+
 function(lv_web_library name)
   set(srcs)
   foreach(dir ${ARGN})
@@ -32,36 +36,40 @@ function(lv_web_library name)
   target_compile_options(${name} PRIVATE ${LV_WARNINGS})
 endfunction()
 
-lv_web_library(lv_base base)
+lv_web_library(lv_base base base/codepage_none)
 lv_web_library(lv_platform platform)
 target_link_libraries(lv_platform PUBLIC lv_base)
 lv_web_library(lv_headless platform/headless)
 target_link_libraries(lv_headless PUBLIC lv_platform)
 lv_web_library(lv_core shell content services scenes)
 target_link_libraries(lv_core PUBLIC lv_platform)
-# The app's shared parts (trace, shots, program folder); its run.cpp picks
-# the desktop back ends and stays out.
-file(GLOB lv_web_app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/trace.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/src/app/recorder.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/src/app/options.cpp)
+# The app's command line; its run.cpp picks the desktop back ends, and its
+# trace needs the floating-point to_chars that this libc++ lacks.
+file(GLOB lv_web_app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/options.cpp)
 add_library(lv_app_web STATIC ${lv_web_app_srcs})
 target_include_directories(lv_app_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
 target_link_libraries(lv_app_web PUBLIC lv_core lv_headless)
 
 file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp)
+# Until the shared picture loader stands free of the desktop's picture
+# library, the browser build brings its own.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/picture.cpp lv_picture_sdl REGEX "#include +<SDL")
+if(lv_picture_sdl)
+  list(APPEND lv_web_srcs ${lv_web_dir}/picture_fallback/load_picture.cpp)
+endif()
 add_executable(leapvista ${lv_web_srcs})
 target_compile_options(leapvista PRIVATE ${LV_WARNINGS})
 target_link_libraries(leapvista PRIVATE lv_app_web)
 set_target_properties(leapvista PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${lv_web_out})
 target_link_options(leapvista PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sSTACK_SIZE=1048576
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=_main,_lv_web_write_settings,_malloc,_free"
+  "-sEXPORTED_FUNCTIONS=_main,_lv_web_write_settings,_lv_web_game_key,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"
-  --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/games@/games
-  --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system
-  --exclude-file "*.txt")
+  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/games@/games"
+  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system"
+  "SHELL:--exclude-file *.txt")
 
 # The page beside the program: HTML, script, style, the list of games, the
 # licences.

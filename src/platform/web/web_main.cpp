@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
-#include "app/trace.h"
 #include "base/files.h"
+#include "platform/png.h"
 #include "platform/headless/input_script.h"
 #include "platform/headless/silent_audio.h"
 #include "platform/web/web_platform.h"
@@ -23,7 +23,7 @@
 
 // clang-format off
 EM_JS(int, lv_js_fast, (), { return Module.lvPage.options.fast ? 1 : 0; });
-EM_JS(void, lv_js_pass, (int frame, int done), { Module.lvPage.pass(frame, done != 0); });
+EM_JS(void, lv_js_pass, (int frame, int scene, int done), { Module.lvPage.pass(frame, scene, done != 0); });
 EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
 // clang-format on
 
@@ -31,21 +31,25 @@ namespace lv {
 
 namespace {
 
-// The script moves with the passes; the page learns of each pass's end.
-class WebObserver : public SessionObserver {
+// The script moves with the passes; the listed views are kept as the
+// headless --shots keeps them; the page learns of each pass's end.
+class WebObserver : public PassObserver {
  public:
   std::shared_ptr<WebState> web;
+  std::string shotsDir;
+  FrameRanges shotFrames;
   int64_t doneAt = -1;  // the FrameCount after which the run is through
 
-  void BeginPass(Game& game) override {
-    WebBeginPass(*web, game.state.FrameCount);
-    SessionObserver::BeginPass(game);
-  }
-  void EndPass(Game& game, int call, const std::optional<std::string>& failure) override {
-    SessionObserver::EndPass(game, call, failure);
-    if (trace) std::fflush(trace);
+  void BeginPass(Game& game) override { WebBeginPass(*web, game.state.FrameCount); }
+  void EndPass(Game& game, int, const std::optional<std::string>&) override {
     int64_t f = game.state.FrameCount;
-    lv_js_pass(static_cast<int>(f), doneAt >= 0 && f >= doneAt ? 1 : 0);
+    if (!shotsDir.empty() && shotFrames.Contains(f)) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%06d.png", static_cast<int>(f));
+      std::string err = WritePng(shotsDir + name, game.form.Client);
+      if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+    }
+    lv_js_pass(static_cast<int>(f), game.state.Scene, doneAt >= 0 && f >= doneAt ? 1 : 0);
   }
 };
 
@@ -60,7 +64,6 @@ int RunWeb(const std::vector<std::string>& args) {
     return 2;
   }
   Platform platform;
-  platform.logEnabled = o.trace.has_value();
   WebObserver observer;
   Game game(platform);
   game.env.home = o.home.value_or("/home/web");
@@ -85,20 +88,15 @@ int RunWeb(const std::vector<std::string>& args) {
   observer.web = InstallWeb(platform, config);
   platform.text = MakeWebText();
 
-  FILE* trace = nullptr;
-  if (o.trace) {
-    trace = std::fopen(o.trace->c_str(), "w");
-    if (!trace) std::fprintf(stderr, "leapvista: cannot write the trace %s\n", o.trace->c_str());
-  }
-  observer.trace = trace;
-  if (o.shots) {
+  if (o.shots && o.shotFrames) {
     std::error_code ec;
     std::filesystem::create_directories(*o.shots, ec);
     observer.shotsDir = *o.shots;
-    observer.shotFrames = o.shotFrames;
+    observer.shotFrames = *o.shotFrames;
   }
   int64_t last = observer.web->scriptEnd;
-  if (o.shotFrames && !o.shotFrames->empty()) last = std::max(last, *o.shotFrames->rbegin());
+  if (o.shotFrames)
+    for (const auto& range : o.shotFrames->Ranges()) last = std::max(last, range.second);
   observer.doneAt = last;
 
   MainOptions mo;
@@ -111,7 +109,6 @@ int RunWeb(const std::vector<std::string>& args) {
   g_game = &game;
   int status = Main(game, mo);
   g_game = nullptr;
-  if (trace) std::fclose(trace);
   return status;
 }
 
@@ -135,6 +132,15 @@ EMSCRIPTEN_KEEPALIVE void lv_web_write_settings() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "leapvista: settings not written: %s\n", e.what());
   }
+}
+
+// The game's eight keys (jump, spare, left, right, down, up, pause, save) as
+// the settings hold them now, for the page's touch buttons; 0 before start.
+EMSCRIPTEN_KEEPALIVE int lv_web_game_key(int i) {
+  if (!lv::g_game) return 0;
+  const lv::GameState& s = lv::g_game->state;
+  const int16_t keys[] = {s.KeyJump, s.KeySpare, s.KeyLeft, s.KeyRight, s.KeyDown, s.KeyUp, s.KeyPause, s.KeySave};
+  return i >= 0 && i < 8 ? keys[i] : 0;
 }
 
 }
