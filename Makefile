@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GAME ?= games/demo/demo.lvd
 
-.PHONY: play test deps build
+.PHONY: play test deps build web web-serve
 
 deps:
 	@tools/install-deps.sh
@@ -15,6 +15,7 @@ play: build
 	./build/release/leapvista $(GAME)
 
 test: build
+	@$(MAKE) --no-print-directory web-if-emcc
 	ctest --preset release
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
@@ -29,3 +30,23 @@ soak: build
 
 fuzz: deps
 	tools/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# The browser build: build/web/site, ready for any static web server. The
+# glyphs come from the native build's font renderer.
+WEB_PORT ?= 8000
+web: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target lv_glyphs
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+web-serve: web
+	@echo "Leapvista in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	cd build/web/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+.PHONY: web-if-emcc
+web-if-emcc:
+	@if command -v emcc >/dev/null 2>&1; then \
+	  cmake --build --preset release -j $(JOBS) --target lv_glyphs && cmake --preset web >/dev/null && \
+	  cmake --build --preset web -j $(JOBS); \
+	else echo "web: emcc is not installed; the browser build and its test are skipped"; fi

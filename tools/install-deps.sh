@@ -7,7 +7,14 @@ PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev 
  fonts-vlgothic googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
  xvfb xauth xfonts-base xdotool x11-utils imagemagick python3
  openbox
- libpng-dev libjpeg-dev"
+ libpng-dev libjpeg-dev
+ emscripten chromium"
+# The browser test runs on node and npm: Debian's are added only when no
+# working pair is on the PATH already (another node conflicts with Debian's
+# npm).
+if ! node --version >/dev/null 2>&1 || ! npm --version >/dev/null 2>&1; then
+  PACKAGES="$PACKAGES nodejs npm"
+fi
 missing=""
 for p in $PACKAGES; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

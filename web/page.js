@@ -27,10 +27,10 @@
     firstFrameMs: null,
     passMs: [],
     scene(n) { return scenes.has(n) ? scenes.get(n) : null; },
-    // The kept view of FrameCount n: a base64 PNG, as the headless run's
-    // --shots would write it; null when that pass was not kept.
+    // The kept view of FrameCount n: 224 x 224 RGB bytes, row by row, in
+    // base64; null when that pass was not kept.
     shot(n) {
-      const name = '/shots/' + String(n).padStart(6, '0') + '.png';
+      const name = '/shots/' + String(n).padStart(6, '0') + '.rgb';
       try {
         const bytes = Module.FS.readFile(name);
         let s = '';
@@ -535,6 +535,10 @@
         }
         if (options.shots) args.push('--shots', '/shots', '--shot-frames', options.shots);
         if (options.game) args.push(options.game.replace(/^\/+/, ''));
+        try {
+          const g = await fetch('glyphs.bin');
+          if (g.ok) Module.FS.writeFile('/program/glyphs.bin', new Uint8Array(await g.arrayBuffer()));
+        } catch (e) { /* drawn without text; the program says so */ }
         api.loadMs = performance.now() - t0;
         running = true;
         Module.FS.chdir('/');

@@ -21,7 +21,9 @@ struct Bytes {
   uint32_t U32(size_t at) const { return U16(at) | (U16(at + 2) << 16); }
 };
 
-// One channel of a bit-field pixel, widened to 8 bits by repeating its bits.
+// One channel of a bit-field pixel, widened to 8 bits as the desktop's
+// conversion widens it: v * 255 / max rounded down, but for 6 bits (the
+// green of 565) its own table, which is v * 97 / 24 rounded down.
 struct Field {
   uint32_t mask = 0;
   int shift = 0, bits = 0;
@@ -34,10 +36,8 @@ struct Field {
     if (!bits) return 0;
     uint32_t v = (pixel & mask) >> shift;
     if (bits >= 8) return v >> (bits - 8);
-    uint32_t out = 0;
-    for (int have = 0; have < 8; have += bits) out = (out << bits) | v;
-    int total = ((8 + bits - 1) / bits) * bits;
-    return (out >> (total - 8)) & 0xFF;
+    if (bits == 6) return v * 97 / 24;
+    return v * 255 / ((1u << bits) - 1);
   }
 };
 
@@ -54,12 +54,10 @@ Surface ReadBmp(std::string_view data, const std::string& path) {
   if (os2) {
     width = in.U16(18);
     height = static_cast<int16_t>(in.U16(20));
-    if (in.U16(22) != 1) Fail(path + ": BMP planes not 1");
     bpp = in.U16(24);
   } else if (headerSize >= 16 && headerSize <= 124) {
     width = static_cast<int32_t>(in.U32(18));
     height = static_cast<int32_t>(in.U32(22));
-    if (in.U16(26) != 1) Fail(path + ": BMP planes not 1");
     bpp = in.U16(28);
     if (headerSize >= 20) compression = in.U32(30);
     if (headerSize >= 36) colorsUsed = in.U32(46);
@@ -71,17 +69,22 @@ Surface ReadBmp(std::string_view data, const std::string& path) {
   if (width <= 0 || height <= 0) Fail(path + ": BMP size " + std::to_string(width) + " x " + std::to_string(height));
   if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels)
     Fail(path + ": picture too large");
-  // OS/2 2.x headers (64 bytes) number their Huffman and RLE24 methods 3 and
-  // 4; neither is read here.
-  if (headerSize == 64 && (compression == 3 || compression == 4)) Fail(path + ": unsupported OS/2 BMP compression");
+  // OS/2 2.x headers (64 bytes) number their RLE24 method 4: not read. Their
+  // Huffman method shares bit fields' number 3, which palette pictures
+  // ignore, as the desktop's reader does.
+  if (headerSize == 64 && compression == 4) Fail(path + ": unsupported OS/2 BMP compression");
   const bool rle8 = compression == 1, rle4 = compression == 2;
-  const bool fields = compression == 3 || compression == 6;
+  // Bit fields with alpha (6) keep the default layout, as the desktop's
+  // reader, which does not know them, reads them.
+  const bool fields = compression == 3 && bpp > 8;
   if (compression > 3 && compression != 6) Fail(path + ": unsupported BMP compression " + std::to_string(compression));
   if (rle8 && bpp != 8) Fail(path + ": RLE8 BMP with " + std::to_string(bpp) + " bits");
   if (rle4 && bpp != 4) Fail(path + ": RLE4 BMP with " + std::to_string(bpp) + " bits");
   if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     Fail(path + ": BMP with " + std::to_string(bpp) + " bits a pixel");
   if (fields && bpp != 16 && bpp != 32) Fail(path + ": bit fields with " + std::to_string(bpp) + " bits a pixel");
+  if ((compression == 3 || compression == 6) && bpp < 8 && headerSize != 64)
+    Fail(path + ": bit fields with " + std::to_string(bpp) + " bits a pixel");
 
   // Bit fields: inside headers of 52 bytes and more, else right after it.
   Field red(bpp == 16 ? 0x7C00 : 0xFF0000), green(bpp == 16 ? 0x03E0 : 0x00FF00), blue(bpp == 16 ? 0x001F : 0x0000FF);
@@ -91,13 +94,14 @@ Surface ReadBmp(std::string_view data, const std::string& path) {
     red = Field(in.U32(at));
     green = Field(in.U32(at + 4));
     blue = Field(in.U32(at + 8));
-    if (headerSize < 52) after += compression == 6 ? 16 : 12;
+    if (headerSize < 52) after += 12;
   }
+  if (compression == 6 && headerSize < 52) after += 16;
 
   std::vector<Color> palette;
   if (bpp <= 8) {
-    uint32_t count = colorsUsed ? colorsUsed : (1u << bpp);
-    if (count > 256) Fail(path + ": BMP palette of " + std::to_string(count) + " colours");
+    // A count of none, or more than the pixels can name, means all of them.
+    uint32_t count = colorsUsed && colorsUsed <= (1u << bpp) ? colorsUsed : (1u << bpp);
     const size_t entry = os2 ? 3 : 4;
     for (uint32_t i = 0; i < count; ++i) {
       size_t at = after + i * entry;

@@ -14,6 +14,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
+import zlib from 'node:zlib';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
 const require = createRequire(path.join(sourceDir, 'package.json'));
@@ -37,6 +38,43 @@ function check(ok, what) {
     console.log('FAIL ' + what);
     ++failures;
   }
+}
+
+// The RGB bytes of a 224 x 224 PNG as the headless player writes them
+// (8-bit RGB, not interlaced).
+function pngRgb(file) {
+  const b = fs.readFileSync(file);
+  let at = 8, w = 0, h = 0;
+  const idat = [];
+  while (at < b.length) {
+    const len = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
+    const body = b.subarray(at + 8, at + 8 + len);
+    if (type === 'IHDR') {
+      w = body.readUInt32BE(0);
+      h = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(file + ': not 8-bit RGB');
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = w * 3, out = Buffer.alloc(stride * h);
+  for (let y = 0; y < h; ++y) {
+    const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= 3 ? out[y * stride + i - 3] : 0, up = y ? out[(y - 1) * stride + i] : 0,
+            c = i >= 3 && y ? out[(y - 1) * stride + i - 3] : 0;
+      let v = row[i];
+      if (f === 1) v += a;
+      else if (f === 2) v += up;
+      else if (f === 3) v += (a + up) >> 1;
+      else if (f === 4) {
+        const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+      }
+      out[y * stride + i] = v & 255;
+    }
+  }
+  return out;
 }
 
 // --- A local server: the site, and the games' scripts from the sources ------
@@ -135,9 +173,13 @@ for (const g of games) {
     continue;
   }
   for (const f of frames) {
-    const expected = fs.readFileSync(path.join(ref.shots, String(f).padStart(6, '0') + '.png')).toString('base64');
-    const got = await page.evaluate((n) => window.leapvista.shot(n), f);
-    check(got === expected, `${g}: frame ${f} is the headless frame`);
+    const expected = pngRgb(path.join(ref.shots, String(f).padStart(6, '0') + '.png'));
+    const shot = await page.evaluate((n) => window.leapvista.shot(n), f);
+    const got = shot ? Buffer.from(shot, 'base64') : Buffer.alloc(0);
+    let differ = got.length === expected.length ? 0 : -1;
+    if (differ === 0) for (let i = 0; i < got.length; i += 3) if (got.compare(expected, i, i + 3, i, i + 3) !== 0) ++differ;
+    check(differ === 0, `${g}: frame ${f} is the headless frame pixel for pixel` +
+          (differ ? ` (${differ < 0 ? 'no view kept' : differ + ' pixels differ'})` : ''));
     const scene = await page.evaluate((n) => window.leapvista.scene(n), f);
     check(scene === ref.scenes.get(f), `${g}: frame ${f} in scene ${ref.scenes.get(f)} (page: ${scene})`);
   }

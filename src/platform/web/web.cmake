@@ -26,7 +26,7 @@ function(lv_web_library name)
   # library's header is left out too, so the build says what is missing.
   set(kept)
   foreach(f ${srcs})
-    file(STRINGS ${f} desktop_includes REGEX "#include +[<\"](SDL|ft2build|fontconfig/|iconv)")
+    file(STRINGS ${f} desktop_includes REGEX "#include +[<\"](SDL|ft2build|fontconfig/|iconv|png\\.h>|jpeglib)")
     if(NOT desktop_includes)
       list(APPEND kept ${f})
     endif()
@@ -52,12 +52,6 @@ target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
 target_link_libraries(lv_app_web PUBLIC lv_core lv_headless)
 
 file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp)
-# Until the shared picture loader stands free of the desktop's picture
-# library, the browser build brings its own.
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/picture.cpp lv_picture_sdl REGEX "#include +<SDL")
-if(lv_picture_sdl)
-  list(APPEND lv_web_srcs ${lv_web_dir}/picture_fallback/load_picture.cpp)
-endif()
 add_executable(leapvista ${lv_web_srcs})
 target_compile_options(leapvista PRIVATE ${LV_WARNINGS})
 target_link_libraries(leapvista PRIVATE lv_app_web)
@@ -71,6 +65,11 @@ target_link_options(leapvista PRIVATE
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system"
   "SHELL:--exclude-file *.txt")
 
+# The glyphs, drawn by the native build's FreeType renderer (`make web`
+# builds them first: cmake --build --preset release --target lv_glyphs).
+set(LV_GLYPHS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/build/release/glyphs.bin CACHE FILEPATH
+    "The glyph file of the native build")
+
 # The page beside the program: HTML, script, style, the list of games, the
 # licences.
 file(GLOB lv_web_page CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.html
@@ -79,6 +78,6 @@ add_custom_target(leapvista_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${lv_web_out}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
-          -P ${lv_web_dir}/site.cmake
+          -DGLYPHS=${LV_GLYPHS_FILE} -P ${lv_web_dir}/site.cmake
   DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake
   VERBATIM)

@@ -13,7 +13,6 @@
 
 #include "app/options.h"
 #include "base/files.h"
-#include "platform/png.h"
 #include "platform/headless/input_script.h"
 #include "platform/headless/silent_audio.h"
 #include "platform/web/web_platform.h"
@@ -44,9 +43,17 @@ class WebObserver : public PassObserver {
   void EndPass(Game& game, int, const std::optional<std::string>&) override {
     int64_t f = game.state.FrameCount;
     if (!shotsDir.empty() && shotFrames.Contains(f)) {
+      // The view as 224 x 224 RGB bytes, row by row.
+      std::string rgb(224 * 224 * 3, '\0');
+      std::vector<Color> row(224);
+      for (int y = 0; y < 224; ++y) {
+        game.form.Client.ReadRow(0, y, 224, row.data());
+        for (int x = 0; x < 224; ++x)
+          for (int c = 0; c < 3; ++c) rgb[(y * 224 + x) * 3 + c] = static_cast<char>(row[x] >> (8 * c));
+      }
       char name[32];
-      std::snprintf(name, sizeof name, "/%06d.png", static_cast<int>(f));
-      std::string err = WritePng(shotsDir + name, game.form.Client);
+      std::snprintf(name, sizeof name, "/%06d.rgb", static_cast<int>(f));
+      std::string err = WriteFileAtomic(shotsDir + name, rgb);
       if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
     }
     lv_js_pass(static_cast<int>(f), game.state.Scene, doneAt >= 0 && f >= doneAt ? 1 : 0);

@@ -1,10 +1,14 @@
 #include "platform/web/web_text.h"
 
+#include <cstdio>
+
+#include "platform/glyph_file.h"
+
 namespace lv {
 
 namespace {
 
-// Draws nothing: the browser build has no glyphs of its own yet.
+// Draws nothing: for a page served without its glyph file.
 class NoText : public TextRenderer {
  public:
   void Print(Surface&, int, int, int, Color, const std::string&) override {}
@@ -12,6 +16,13 @@ class NoText : public TextRenderer {
 
 }  // namespace
 
-std::unique_ptr<TextRenderer> MakeWebText() { return std::make_unique<NoText>(); }
+std::unique_ptr<TextRenderer> MakeWebText() {
+  std::string error;
+  // The page puts the glyph file served beside it here before start.
+  std::unique_ptr<TextRenderer> text = GlyphFileText::Open("/program/glyphs.bin", error);
+  if (text) return text;
+  std::fprintf(stderr, "leapvista: no text will be drawn: %s\n", error.c_str());
+  return std::make_unique<NoText>();
+}
 
 }  // namespace lv
