@@ -155,6 +155,15 @@ TEST(CommandLine, BareGameNameLoadsInTheCurrentFolder) {
   EXPECT_NE(r.out.find("\"loaded\":1"), std::string::npos) << r.out;
 }
 
+TEST(CommandLine, JoinedTextThatNamesNoFileSaysSo) {
+  TempDir home, cwd;
+  WriteDefaultSettings(home.path);
+  auto r = RunPlayer({"--headless", "--home", home.path.string(), "--frames", "2", "no", "such.lvd"}, cwd.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("./no such.lvd"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+}
+
 TEST(CommandLine, InputWithoutHeadlessReplaysInTheWindow) {
   // SDL's dummy video stands in for a display; the script's keys drive the
   // hero exactly as they do headless.
