@@ -142,6 +142,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       throw std::invalid_argument("unknown option " + a);
     }
   }
+  if (o.configure && o.headless) throw std::invalid_argument("--configure opens a window: not with --headless");
   std::string joined;
   for (size_t i = 0; i < rest.size(); ++i) {
     if (i) joined += ' ';

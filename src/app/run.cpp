@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/check.h"
+#include "app/configure.h"
 #include "app/folder.h"
 #include "app/options.h"
 #include "app/replay.h"
@@ -107,6 +108,13 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   auto lockPath = InstanceLockPath(game.env.home);
   switch (lock.Acquire(lockPath)) {
     case InstanceLock::Result::Taken:
+      if (o.configure) {
+        // The player writes the settings when it closes: it would undo ours.
+        std::string line = AlreadyRunningText(lockPath) + ": close Leapvista first";
+        std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+        ShowDesktopNotice("Leapvista: already running", line);
+        return 1;
+      }
       return SecondLaunch(o, game.env.home, lockPath);
     case InstanceLock::Result::NotAFile:
       std::fprintf(stderr, "leapvista: %s\n", LockNotAFileText(lockPath).c_str());
@@ -114,6 +122,8 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     default:
       break;
   }
+
+  if (o.configure) return RunConfigure(game.env.home);
 
   InputScript script;
   if (o.input) {
@@ -137,6 +147,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     desktop.fullscreen = o.fullscreen;
     desktop.screenshotDir = (game.env.home / "screenshots").string();
     desktop.stateFile = (game.env.home / "system" / "window.txt").string();
+    desktop.padMappings = ReadPadMappings(game.env.home);
     if (lock.held()) desktop.instanceFolder = game.env.home.string();
     desktop.onScreenshot = [&game](const std::string& dir, const std::string& error, const std::string& line) {
       game.writeProblems.Note(game.platform, dir, error, line);

@@ -488,6 +488,10 @@ std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
   if (std::string why = OpenDisplay(); !why.empty()) return why;
   // Pads are a bonus: without the subsystem the keyboard still works.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (!options.padMappings.empty())
+    SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(options.padMappings.data(),
+                                                           static_cast<int>(options.padMappings.size())),
+                                        1);
   auto latch = std::make_shared<KeyLatch>();
   latch->options = options;
   platform.window = std::make_unique<SdlWindow>(latch);

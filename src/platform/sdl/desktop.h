@@ -23,6 +23,9 @@ struct DesktopOptions {
   std::string stateFile;
   // The folder whose socket takes games from second launches; empty: none.
   std::string instanceFolder;
+  // SDL game controller mapping lines of our own (from --configure), added
+  // to SDL's built-in ones.
+  std::string padMappings;
   // After each screenshot: the folder, the error (empty on success) and the
   // line to tell the player.
   std::function<void(const std::string& dir, const std::string& error, const std::string& line)> onScreenshot;

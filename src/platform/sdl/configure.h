@@ -1,0 +1,70 @@
+#pragma once
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace lv {
+
+// The keys window of `leapvista --configure`: the eight game keys, the two
+// sound switches and the gamepad buttons, outside the game's scenes.
+
+// The eight keys in the settings file's order.
+inline constexpr int kConfigureKeys = 8;
+extern const char* const kConfigureKeyLabels[kConfigureKeys];
+
+struct KeySettings {
+  std::array<int, kConfigureKeys> keys{};  // virtual-key codes
+  bool sound = true, music = true;
+};
+
+// The pad button each key stands for (SDL game controller names: "a",
+// "start", "dpleft", ...), empty for the spare key, which no pad has.
+extern const char* const kPadTargets[kConfigureKeys];
+
+// One SDL game controller mapping line, split: GUID, name and the
+// "target:source" pairs in their order.
+struct PadMapping {
+  std::string guid, name;
+  std::vector<std::pair<std::string, std::string>> pairs;
+
+  static std::optional<PadMapping> Parse(const std::string& line);
+  std::string Line() const;
+  // Binds `target` to the joystick input `source` ("b3", "h0.4", "-a1"); an
+  // input bound to another target before is taken from it.
+  void Bind(const std::string& target, const std::string& source);
+  std::string SourceOf(const std::string& target) const;
+};
+
+// The GUID a mapping line names for a device's GUID: without the name
+// checksum (bytes 2 and 3), as in SDL's own database; a line that carries
+// one matches no device.
+std::string MappingGuid(const std::string& deviceGuid);
+
+// The lines of our mapping file, one per pad (by GUID), with one replaced
+// or added.
+std::string MergeMappingFile(const std::string& file, const PadMapping& m);
+
+// Why a key cannot be given to the key `forKey` (another key has it, F11,
+// F12 and Escape are the window's, a key with no Windows code), or empty.
+std::string RefuseKey(int vk, int forKey, const std::array<int, kConfigureKeys>& keys);
+
+// A key's name as the keyboard shows it ("Space", "Z", "Left").
+std::string KeyName(int vk);
+
+struct ConfigureResult {
+  KeySettings settings;
+  std::vector<PadMapping> pads;  // pads whose mapping was changed
+};
+
+// Runs the window until Save (the result), Cancel or its close (nullopt).
+// `pads` holds the mapping lines known so far; `error` is set when the
+// window cannot open.
+std::optional<ConfigureResult> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
+                                                  const std::string& pads, TextRenderer& text,
+                                                  std::string& error);
+
+}  // namespace lv
