@@ -148,3 +148,18 @@ TEST(InstanceLock, AReadOnlyLockFileStillKeepsASecondPlayerOut) {
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(Lines(ReadText(trace)), 3);
 }
+
+// A machine without the font: the one line says which package to install.
+TEST(Fonts, NoUsableFontNamesThePackage) {
+  TempDir home, conf;
+  WriteText(conf / "fonts.conf",
+            "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (conf / "none").string() + "</dir><cachedir>" +
+                (conf / "cache").string() + "</cachedir></fontconfig>\n");
+  std::string file = (conf / "fonts.conf").string();
+  auto r = RunPlayer({"--headless", "--home", home.path.string(), "--frames", "2"},
+                     [&] { setenv("FONTCONFIG_FILE", file.c_str(), 1); });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja): install "
+            "fonts-ipafont-gothic; texts are not drawn\n");
+}
