@@ -53,22 +53,6 @@ struct Tmpfs {
   bool mounted = false;
 };
 
-// The save file of a title, in the layout the player writes.
-std::string SaveBytes(const std::string& title, int x, int y, int time) {
-  std::string out;
-  auto put = [&](int v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-  };
-  put(8);
-  put(static_cast<int>(title.size()));
-  out += title;
-  for (int v : {x, y, time}) {
-    put(2);
-    put(v);
-  }
-  return out;
-}
 
 // A whole save of this title: the layout, nothing missing, nothing after.
 bool WholeSave(const std::string& bytes, const std::string& title) {

@@ -141,21 +141,6 @@ void WriteSparse(const fs::path& p, const std::string& bytes, off_t size) {
   ASSERT_EQ(::truncate(p.c_str(), size), 0);
 }
 
-std::string SaveBytes(const std::string& title, int x, int y, int time) {
-  std::string out;
-  auto put = [&](int v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-  };
-  put(8);
-  put(static_cast<int>(title.size()));
-  out += title;
-  for (int v : {x, y, time}) {
-    put(2);
-    put(v);
-  }
-  return out;
-}
 
 GameSpec Room(const std::string& title = "Test") {
   GameSpec spec;

@@ -89,4 +89,20 @@ std::filesystem::path WriteGame(const std::filesystem::path& dir, const GameSpec
   return path;
 }
 
+std::string SaveBytes(const std::string& title, int x, int y, int time) {
+  std::string out;
+  auto put = [&](int v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  put(8);
+  put(static_cast<int>(title.size()));
+  out += title;
+  for (int v : {x, y, time}) {
+    put(2);
+    put(v);
+  }
+  return out;
+}
+
 }  // namespace lvtest

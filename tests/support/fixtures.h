@@ -42,4 +42,7 @@ std::filesystem::path WriteGame(const std::filesystem::path& dir, const GameSpec
 // Two characters per cell: Cells({1, 0, 2}) == " 1 0 2".
 std::string Cells(const std::vector<int>& codes);
 
+// The save file of a title (raw bytes), in the layout the player writes.
+std::string SaveBytes(const std::string& title, int x, int y, int time);
+
 }  // namespace lvtest
