@@ -40,8 +40,10 @@
         return null;
       }
     },
+    // A file of the virtual file system in base64 (the store is /home/web);
+    // null when there is none.
     readFile(path) {
-      try { return Module.FS.readFile(path, {encoding: 'utf8'}); } catch (e) { return null; }
+      try { return btoa(String.fromCharCode.apply(null, Module.FS.readFile(path))); } catch (e) { return null; }
     },
     mute: false,
     audioPeak: 0,
@@ -168,8 +170,9 @@
   // The program folder lives in IndexedDB. A file the game writes is whole
   // before it is renamed into place, and one sync carries every changed
   // file in one transaction: a save is whole or absent.
-  let syncing = false;
-  let syncAgain = false;
+  // Syncs run one after another; each call's promise resolves once a sync
+  // begun after it has finished.
+  let chain = Promise.resolve();
   let lastStamp = '';
   function homeStamp() {
     const FS = Module.FS;
@@ -187,20 +190,21 @@
     return out.sort().join('|');
   }
   function syncStore() {
-    return new Promise((resolve) => {
-      if (syncing) { syncAgain = true; resolve(); return; }
-      syncing = true;
+    chain = chain.then(() => new Promise((resolve) => {
       lastStamp = homeStamp();
       Module.FS.syncfs(false, (err) => {
-        syncing = false;
         if (err) console.error('leapvista: the store was not written: ' + err);
-        if (syncAgain) { syncAgain = false; syncStore(); }
         resolve();
       });
-    });
+    }));
+    return chain;
   }
   function syncIfChanged() {
-    if (homeStamp() !== lastStamp) syncStore();
+    const stamp = homeStamp();
+    if (stamp !== lastStamp) {
+      lastStamp = stamp;
+      syncStore();
+    }
   }
   function writeSettingsNow() {
     if (!Module._lv_web_write_settings || !running) return;
@@ -289,8 +293,12 @@
       let bytes;
       if (method === 0) bytes = data.slice();
       else if (method === 8) {
-        const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-        bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+        try {
+          const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+          bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+        } catch (e) {
+          throw new Error(name + ': damaged zip entry (its compressed data does not unpack)');
+        }
       } else throw new Error(name + ': zip method ' + method + ' is not read');
       if (bytes.length !== usize) throw new Error(name + ': damaged zip entry (size)');
       out.push([name, bytes]);
@@ -343,7 +351,7 @@
         e.target.value = '';
         if (!f) return;
         try { finish(await takeFiles(await unzip(await f.arrayBuffer()))); } catch (err) {
-          $('dialog-error').textContent = f.name + ': ' + String(err.message || err);
+          $('dialog-error').textContent = f.name + ': ' + String(err.message || err) + '; nothing was opened';
         }
       };
       $('dialog-cancel').onclick = () => finish('');
@@ -502,8 +510,9 @@
       messageBox,
       openFile,
       frameSleep,
-      pass(frame, scene, done) {
+      pass(frame, scene, loaded, done) {
         api.frame = frame;
+        api.loaded = loaded;
         scenes.set(frame, scene);
         if (done) api.done = true;
       },
@@ -513,6 +522,7 @@
         api.done = true;
         api.status = code;
         syncStore().then(() => {
+          api.stored = true;
           // "Exit" and the window's close: back to the game list.
           if (!options.input) location.href = location.pathname;
         });

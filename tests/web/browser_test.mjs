@@ -92,7 +92,7 @@ const server = http.createServer((req, res) => {
   const inSite = path.join(siteDir, url === '/' ? 'index.html' : url);
   if (inSite.startsWith(siteDir) && fs.existsSync(inSite) && fs.statSync(inSite).isFile()) file = inSite;
   const inSource = path.join(sourceDir, url);
-  if (!file && /^\/games\/[^/]+\/win\.txt$/.test(url) && fs.existsSync(inSource)) file = inSource;
+  if (!file && /^\/(games\/[^/]+|tests\/web)\/[^/]+\.txt$/.test(url) && fs.existsSync(inSource)) file = inSource;
   if (!file) {
     res.writeHead(404);
     res.end();
@@ -223,6 +223,121 @@ for (const g of games) {
   const after = await page.evaluate(() => window.leapvista.scene(window.leapvista.frame));
   check(after !== 1, `keys: a real Space press leaves the title (scene ${after})`);
   await page.close();
+}
+
+// --- Settings and a save survive a reload ------------------------------------
+{
+  const script = 'tests/web/settings_and_save.txt';
+  const home = path.join(tmp, 'reload-home');
+  fs.mkdirSync(path.join(home, 'system'), {recursive: true});
+  fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, 'games/demo/demo.lvd'],
+                      {cwd: sourceDir, encoding: 'utf8'});
+  check(r.status === 0, 'reload: the headless run of the settings and save script');
+  const saves = fs.readdirSync(home).filter((f) => f.endsWith('.sav'));
+  check(saves.length === 1, `reload: the headless run wrote one save (${saves.join(', ')})`);
+  const wantSettings = fs.readFileSync(path.join(home, 'system/config.dat'));
+  check(!wantSettings.equals(fs.readFileSync(path.join(sourceDir, 'data/system/config.dat'))),
+        'reload: the script changes the settings');
+  let page = await openPage(`?game=games/demo/demo.lvd&seed=1&input=${script}&fast=1&fresh=1`);
+  await page.waitForFunction('window.leapvista.stored === true', {timeout: 30000});
+  await page.close();
+  // A new page on the same store: no fresh=1.
+  page = await openPage('?play');
+  await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const got = await page.evaluate((names) => ({
+    settings: window.leapvista.readFile('/home/web/system/config.dat'),
+    saves: names.map((n) => window.leapvista.readFile('/home/web/' + n)),
+  }), saves);
+  check(got.settings === wantSettings.toString('base64'),
+        'reload: the settings written before the reload are there, as the headless run wrote them');
+  check(saves.length === 1 && got.saves[0] === fs.readFileSync(path.join(home, saves[0])).toString('base64'),
+        'reload: the save written before the reload is there, byte for byte');
+  await page.close();
+}
+
+// --- Open: a .zip (names in CP932), a folder of loose files, a damaged zip ---
+{
+  // A zip of games/sky inside a folder with a Japanese name, its entries
+  // deflated, the names in CP932 (no UTF-8 flag).
+  const folderName = Buffer.from([0x82, 0xbb, 0x82, 0xe7]);  // "そら" in CP932
+  const entries = fs.readdirSync(path.join(sourceDir, 'games/sky')).filter((f) => f !== 'win.txt').sort();
+  const locals = [], centrals = [];
+  let offset = 0;
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (b) => { let c = 0xffffffff; for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  for (const e of entries) {
+    const data = fs.readFileSync(path.join(sourceDir, 'games/sky', e));
+    const packed = zlib.deflateRawSync(data);
+    const name = Buffer.concat([folderName, Buffer.from('/' + e, 'latin1')]);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt16LE(8, 8);
+    head.writeUInt32LE(crc32(data), 14); head.writeUInt32LE(packed.length, 18); head.writeUInt32LE(data.length, 22);
+    head.writeUInt16LE(name.length, 26);
+    const cen = Buffer.alloc(46);
+    cen.writeUInt32LE(0x02014b50, 0); cen.writeUInt16LE(20, 4); cen.writeUInt16LE(20, 6); cen.writeUInt16LE(8, 10);
+    cen.writeUInt32LE(crc32(data), 16); cen.writeUInt32LE(packed.length, 20); cen.writeUInt32LE(data.length, 24);
+    cen.writeUInt16LE(name.length, 28); cen.writeUInt32LE(offset, 42);
+    locals.push(head, name, packed);
+    centrals.push(cen, name);
+    offset += head.length + name.length + packed.length;
+  }
+  const dir = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(entries.length, 8); end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(dir.length, 12); end.writeUInt32LE(offset, 16);
+  const zip = Buffer.concat([...locals, dir, end]);
+  const zipFile = path.join(tmp, 'sky.zip');
+  fs.writeFileSync(zipFile, zip);
+  const damaged = Buffer.from(zip);
+  damaged.fill(0x55, 40, 400);  // the first entry's deflated bytes
+  const damagedFile = path.join(tmp, 'damaged.zip');
+  fs.writeFileSync(damagedFile, damaged);
+
+  // Opens the title's Open (the third line) with real keys; returns when
+  // the dialog shows.
+  async function openDialog(page) {
+    await page.click('#view');
+    await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
+    for (const k of ['ArrowDown', 'ArrowDown', 'Space']) {
+      await page.keyboard.down(k);
+      await new Promise((r) => setTimeout(r, 80));
+      await page.keyboard.up(k);
+      await new Promise((r) => setTimeout(r, 80));
+    }
+    await page.waitForFunction('document.getElementById("dialog").open', {timeout: 10000});
+  }
+  const cases = [['a .zip', '#dialog-zip', [zipFile]], ['a folder', '#dialog-folder', [path.join(sourceDir, 'games/sky')]]];
+  for (const [what, input, files] of cases) {
+    const page = await openPage('?play&fresh=1');
+    try {
+      await openDialog(page);
+      const before = await page.evaluate(() => window.leapvista.loaded);
+      if (what === 'a .zip') {
+        const bad = await page.$('#dialog-zip');
+        await bad.uploadFile(damagedFile);
+        await page.waitForFunction('document.getElementById("dialog-error").textContent !== ""', {timeout: 10000});
+        const state = await page.evaluate(() => ({
+          text: document.getElementById('dialog-error').textContent,
+          open: document.getElementById('dialog').open,
+          opened: (() => { try { return window.Module.FS.readdir('/opened').length - 2; } catch (e) { return 0; } })(),
+        }));
+        check(state.open && state.opened === 0 && /damaged\.zip: /.test(state.text),
+              `open: a damaged zip is named on the page and changes nothing ("${state.text}")`);
+      }
+      const el = await page.$(input);
+      await el.uploadFile(...files);
+      await page.waitForFunction('!document.getElementById("dialog").open && window.leapvista.loaded', {timeout: 10000});
+      check(!before, `open: ${what} of a game starts that game`);
+    } catch (e) {
+      check(false, `open: ${what} of a game starts that game (${e.message.split('\n')[0]})`);
+    }
+    await page.close();
+  }
 }
 
 await browser.close();

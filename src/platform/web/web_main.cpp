@@ -22,7 +22,9 @@
 
 // clang-format off
 EM_JS(int, lv_js_fast, (), { return Module.lvPage.options.fast ? 1 : 0; });
-EM_JS(void, lv_js_pass, (int frame, int scene, int done), { Module.lvPage.pass(frame, scene, done != 0); });
+EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done), {
+  Module.lvPage.pass(frame, scene, loaded != 0, done != 0);
+});
 EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
 // clang-format on
 
@@ -56,7 +58,7 @@ class WebObserver : public PassObserver {
       std::string err = WriteFileAtomic(shotsDir + name, rgb);
       if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
     }
-    lv_js_pass(static_cast<int>(f), game.state.Scene, doneAt >= 0 && f >= doneAt ? 1 : 0);
+    lv_js_pass(static_cast<int>(f), game.state.Scene, game.state.GameLoaded != 0 ? 1 : 0, doneAt >= 0 && f >= doneAt ? 1 : 0);
   }
 };
 
