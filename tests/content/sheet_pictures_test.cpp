@@ -3,7 +3,9 @@
 // sanitizer build runs the same test).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "content/content_game.h"
 #include "platform/picture.h"
@@ -132,6 +134,34 @@ TEST(SheetPictures, EveryKindOfPngLoadsWithItsOwnColours) {
     ++checked;
   }
   EXPECT_GE(checked, 20);
+}
+
+// Every picture of the suite that loads keeps the pixels the desktop has
+// always given it (PIXELS.txt), whichever decoder reads it.
+TEST(SheetPictures, PixelsStayAsTheyHaveAlwaysBeen) {
+  std::istringstream table(lvtest::ReadText(Pictures() / "PIXELS.txt"));
+  std::string line;
+  int checked = 0;
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, size, hash;
+    fields >> name >> size >> hash;
+    SCOPED_TRACE(name);
+    lv::Surface s = lv::LoadPicture((Pictures() / name).string());
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) {
+        h ^= s.Get(x, y);
+        h *= 1099511628211ull;
+      }
+    char got[17];
+    std::snprintf(got, sizeof got, "%016llx", static_cast<unsigned long long>(h));
+    EXPECT_EQ(std::to_string(s.Width()) + "x" + std::to_string(s.Height()), size);
+    EXPECT_EQ(got, hash);
+    ++checked;
+  }
+  EXPECT_GE(checked, 90);
 }
 
 }  // namespace
