@@ -8,6 +8,7 @@ PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev 
  xvfb xauth xfonts-base xdotool x11-utils imagemagick python3
  openbox
  libpng-dev libjpeg-dev
+ appstream desktop-file-utils shared-mime-info
  emscripten chromium"
 # The browser test runs on node and npm: Debian's are added only when no
 # working pair is on the PATH already (another node conflicts with Debian's

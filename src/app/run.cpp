@@ -10,6 +10,7 @@
 #include "app/check.h"
 #include "app/configure.h"
 #include "app/folder.h"
+#include "app/open_folder.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/trace.h"
@@ -17,6 +18,7 @@
 #include "platform/headless/silent_audio.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/file_dialog.h"
 #include "platform/sdl/instance_socket.h"
 #include "platform/text_freetype.h"
 #include "shell/main_loop.h"
@@ -163,6 +165,16 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
       return PadKeys{st.KeyLeft, st.KeyRight, st.KeyUp, st.KeyDown, st.KeyJump, st.KeyPause, st.KeySave};
     };
     platform.audio = MakeSdlAudio(o.soundfont.value_or(kDefaultSoundfont));
+    // Open starts in the folder of the game last opened, else in an
+    // installed player's bundled games.
+    auto openFolder = std::make_shared<OpenFolderMemory>(OpenFolderFile(game.env.home),
+                                                         InstalledGamesFolder(executablePath));
+    platform.dialogs = RememberOpenFolder(
+        MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); },
+                           [openFolder] { return openFolder->StartFolder(); }),
+        openFolder, [&game](const std::string& file, const std::string& error, const std::string& line) {
+          game.writeProblems.Note(game.platform, file, error, line);
+        });
     std::string err = InstallDesktop(platform, desktop);
     if (!err.empty()) {
       std::fprintf(stderr, "leapvista: cannot open the window: %s (try --headless)\n", err.c_str());

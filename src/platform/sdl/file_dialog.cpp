@@ -58,13 +58,16 @@ class Gtk {
   }
 
   // The chosen path; empty when cancelled.
-  std::string Open(const std::string& title, const std::string& filterName, const std::string& pattern) {
+  std::string Open(const std::string& title, const std::string& filterName, const std::string& pattern,
+                   const std::string& folder) {
     void* dialog = file_chooser_native_new(title.c_str(), nullptr, kActionOpen, nullptr, nullptr);
     if (!dialog) return {};
     void* filter = file_filter_new();
     file_filter_set_name(filter, filterName.c_str());
     file_filter_add_pattern(filter, CaseBlindPattern(pattern).c_str());
     file_chooser_add_filter(dialog, filter);  // the chooser takes the filter
+    // Without a folder GTK starts in "Recent", where no game is.
+    if (!folder.empty() && file_chooser_set_current_folder) file_chooser_set_current_folder(dialog, folder.c_str());
     native_dialog_set_modal(dialog, 1);
     std::string path;
     if (native_dialog_run(dialog) == kResponseAccept) {
@@ -113,6 +116,8 @@ class Gtk {
         !Symbol(events_pending, "gtk_events_pending") || !Symbol(main_iteration_do, "gtk_main_iteration_do") ||
         !Symbol(g_free, "g_free") || !Symbol(object_unref, "g_object_unref"))
       return false;
+    file_chooser_set_current_folder =
+        reinterpret_cast<decltype(file_chooser_set_current_folder)>(dlsym(lib_, "gtk_file_chooser_set_current_folder"));
     // Without a settings daemon GTK warns about dconf on every start.
     setenv("GSETTINGS_BACKEND", "memory", 0);
     if (!init_check(nullptr, nullptr)) {
@@ -135,6 +140,7 @@ class Gtk {
   int (*native_dialog_run)(void*) = nullptr;
   void (*native_dialog_destroy)(void*) = nullptr;
   char* (*file_chooser_get_filename)(void*) = nullptr;
+  int (*file_chooser_set_current_folder)(void*, const char*) = nullptr;  // optional
   int (*events_pending)() = nullptr;
   int (*main_iteration_do)(int) = nullptr;
   void (*g_free)(void*) = nullptr;
@@ -196,22 +202,25 @@ SpawnResult RunDialogProgram(const std::vector<std::string>& args, std::string& 
 
 class DesktopDialogs : public Dialogs {
  public:
-  explicit DesktopDialogs(std::function<void(const std::string&)> report) : report_(std::move(report)) {}
+  DesktopDialogs(std::function<void(const std::string&)> report, std::function<std::string()> startFolder)
+      : report_(std::move(report)), startFolder_(std::move(startFolder)) {}
   std::string OpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) override {
     std::string why;
-    if (gtk_.Start(why)) return gtk_.Open(title, filterName, pattern);
+    const std::string folder = startFolder_ ? startFolder_() : std::string();
+    if (gtk_.Start(why)) return gtk_.Open(title, filterName, pattern, folder);
     if (!HaveDisplay()) return Cancel("no open-file dialog without a display");
 
     std::string path;
     const std::string blind = CaseBlindPattern(pattern);
-    SpawnResult r = RunDialogProgram({"zenity", "--file-selection", "--title=" + title,
-                                      "--file-filter=" + filterName + " | " + blind},
-                                     path);
+    std::vector<std::string> zenity = {"zenity", "--file-selection", "--title=" + title,
+                                       "--file-filter=" + filterName + " | " + blind};
+    if (!folder.empty()) zenity.push_back("--filename=" + folder + "/");  // the slash: start inside it
+    SpawnResult r = RunDialogProgram(zenity, path);
     const bool zenityNotRunnable = r == SpawnResult::NotRunnable;
     if (r == SpawnResult::Missing || zenityNotRunnable) {
       std::string upper;
       for (char c : pattern) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-      r = RunDialogProgram({"kdialog", "--title", title, "--getopenfilename", ".",
+      r = RunDialogProgram({"kdialog", "--title", title, "--getopenfilename", folder.empty() ? "." : folder,
                             pattern + " " + upper + "|" + filterName},
                            path);
     }
@@ -231,13 +240,15 @@ class DesktopDialogs : public Dialogs {
     return {};
   }
   std::function<void(const std::string&)> report_;
+  std::function<std::string()> startFolder_;
   Gtk gtk_;
 };
 
 }  // namespace
 
-std::unique_ptr<Dialogs> MakeDesktopDialogs(std::function<void(const std::string&)> report) {
-  return std::make_unique<DesktopDialogs>(std::move(report));
+std::unique_ptr<Dialogs> MakeDesktopDialogs(std::function<void(const std::string&)> report,
+                                            std::function<std::string()> startFolder) {
+  return std::make_unique<DesktopDialogs>(std::move(report), std::move(startFolder));
 }
 
 }  // namespace lv

@@ -1,0 +1,84 @@
+#include "app/open_folder.h"
+
+#include "base/failure.h"
+#include "base/files.h"
+
+namespace lv {
+
+namespace fs = std::filesystem;
+
+OpenFolderMemory::OpenFolderMemory(fs::path file, fs::path fallback)
+    : file_(std::move(file)), fallback_(std::move(fallback)) {}
+
+std::string OpenFolderMemory::StartFolder() const {
+  std::error_code ec;
+  std::string text;
+  if (fs::exists(fs::symlink_status(file_, ec))) {
+    try {
+      text = ReadFilePrefix(file_, 4096).bytes;
+    } catch (const Failure&) {
+      text.clear();  // unreadable: as if none were kept
+    }
+  }
+  if (size_t end = text.find('\n'); end != std::string::npos) text.resize(end);
+  // A folder since removed, or a line that is no absolute path, is passed over.
+  if (!text.empty() && text[0] == '/' && fs::is_directory(text, ec)) return text;
+  if (!fallback_.empty() && fs::is_directory(fallback_, ec)) return fallback_.string();
+  return {};
+}
+
+std::string OpenFolderMemory::Chosen(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty() || !folder.is_absolute()) return {};
+  std::string line = folder.lexically_normal().string() + "\n";
+  if (line.find('\n') != line.size() - 1) return {};  // a name holding a line break cannot be kept
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  return WriteFileAtomic(file_, line);
+}
+
+fs::path OpenFolderFile(const fs::path& home) { return home / "system" / "open-folder.txt"; }
+
+fs::path InstalledGamesFolder(const std::string& executablePath) {
+  fs::path exeDir = fs::path(executablePath).parent_path();
+  std::error_code ec;
+  // A build tree keeps its system/ folder beside the executable.
+  if (fs::is_directory(exeDir / "system", ec)) return {};
+  fs::path games = (exeDir / ".." / "share" / "leapvista" / "games").lexically_normal();
+  return fs::is_directory(games, ec) ? games : fs::path();
+}
+
+namespace {
+
+class RememberingDialogs : public Dialogs {
+ public:
+  RememberingDialogs(std::unique_ptr<Dialogs> inner, std::shared_ptr<OpenFolderMemory> memory,
+                     std::function<void(const std::string&, const std::string&, const std::string&)> onWrite)
+      : inner_(std::move(inner)), memory_(std::move(memory)), onWrite_(std::move(onWrite)) {}
+  std::string OpenFile(const std::string& title, const std::string& filterName,
+                       const std::string& pattern) override {
+    std::string path = inner_->OpenFile(title, filterName, pattern);
+    if (!path.empty()) {
+      std::string err = memory_->Chosen(path);
+      if (onWrite_)
+        onWrite_(memory_->File().string(), err,
+                 memory_->File().string() + ": the folder of the game opened is not kept: " + err);
+    }
+    return path;
+  }
+
+ private:
+  std::unique_ptr<Dialogs> inner_;
+  std::shared_ptr<OpenFolderMemory> memory_;
+  std::function<void(const std::string&, const std::string&, const std::string&)> onWrite_;
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs> RememberOpenFolder(
+    std::unique_ptr<Dialogs> inner, std::shared_ptr<OpenFolderMemory> memory,
+    std::function<void(const std::string& file, const std::string& error, const std::string& line)> onWrite) {
+  return std::make_unique<RememberingDialogs>(std::move(inner), std::move(memory), std::move(onWrite));
+}
+
+}  // namespace lv
