@@ -105,7 +105,8 @@ class SdlWindow : public Window {
   }
 
   void SetCaption(const std::string& utf8) override {
-    if (Ensure()) SDL_SetWindowTitle(window_, utf8.c_str());
+    caption_ = utf8;
+    if (Ensure() && !noticeUntil_) SDL_SetWindowTitle(window_, utf8.c_str());
   }
 
   void SetIcon(const Surface& icon, const std::vector<uint8_t>& opaque) override {
@@ -170,6 +171,7 @@ class SdlWindow : public Window {
       }
     }
     latch_->focused = IsActive();
+    EndNotice();
     if (auto request = server_.Poll()) {
       openRequest_ = std::move(request);
       if (window_) SDL_RaiseWindow(window_);
@@ -333,6 +335,20 @@ class SdlWindow : public Window {
     std::string line = "cannot write a screenshot in " + dir + ": " + err;
     if (latch_->options.onScreenshot) latch_->options.onScreenshot(dir, err, line);
     else if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+    if (err.empty()) {
+      // Said for two seconds in the caption, where the player looks.
+      std::fprintf(stderr, "leapvista: screenshot %s\n", path.c_str());
+      std::string name = path.substr(path.find_last_of('/') + 1);
+      SDL_SetWindowTitle(window_, (caption_ + " - " + name).c_str());
+      noticeUntil_ = SDL_GetTicks() + 2000;
+    }
+  }
+  // The game's caption comes back once the screenshot's notice is over.
+  void EndNotice() {
+    if (noticeUntil_ && SDL_TICKS_PASSED(SDL_GetTicks(), noticeUntil_)) {
+      noticeUntil_ = 0;
+      if (window_) SDL_SetWindowTitle(window_, caption_.c_str());
+    }
   }
 
   void Redraw() {
@@ -362,6 +378,8 @@ class SdlWindow : public Window {
   InstanceServer server_;
   std::optional<std::string> openRequest_;
   Surface last_{224, 224};
+  std::string caption_ = "Leapvista";
+  Uint32 noticeUntil_ = 0;  // the caption names the last screenshot until then
 };
 
 class SdlKeyboard : public Keyboard {

@@ -1,0 +1,54 @@
+#!/bin/sh
+# F12 under a virtual X server: a compressed PNG (under 10 KB at 1x) with
+# exactly the window's pixels, its name in the caption for two seconds and
+# on stderr. Skips (77) without Xvfb, xdotool, xwininfo or ImageMagick.
+set -u
+exe="$1"
+game="$2"
+for tool in Xvfb xdotool xwininfo import compare; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
+done
+tmp=$(mktemp -d)
+xpid=""
+ppid=""
+trap 'kill $xpid $ppid 2>/dev/null; rm -rf "$tmp"' EXIT
+fail() { echo "$1"; cat "$tmp/err.txt" 2>/dev/null; exit 1; }
+disp=":$((1800 + $$ % 800))"
+Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+export DISPLAY="$disp"
+unset WAYLAND_DISPLAY
+for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+home="$tmp/home"
+mkdir -p "$home/system"
+printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
+# The game's title picture stands still, so the window holds one picture.
+SDL_AUDIODRIVER=dummy "$exe" --scale 1 --home "$home" --frames 240 "$game" >"$tmp/out.txt" 2>"$tmp/err.txt" &
+ppid=$!
+# (xdotool's search does not match the UTF-8 captions SDL sets)
+caption() { xwininfo -id "$wid" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'; }
+wid=""
+for i in $(seq 100); do
+  wid=$(xwininfo -root -tree 2>/dev/null | grep '"leapvista" "leapvista"' | awk '{print $1}' | head -n 1)
+  [ -n "$wid" ] && [ -n "$(caption)" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no player window"
+sleep 0.5
+title=$(caption)
+xdotool windowfocus --sync "$wid" >/dev/null 2>&1
+xdotool key F12
+shot="$home/screenshots/leapvista-0001.png"
+for i in $(seq 30); do [ -s "$shot" ] && break; sleep 0.1; done
+[ -s "$shot" ] || fail "F12 wrote no screenshot"
+sleep 0.3
+[ "$(caption)" = "$title - leapvista-0001.png" ] || fail "the caption reads '$(caption)', not the shot's name"
+import -window "$wid" "$tmp/window.png"
+size=$(wc -c <"$shot")
+[ "$size" -lt 10240 ] || fail "a 1x screenshot of $size bytes"
+diff=$(compare -metric AE "$shot" "$tmp/window.png" null: 2>&1)
+[ "$diff" = "0" ] || fail "the screenshot differs from the window in $diff pixels"
+grep -qx "leapvista: screenshot $shot" "$tmp/err.txt" || fail "no stderr line names the shot"
+sleep 2.2
+[ "$(caption)" = "$title" ] || fail "after two seconds the caption reads '$(caption)'"
+echo "screenshot ok: $size bytes"
