@@ -108,6 +108,7 @@
     tap.fftSize = 2048;
     master.connect(tap);
     tap.connect(audio.destination);
+    if (window.lvTune) window.lvTune.attach(audio, master);
     const buf = new Float32Array(tap.fftSize);
     setInterval(() => {
       tap.getFloatTimeDomainData(buf);
@@ -121,7 +122,10 @@
     api.mute = on;
     $('mute').checked = on;
     if (master) master.gain.value = on ? 0 : 1;
+    if (window.lvTune) window.lvTune.mute(on);
   }
+  // The tune's device asks for the audio clock when the game opens a tune.
+  window.lvTuneContext = ensureAudio;
   async function playWave(path) {
     const ctx = ensureAudio();
     if (!ctx || !gestureSeen) return;

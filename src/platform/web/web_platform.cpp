@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/dom_keys.h"
-#include "platform/headless/silent_audio.h"
+#include "platform/web/web_music.h"
 
 // The page's side of these calls is web/page.js (Module.lvPage).
 
@@ -126,7 +126,7 @@ class WebAudio : public Audio {
   void AdvanceClock(int ms) override { music_.AdvanceClock(ms); }
 
  private:
-  SilentAudio music_;
+  WebMusic music_;
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ std::shared_ptr<WebState> InstallWeb(Platform& platform, WebConfig config);
 bool WebBeginPass(WebState& state, int64_t frameCount);
 
 // Waves through the page's Web Audio; the tune's commands through our MCI
-// interpreter over a clocked device.
+// interpreter over our sequencer on the audio clock (web_music.h).
 std::unique_ptr<Audio> MakeWebAudio();
 
 }  // namespace lv

@@ -1,0 +1,108 @@
+// The tune's way out of the page: the player's sequencer (web_music.cpp)
+// sends time-stamped events; the worklet of music-worklet.js plays them
+// into FluidSynth (js-synthesizer's WebAssembly build) with the General
+// MIDI soundfont served beside the page, each at its audio frame.
+'use strict';
+
+(function () {
+  let ctx = null;
+  let node = null;
+  let out = null;      // the tune's own gain: the mute switch
+  let tap = null;
+  let pending = [];    // events sent before the worklet was there
+  let failed = false;
+
+  const tune = {
+    peak: 0,           // the loudest sample of the tune heard after the mute, for the sound test
+    ready: false,      // the synthesizer has its soundfont
+    problem: null,
+    muted: false,
+
+    // Called by the page once it has its AudioContext; `destination` is
+    // the page's master gain.
+    attach(audioContext, destination) {
+      if (ctx) return;
+      ctx = audioContext;
+      out = ctx.createGain();
+      out.gain.value = tune.muted ? 0 : 1;
+      out.connect(destination);
+      tap = ctx.createAnalyser();
+      tap.fftSize = 2048;
+      out.connect(tap);
+      const buf = new Float32Array(tap.fftSize);
+      setInterval(() => {
+        tap.getFloatTimeDomainData(buf);
+        let p = 0;
+        for (const v of buf) p = Math.max(p, Math.abs(v));
+        tune.peak = Math.max(tune.peak, p);
+      }, 20);
+      load().catch((e) => {
+        failed = true;
+        pending = [];
+        tune.problem = 'the tune is silent: ' + (e && e.message ? e.message : e);
+        console.error('leapvista: ' + tune.problem);
+      });
+    },
+
+    mute(on) {
+      tune.muted = on;
+      if (out) out.gain.value = on ? 0 : 1;
+    },
+
+    // The player's questions: the audio clock's rate (0: no tune can sound
+    // here), the frame it stands at, and the events to play.
+    rate() {
+      if (!ctx && window.lvTuneContext) window.lvTuneContext();
+      if (!ctx || failed || !ctx.audioWorklet || typeof AudioWorkletNode === 'undefined') return 0;
+      return ctx.sampleRate;
+    },
+    now() { return ctx ? ctx.currentTime * ctx.sampleRate : 0; },
+    send(events) {
+      if (failed) return;
+      const copy = Float64Array.from(events);
+      if (node) node.port.postMessage(copy, [copy.buffer]);
+      else pending.push(copy);
+    },
+  };
+
+  async function load() {
+    const sf = fetch('TimGM6mb.sf2').then((r) => {
+      if (!r.ok) throw new Error('TimGM6mb.sf2: ' + r.status + ' ' + r.statusText);
+      return r.arrayBuffer();
+    });
+    await ctx.audioWorklet.addModule('libfluidsynth-2.3.0.js');
+    await ctx.audioWorklet.addModule('js-synthesizer.worklet.min.js');
+    await ctx.audioWorklet.addModule('music-worklet.js');
+    node = new AudioWorkletNode(ctx, 'leapvista-tune', {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+    node.connect(out);
+    node.port.onmessage = (e) => {
+      const m = e.data;
+      if (m.ready) tune.ready = true;
+      if (m.problem) { tune.problem = m.problem; console.error('leapvista: the tune is silent: ' + m.problem); }
+      if (m.answer && answers.has(m.answer)) { answers.get(m.answer)(m.value); answers.delete(m.answer); }
+    };
+    for (const batch of pending) node.port.postMessage(batch, [batch.buffer]);
+    pending = [];
+    const bytes = await sf;
+    node.port.postMessage({soundfont: bytes}, [bytes]);
+  }
+
+  // Questions to the worklet, for the page's tests and measurements:
+  // 'stats' (how the events were played), 'resetStats', 'costs' (what a
+  // render quantum costs).
+  let asked = 0;
+  const answers = new Map();
+  function ask(what) {
+    if (!node) return Promise.resolve(null);
+    return new Promise((resolve) => {
+      const id = ++asked;
+      answers.set(id, resolve);
+      node.port.postMessage({ask: what, id});
+    });
+  }
+  tune.stats = () => ask('stats');
+  tune.resetStats = () => ask('resetStats');
+  tune.measure = () => ask('costs');
+
+  window.lvTune = tune;
+})();
