@@ -57,7 +57,9 @@
       return ctx.sampleRate;
     },
     now() { return ctx ? ctx.currentTime * ctx.sampleRate : 0; },
+    record: null,      // an array to keep a copy of every event sent in, for the tests
     send(events) {
+      if (tune.record) for (const v of events) tune.record.push(v);
       if (failed) return;
       const copy = Float64Array.from(events);
       if (node) node.port.postMessage(copy, [copy.buffer]);

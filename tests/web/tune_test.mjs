@@ -5,7 +5,9 @@
 //  - finds every event played at the frame it was sent for, none late, and
 //    the notes at the tune file's own times to the frame (not on passes);
 //  - hears nothing while the mute switch is on, though the tune goes on,
-//    and the tune again once it is off.
+//    and the tune again once it is off;
+//  - renders the events it was sent through the same worklet in an
+//    OfflineAudioContext, which sounds, and notes what that costs.
 // Usage: node tune_test.mjs SITE_DIR SOURCE_DIR
 // Exit 77 (skipped) when Chromium, the npm packages or the tune's files
 // cannot be had.
@@ -133,7 +135,7 @@ try {
   await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
   const titlePeak = await page.evaluate('window.lvTune.peak');
   check(titlePeak < 1e-4, `no tune on the title (peak ${titlePeak})`);
-  await page.evaluate('window.lvTune.resetStats()');
+  await page.evaluate('window.lvTune.resetStats(); window.lvTune.record = []');
 
   // Space starts the game; the stage's tune begins with it.
   await page.keyboard.down('Space');
@@ -143,6 +145,12 @@ try {
   const scene = await page.evaluate('window.leapvista.scene(window.leapvista.frame)');
   check(scene === 3, `the stage is under way (scene ${scene})`);
   await sleep(3000);
+  const pass = await page.evaluate(() => {
+    const p = window.leapvista.passMs.slice(-100).sort((a, b) => a - b);
+    return {median: p[p.length >> 1], p95: p[Math.floor(p.length * 0.95)]};
+  });
+  console.log(`note: pass time on the stage with the tune: median ${pass.median.toFixed(3)} ms, ` +
+              `95th percentile ${pass.p95.toFixed(3)} ms`);
   const heard = await page.evaluate('window.lvTune.peak');
   check(heard > 0.01, `the tune is heard while the game plays (peak ${heard.toFixed(4)})`);
   const stats = await page.evaluate('window.lvTune.stats()');
@@ -160,12 +168,49 @@ try {
   console.log(`note: ${got.length} onsets over ${(got[got.length - 1] || 0).toFixed(0)} ms, ` +
               `worst ${worst.toFixed(3)} ms from the file's times (${rate} Hz)`);
   check(got.length > 5 && worst < 0.05, `the notes sound at the file's times, to the frame (worst ${worst.toFixed(3)} ms)`);
-  const costs = await page.evaluate('window.lvTune.measure()');
-  if (costs) {
-    console.log(`note: the worklet's render quantum: median ${costs.medianUs.toFixed(0)} us, 99th percentile ` +
-                `${costs.p99Us.toFixed(0)} us, worst ${costs.worstUs.toFixed(0)} us over ${costs.quanta} quanta ` +
-                `(${costs.quantaPerPass.toFixed(1)} quanta a 25 ms pass)`);
-  }
+
+  // The same events through the same worklet in an OfflineAudioContext:
+  // its output sounds, and the time it takes is what the worklet costs.
+  const offline = await page.evaluate(async (seconds) => {
+    const events = window.lvTune.record.slice();
+    window.lvTune.record = null;
+    const rate = 44100, frames = rate * seconds;
+    const sf = await (await fetch('TimGM6mb.sf2')).arrayBuffer();
+    async function render(withEvents) {
+      const off = new OfflineAudioContext(2, frames, rate);
+      for (const m of ['libfluidsynth-2.3.0.js', 'js-synthesizer.worklet.min.js', 'music-worklet.js']) await off.audioWorklet.addModule(m);
+      const node = new AudioWorkletNode(off, 'leapvista-tune', {numberOfInputs: 0, outputChannelCount: [2]});
+      node.connect(off.destination);
+      await new Promise((resolve) => {
+        node.port.onmessage = (e) => { if (e.data.ready) resolve(); };
+        const copy = sf.slice(0);
+        node.port.postMessage({soundfont: copy}, [copy]);
+      });
+      if (withEvents && events.length) {
+        const shifted = Float64Array.from(events);
+        const first = shifted[0];
+        for (let i = 0; i < shifted.length; i += 4) shifted[i] -= first;
+        node.port.postMessage(shifted);
+      }
+      await new Promise((r) => setTimeout(r, 50));
+      const t0 = performance.now();
+      const buffer = await off.startRendering();
+      const ms = performance.now() - t0;
+      let peak = 0;
+      for (let c = 0; c < 2; ++c) for (const v of buffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+      return {ms, peak, quanta: frames / 128};
+    }
+    const idle = await render(false);
+    const busy = await render(true);
+    return {events: events.length / 4, idle, busy};
+  }, 3);
+  check(offline.busy.peak > 0.01 && offline.idle.peak < 1e-4,
+        `offline, the same events sound (peak ${offline.busy.peak.toFixed(4)}; without them ${offline.idle.peak})`);
+  const perQuantum = (r) => (r.ms * 1000 / r.quanta).toFixed(1);
+  const perPass = (r) => (r.ms / (r.quanta / (44100 * 0.025 / 128))).toFixed(3);
+  console.log(`note: the worklet renders 3 s of the stage's tune (${offline.events} events) in ` +
+              `${offline.busy.ms.toFixed(0)} ms: ${perQuantum(offline.busy)} us a 128-frame quantum, ` +
+              `${perPass(offline.busy)} ms a 25 ms pass (silent: ${perQuantum(offline.idle)} us, ${perPass(offline.idle)} ms)`);
 
   // The mute switch: the tune goes on, nothing comes out.
   await page.click('#mute');
