@@ -15,7 +15,6 @@ class LeapvistaTune extends AudioWorkletProcessor {
     this.queue = new Float64Array(4096);
     this.head = 0;
     this.tail = 0;
-    this.costs = [];
     this.resetStats();
     this.port.onmessage = (e) => this.receive(e.data);
     const JSSynth = typeof AudioWorkletGlobalScope !== "undefined" && AudioWorkletGlobalScope.JSSynth;
@@ -44,15 +43,6 @@ class LeapvistaTune extends AudioWorkletProcessor {
     if (m.soundfont) { this.soundfont = m.soundfont; if (this.synth) this.load(); }
     if (m.ask === 'stats') this.port.postMessage({answer: m.id, value: this.stats});
     if (m.ask === 'resetStats') { this.resetStats(); this.port.postMessage({answer: m.id, value: true}); }
-    if (m.ask === 'costs') {
-      // What one render quantum cost, in microseconds; null where the audio
-      // thread has no clock to read.
-      const c = this.costs.slice().sort((a, b) => a - b);
-      const at = (q) => c[Math.min(c.length - 1, Math.floor(q * c.length))];
-      const value = c.length ? {quanta: c.length, medianUs: at(0.5), p99Us: at(0.99), worstUs: c[c.length - 1],
-                                quantaPerPass: sampleRate * 0.025 / 128} : null;
-      this.port.postMessage({answer: m.id, value});
-    }
   }
 
   load() {
@@ -100,8 +90,8 @@ class LeapvistaTune extends AudioWorkletProcessor {
     switch (status & 0xF0) {
       case 0x80: s.midiNoteOff(ch, d1); break;
       case 0x90:
-        // A note that comes far too late (the page was held up longer than
-        // the lead) is left out rather than played out of time.
+        // A note more than 0.2 s behind its frame (the page was held up
+        // well past the lead) is left out rather than played out of time.
         if (d2 > 0 && now - at > sampleRate / 5) { this.stats.dropped++; break; }
         if (d2 > 0 && this.stats.onsets.length < 1000) this.stats.onsets.push(now);
         if (d2 > 0) this.stats.notes++;
@@ -122,8 +112,6 @@ class LeapvistaTune extends AudioWorkletProcessor {
     const right = out[1] || out[0];
     const frames = left.length;
     if (!this.synth) return true;
-    const clock = globalThis.performance;
-    const t0 = clock ? clock.now() : 0;
     const q = this.queue;
     let done = 0;
     while (done < frames) {
@@ -138,10 +126,6 @@ class LeapvistaTune extends AudioWorkletProcessor {
       done = until;
     }
     if (this.head === this.tail) { this.head = 0; this.tail = 0; }
-    if (t0) {
-      this.costs.push((clock.now() - t0) * 1000);
-      if (this.costs.length > 2000) this.costs.splice(0, 1000);
-    }
     return true;
   }
 }

@@ -89,9 +89,8 @@
     node.port.postMessage({soundfont: bytes}, [bytes]);
   }
 
-  // Questions to the worklet, for the page's tests and measurements:
-  // 'stats' (how the events were played), 'resetStats', 'costs' (what a
-  // render quantum costs).
+  // Questions to the worklet, for the page's tests: 'stats' (how the
+  // events were played) and 'resetStats'.
   let asked = 0;
   const answers = new Map();
   function ask(what) {
@@ -104,7 +103,6 @@
   }
   tune.stats = () => ask('stats');
   tune.resetStats = () => ask('resetStats');
-  tune.measure = () => ask('costs');
 
   window.lvTune = tune;
 })();
