@@ -107,11 +107,12 @@ bool FieldReader::NextLine(size_t most) {
     // A CR at the end of what is read yet: an LF may follow it.
     bool complete = end < bytes_.size() && !(bytes_[end] == '\r' && end + 1 == bytes_.size());
     if (complete) break;
+    // Fill drops what is read already, whether or not more comes: the end
+    // found so far moves with it.
     const size_t seen = end - next_;
-    if (Fill()) {
-      end = next_ + seen;
-      continue;
-    }
+    const bool more = Fill();
+    end = next_ + seen;
+    if (more) continue;
     if (file_ && file_->Truncated()) {
       // A CR LF split at the bound, or a line the bound cuts: either way
       // the file goes on, and what it holds next is not read.

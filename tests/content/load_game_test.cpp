@@ -1,9 +1,12 @@
 // The game file loader over small files written on the fly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "content/content_game.h"
+#include "support/paths.h"
 #include "services/draw.h"
 
 namespace {
@@ -158,6 +161,23 @@ TEST(LoadGameMap, MapRowMissingFailsNamingTheLine) {
   WriteRaw(path, text);
   EXPECT_FALSE(g.Load(path.string()));
   EXPECT_EQ(g.err, "leapvista: " + path.string() + ":4: map row 3 of 3 missing: the file ends\n");
+}
+
+TEST(LoadGameMap, AGameFileCutOffAnywhereFailsWithOneLineOrLoads) {
+  // Reading in pieces drops what is read already: a file that ends inside a
+  // line once made the end found so far point past the buffer.
+  ContentGame g;
+  namespace fs = std::filesystem;
+  const fs::path from = fs::path(lvtest::SourceDir()) / "games" / "demo";
+  const fs::path cut = g.dir / "cut";
+  fs::copy(from, cut, fs::copy_options::recursive);
+  const std::string whole = lvtest::ReadText(from / "demo.lvd");
+  for (size_t n = 0; n < whole.size(); n += 5) {
+    WriteRaw(cut / "demo.lvd", whole.substr(0, n));
+    if (g.Load((cut / "demo.lvd").string())) continue;
+    EXPECT_EQ(g.err.rfind("leapvista: " + (cut / "demo.lvd").string() + ":", 0), 0u) << n << ": " << g.err;
+    EXPECT_EQ(std::count(g.err.begin(), g.err.end(), '\n'), 1) << n << ": " << g.err;
+  }
 }
 
 // Sizes: the width in 16 bits from the column count, cell positions in 16 bits.
