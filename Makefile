@@ -34,7 +34,14 @@ fuzz: deps
 # The browser build: build/web/site, ready for any static web server. The
 # glyphs come from the native build's font renderer.
 WEB_PORT ?= 8000
+# The npm packages (package-lock.json): the tune's synthesizer and the
+# browser tests' driver.
+NPM_CI = [ -d node_modules/js-synthesizer ] && [ -d node_modules/puppeteer-core ] || \
+	  npm ci --no-audit --no-fund || \
+	  echo "web: npm ci failed; the page's tune will be silent and the browser tests are skipped"
+
 web: deps
+	@$(NPM_CI)
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target lv_glyphs
 	cmake --preset web
@@ -47,6 +54,7 @@ web-serve: web
 .PHONY: web-if-emcc
 web-if-emcc:
 	@if command -v emcc >/dev/null 2>&1; then \
+	  $(NPM_CI); \
 	  cmake --build --preset release -j $(JOBS) --target lv_glyphs && cmake --preset web >/dev/null && \
 	  cmake --build --preset web -j $(JOBS); \
 	else echo "web: emcc is not installed; the browser build and its test are skipped"; fi

@@ -588,8 +588,11 @@
     if (options.input) { gestureSeen = true; $('press').hidden = true; }
     const begin = () => start();
     if (navigator.locks && navigator.locks.request) {
-      navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
+      // A page being reloaded or closed may hold the lock a moment longer:
+      // a few tries before the refusal.
+      const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
         if (!lock) {
+          if (triesLeft > 0) { setTimeout(() => attempt(triesLeft - 1), 400); return undefined; }
           $('player').hidden = true;
           status('Leapvista is already open in another tab of this browser; close that one first (both would share the same settings and saves).');
           api.refused = true;
@@ -598,6 +601,7 @@
         begin();
         return new Promise(() => {});  // held while the page lives
       });
+      attempt(5);
     } else {
       begin();
     }

@@ -225,6 +225,19 @@ for (const g of games) {
   await page.close();
 }
 
+// --- A second tab of the page is refused: both would share the store ---------
+{
+  const first = await openPage('?play&fresh=1');
+  await first.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const second = await openPage('?play');
+  const refused = await second.waitForFunction('window.leapvista.refused === true', {timeout: 10000}).then(() => true, () => false);
+  const said = await second.evaluate(() => document.getElementById('status').textContent);
+  check(refused && /another tab/.test(said) && (await second.evaluate(() => window.leapvista.frame)) < 0,
+        `second tab: refused with a message ("${said}")`);
+  await second.close();
+  await first.close();
+}
+
 // --- Settings and a save survive a reload ------------------------------------
 {
   const script = 'tests/web/settings_and_save.txt';
@@ -326,7 +339,7 @@ for (const g of games) {
           open: document.getElementById('dialog').open,
           opened: (() => { try { return window.Module.FS.readdir('/opened').length - 2; } catch (e) { return 0; } })(),
         }));
-        check(state.open && state.opened === 0 && /damaged\.zip: /.test(state.text),
+        check(state.open && state.opened === 0 && /damaged\.zip: .*damaged zip entry/.test(state.text),
               `open: a damaged zip is named on the page and changes nothing ("${state.text}")`);
       }
       const el = await page.$(input);
