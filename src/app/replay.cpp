@@ -4,15 +4,6 @@ namespace lv {
 
 namespace {
 
-class ReplayKeyboard : public Keyboard {
- public:
-  explicit ReplayKeyboard(std::shared_ptr<HeadlessState> s) : s_(std::move(s)) {}
-  bool KeyDown(int vk) override { return s_->script.Focused() && s_->script.KeyHeld(vk); }
-
- private:
-  std::shared_ptr<HeadlessState> s_;
-};
-
 class ReplayWindow : public Window {
  public:
   ReplayWindow(std::unique_ptr<Window> inner, std::shared_ptr<HeadlessState> s)
@@ -44,7 +35,7 @@ class ReplayWindow : public Window {
 
 void AttachReplay(Platform& platform, std::shared_ptr<HeadlessState> state) {
   platform.window = std::make_unique<ReplayWindow>(std::move(platform.window), state);
-  platform.keyboard = std::make_unique<ReplayKeyboard>(std::move(state));
+  platform.keyboard = MakeScriptKeyboard(std::move(state));
 }
 
 }  // namespace lv

@@ -203,8 +203,9 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   if (o.record) {
     recordFile = std::fopen(o.record->c_str(), "w");
     if (!recordFile) {
-      std::fprintf(stderr, "leapvista: cannot write the recording %s\n", o.record->c_str());
-      return 2;
+      std::fprintf(stderr, "leapvista: %s: cannot write the recording: %s\n", o.record->c_str(),
+                   std::strerror(errno));
+      return 1;
     }
     recorder = std::make_unique<Recorder>(recordFile, seed);
     recorder->Attach(platform);
@@ -215,8 +216,9 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   if (o.trace) {
     trace = *o.trace == "-" ? stdout : std::fopen(o.trace->c_str(), "w");
     if (!trace) {
-      std::fprintf(stderr, "leapvista: cannot write the trace %s\n", o.trace->c_str());
-      return 2;
+      std::fprintf(stderr, "leapvista: %s: cannot write the trace: %s\n", o.trace->c_str(),
+                   std::strerror(errno));
+      return 1;
     }
   }
   observer.trace = trace;

@@ -158,7 +158,8 @@ TEST(CommandLine, BareGameNameLoadsInTheCurrentFolder) {
 TEST(CommandLine, JoinedTextThatNamesNoFileSaysSo) {
   TempDir home, cwd;
   WriteDefaultSettings(home.path);
-  auto r = RunPlayer({"--headless", "--home", home.path.string(), "--frames", "2", "no", "such.lvd"}, cwd.path);
+  auto r =
+      RunPlayer({"--headless", "--home", home.path.string(), "--frames", "2", "no", "such.lvd"}, cwd.path);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("./no such.lvd"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
@@ -209,6 +210,15 @@ TEST(CommandLine, OutputsThatCannotBeWrittenFailTheRun) {
                        home.path);
     EXPECT_EQ(r.status, 1) << c.option;
     EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+  }
+  // A file that cannot even be opened: said with the reason, before any pass.
+  for (std::string option : {"--trace", "--record"}) {
+    auto r = RunPlayer(
+        {"--headless", "--home", home.path.string(), "--frames", "5", option, "/no/such/dir/f"}, home.path);
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.err, "leapvista: /no/such/dir/f: cannot write the " +
+                         std::string(option == "--trace" ? "trace" : "recording") +
+                         ": No such file or directory\n");
   }
 }
 

@@ -82,6 +82,10 @@ std::shared_ptr<HeadlessState> InstallHeadless(Platform& platform, HeadlessConfi
   return s;
 }
 
+std::unique_ptr<Keyboard> MakeScriptKeyboard(std::shared_ptr<HeadlessState> state) {
+  return std::make_unique<HeadlessKeyboard>(std::move(state));
+}
+
 void HeadlessBeginPass(HeadlessState& state, int64_t frameCount) {
   if (state.script.Advance(frameCount)) state.closePending = true;
 }

@@ -29,6 +29,10 @@ struct HeadlessState {
 // the caller can move the script along pass by pass.
 std::shared_ptr<HeadlessState> InstallHeadless(Platform& platform, HeadlessConfig config);
 
+// The script's keyboard: a key is down while the script holds it and the
+// window (as the script says) is active.
+std::unique_ptr<Keyboard> MakeScriptKeyboard(std::shared_ptr<HeadlessState> state);
+
 // Moves the script to the pass with this FrameCount.
 void HeadlessBeginPass(HeadlessState& state, int64_t frameCount);
 
