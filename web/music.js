@@ -1,4 +1,4 @@
-// The tune's way out of the page: the player's sequencer (web_music.cpp)
+// The tune's way out of the page: the player's sequencer (stamped_tune.cpp)
 // sends time-stamped events; the worklet of music-worklet.js plays them
 // into FluidSynth (js-synthesizer's WebAssembly build) with the General
 // MIDI soundfont served beside the page, each at its audio frame.
