@@ -70,4 +70,19 @@ TEST(FieldReaderBound, LinesAcrossPiecesAndCrLfAcrossAPieceReadAsOne) {
   EXPECT_TRUE(in.AtEnd());
 }
 
+// The last line without a line break, after lines that were read from the
+// same piece: found where it is, not where it stood before the piece moved.
+TEST(FieldReaderBound, ALastLineWithoutALineBreakReadsWhole) {
+  lvtest::TempDir dir;
+  for (const std::string& last : {std::string("b"), std::string("last line"), std::string(70000, 'z')}) {
+    lvtest::WriteText(dir / "g.lvd", "a\r\nsecond\r\n" + last);
+    lv::BoundedFile f(dir / "g.lvd", lv::kGameFileLimit);
+    lv::FieldReader in(f, "CP932", "g.lvd");
+    EXPECT_EQ(in.Line("one"), "a");
+    EXPECT_EQ(in.Line("two"), "second");
+    EXPECT_EQ(in.Line("three"), last);
+    EXPECT_TRUE(in.AtEnd());
+  }
+}
+
 }  // namespace
