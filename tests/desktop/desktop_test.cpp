@@ -36,22 +36,27 @@ bool Have(const char* tool) {
 class XServer {
  public:
   XServer() {
-    char name[16];
-    std::snprintf(name, sizeof name, ":%d", 500 + getpid() % 400);
-    display_ = name;
+    // Xvfb picks a free display itself and writes its number: a fixed or
+    // guessed number can meet another server (another test, another user).
+    int fds[2];
+    if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (int i = 0; i < 100; ++i) {
-      if (std::system("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
   }
   ~XServer() {
     kill(pid_, SIGTERM);
@@ -291,4 +296,42 @@ TEST_F(Desktop, EscapeIsThePauseKeyWhereItIsNoGameKey) {
   platform.window->Destroy();
   platform = lv::Platform();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
+// Escape pauses a stage on the desktop, and the recording names the pause
+// key the game asked for: the headless replay pauses in the same frame.
+TEST_F(Desktop, EscapePausesAndTheRecordingReplaysHeadless) {
+  TempDir home, work;
+  WriteDefaultSettings(home.path);
+  std::filesystem::copy(std::filesystem::path(lvtest::SourceDir()) / "games/demo", work / "demo");
+  std::string game = (work / "demo/demo.lvd").string();
+  auto rec = work / "rec.txt", desktopTrace = work / "desktop.jsonl";
+  // The window is found by its process: its caption becomes the game's
+  // title once the game is loaded. Keys sent before it has the focus would
+  // be lost.
+  std::string focus = "timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(getpid()) +
+                      " windowfocus --sync >/dev/null 2>&1";
+  std::thread typist([focus] {
+    std::system(focus.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Start (chosen on release), then Escape in play.
+    std::system("xdotool key --delay 400 space Escape >/dev/null 2>&1");
+  });
+  int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "200", "--seed", "5", "--record",
+                           rec.string(), "--trace", desktopTrace.string(), game},
+                          lvtest::PlayerExe());
+  typist.join();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
+  ASSERT_EQ(status, 0);
+  std::string recorded = ReadText(rec);
+  EXPECT_EQ(recorded.find(" 27"), std::string::npos) << "Escape is not a key the game asked for:\n" << recorded;
+  auto replay = RunHeadless(home.path, {"--frames", "200", "--seed", "5", game}, recorded);
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  std::vector<std::string> desktop;
+  std::istringstream in(ReadText(desktopTrace));
+  for (std::string line; std::getline(in, line);) desktop.push_back(line);
+  EXPECT_EQ(desktop, replay.lines);
+  bool paused = false;
+  for (const auto& pass : replay.trace) paused = paused || pass["scene"].Int() == 10;
+  EXPECT_TRUE(paused) << "Escape paused the stage:\n" << recorded;
 }

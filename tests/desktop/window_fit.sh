@@ -18,9 +18,11 @@ printf '#FALSE#,#TRUE#,90,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
 cp "$home/system/config.dat" "$work/config.orig"
 xpid=""; wpid=""; ppid=""
 trap 'kill $ppid $wpid $xpid 2>/dev/null; rm -rf "$work"' EXIT
-disp=":$((1000 + $$ % 400))"
-Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
+for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+disp=":$(cat "$work/display")"
 export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 unset WAYLAND_DISPLAY
 for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
