@@ -94,3 +94,70 @@ TEST(PadMappingLines, OurLineMovesTheButtonsTheGameReads) {
   platform.window.reset();
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
+
+namespace {
+
+class NoText : public TextRenderer {
+ public:
+  void Print(Surface&, int, int, int, Color, const std::string&) override {}
+};
+
+void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+void PushKey(SDL_Scancode sc) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = sc;
+  e.key.state = SDL_PRESSED;
+  Push(e);
+}
+
+}  // namespace
+
+TEST(ConfigureWindow, APadButtonPressedForAKeyBecomesItsMappingLine) {
+  // The window's events queued in advance, SDL's dummy video: Enter on
+  // "Jump", the pad's fourth button, Enter on "Pause" and a hat push (a
+  // second pad input), then the F11 refusal on "Left" and Escape, and
+  // "Save and close".
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS), 0) << SDL_GetError();
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 0, 6, 1);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  SDL_PumpEvents();
+  PushKey(SDL_SCANCODE_RETURN);
+  SDL_Event b{};
+  b.type = SDL_JOYBUTTONDOWN;
+  b.jbutton.which = id;
+  b.jbutton.button = 3;
+  Push(b);
+  for (int i = 0; i < 6; ++i) PushKey(SDL_SCANCODE_DOWN);
+  PushKey(SDL_SCANCODE_RETURN);
+  SDL_Event h{};
+  h.type = SDL_JOYHATMOTION;
+  h.jhat.which = id;
+  h.jhat.value = SDL_HAT_DOWN;
+  Push(h);
+  for (int i = 0; i < 4; ++i) PushKey(SDL_SCANCODE_UP);  // "Left"
+  PushKey(SDL_SCANCODE_RETURN);
+  PushKey(SDL_SCANCODE_F11);                               // refused: still waiting
+  PushKey(SDL_SCANCODE_ESCAPE);                            // keeps Left
+  for (int i = 0; i < 8; ++i) PushKey(SDL_SCANCODE_DOWN);  // "Save and close"
+  PushKey(SDL_SCANCODE_RETURN);
+
+  KeySettings start{{32, 88, 37, 39, 40, 38, 81, 82}, true, false};
+  NoText text;
+  std::string error;
+  auto result = RunConfigureWindow(start, start, "", text, error);
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
+  ASSERT_EQ(error, "");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->settings.keys, start.keys);  // pad inputs change no key
+  EXPECT_FALSE(result->settings.music);
+  ASSERT_EQ(result->pads.size(), 1u);
+  EXPECT_EQ(result->pads[0].guid, MappingGuid(guid));
+  EXPECT_EQ(result->pads[0].SourceOf("a"), "b3");
+  EXPECT_EQ(result->pads[0].SourceOf("start"), "h0.4");
+}
