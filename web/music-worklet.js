@@ -35,7 +35,8 @@ class LeapvistaTune extends AudioWorkletProcessor {
   // What the page's tests read: how the events were played.
   resetStats() {
     // onsets: the frames of the first note-ons, as played.
-    this.stats = {notes: 0, late: 0, worstLateFrames: 0, dropped: 0, onsets: []};
+    // leastLeadFrames: how early the earliest-due event of a batch came.
+    this.stats = {notes: 0, late: 0, worstLateFrames: 0, dropped: 0, onsets: [], leastLeadFrames: null};
   }
 
   receive(m) {
@@ -65,6 +66,10 @@ class LeapvistaTune extends AudioWorkletProcessor {
       this.tail = n;
     }
     const firstNew = this.tail;
+    if (events.length) {
+      const lead = events[0] - currentFrame;
+      if (this.stats.leastLeadFrames === null || lead < this.stats.leastLeadFrames) this.stats.leastLeadFrames = lead;
+    }
     this.queue.set(events, this.tail);
     this.tail += events.length;
     // A batch from a newer tune may start before an older one's last

@@ -158,6 +158,8 @@ try {
   check(stats.notes > 5, `notes were played (${stats.notes})`);
   check(stats.late === 0 && stats.dropped === 0,
         `every event at its frame: ${stats.late} late (worst ${stats.worstLateFrames} frames), ${stats.dropped} left out`);
+  console.log(`note: the earliest an event came before its frame: ${(stats.leastLeadFrames * 1000 / rate).toFixed(1)} ms ` +
+              'of the 100 ms lead');
   // The onsets as played, from the first, against the file's own times: off
   // by the rounding to a frame, where frames of 25 ms passes would put them
   // up to 25 ms out.
