@@ -77,6 +77,61 @@ function pngRgb(file) {
   return out;
 }
 
+// A zip of [name bytes, data] entries, deflated, names as given (no UTF-8
+// flag).
+const crcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(b) {
+  let c = 0xffffffff;
+  for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function makeZip(files) {
+  const locals = [], centrals = [];
+  let offset = 0;
+  for (const [name, data] of files) {
+    const packed = zlib.deflateRawSync(data);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt16LE(8, 8);
+    head.writeUInt32LE(crc32(data), 14); head.writeUInt32LE(packed.length, 18); head.writeUInt32LE(data.length, 22);
+    head.writeUInt16LE(name.length, 26);
+    const cen = Buffer.alloc(46);
+    cen.writeUInt32LE(0x02014b50, 0); cen.writeUInt16LE(20, 4); cen.writeUInt16LE(20, 6); cen.writeUInt16LE(8, 10);
+    cen.writeUInt32LE(crc32(data), 16); cen.writeUInt32LE(packed.length, 20); cen.writeUInt32LE(data.length, 24);
+    cen.writeUInt16LE(name.length, 28); cen.writeUInt32LE(offset, 42);
+    locals.push(head, name, packed);
+    centrals.push(cen, name);
+    offset += head.length + name.length + packed.length;
+  }
+  const dir = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(files.length, 8); end.writeUInt16LE(files.length, 10);
+  end.writeUInt32LE(dir.length, 12); end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, dir, end]);
+}
+
+// The RGB bytes of a 24-bit bottom-up BMP, as a PNG encoder wants them.
+function pngOfBmp(bmp) {
+  const w = bmp.readInt32LE(18), h = bmp.readInt32LE(22), off = bmp.readUInt32LE(10), stride = Math.ceil(w * 3 / 4) * 4;
+  const raw = Buffer.alloc((w * 3 + 1) * h);
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x)
+      for (let c = 0; c < 3; ++c) raw[y * (w * 3 + 1) + 1 + x * 3 + c] = bmp[off + (h - 1 - y) * stride + x * 3 + 2 - c];
+  const chunk = (type, body) => {
+    const len = Buffer.alloc(4), crc = Buffer.alloc(4);
+    len.writeUInt32BE(body.length);
+    crc.writeUInt32BE(crc32(Buffer.concat([Buffer.from(type), body])));
+    return Buffer.concat([len, Buffer.from(type), body, crc]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0); ihdr.writeUInt32BE(h, 4); ihdr[8] = 8; ihdr[9] = 2;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
 // --- A local server: the site, and the games' scripts from the sources ------
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
                '.json': 'application/json', '.zip': 'application/zip'};
@@ -277,33 +332,8 @@ for (const g of games) {
   const entries = fs.readdirSync(path.join(sourceDir, 'games/sky')).filter((f) => f !== 'win.txt').sort();
   const locals = [], centrals = [];
   let offset = 0;
-  const crcTable = Array.from({length: 256}, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc32 = (b) => { let c = 0xffffffff; for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
-  for (const e of entries) {
-    const data = fs.readFileSync(path.join(sourceDir, 'games/sky', e));
-    const packed = zlib.deflateRawSync(data);
-    const name = Buffer.concat([folderName, Buffer.from('/' + e, 'latin1')]);
-    const head = Buffer.alloc(30);
-    head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt16LE(8, 8);
-    head.writeUInt32LE(crc32(data), 14); head.writeUInt32LE(packed.length, 18); head.writeUInt32LE(data.length, 22);
-    head.writeUInt16LE(name.length, 26);
-    const cen = Buffer.alloc(46);
-    cen.writeUInt32LE(0x02014b50, 0); cen.writeUInt16LE(20, 4); cen.writeUInt16LE(20, 6); cen.writeUInt16LE(8, 10);
-    cen.writeUInt32LE(crc32(data), 16); cen.writeUInt32LE(packed.length, 20); cen.writeUInt32LE(data.length, 24);
-    cen.writeUInt16LE(name.length, 28); cen.writeUInt32LE(offset, 42);
-    locals.push(head, name, packed);
-    centrals.push(cen, name);
-    offset += head.length + name.length + packed.length;
-  }
-  const dir = Buffer.concat(centrals);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(entries.length, 8); end.writeUInt16LE(entries.length, 10);
-  end.writeUInt32LE(dir.length, 12); end.writeUInt32LE(offset, 16);
-  const zip = Buffer.concat([...locals, dir, end]);
+  const zip = makeZip(entries.map((e) => [Buffer.concat([folderName, Buffer.from('/' + e, 'latin1')]),
+                                           fs.readFileSync(path.join(sourceDir, 'games/sky', e))]));
   const zipFile = path.join(tmp, 'sky.zip');
   fs.writeFileSync(zipFile, zip);
   const damaged = Buffer.from(zip);
@@ -348,6 +378,74 @@ for (const g of games) {
       check(!before, `open: ${what} of a game starts that game`);
     } catch (e) {
       check(false, `open: ${what} of a game starts that game (${e.message.split('\n')[0]})`);
+    }
+    await page.close();
+  }
+}
+
+// --- Sheets in PNG (our reader, the browser's inflate) and JPEG (the
+// browser's decoder) against the desktop's decoders ----------------------------
+{
+  const script = 'tests/web/open_and_play.txt';
+  const frames = [200, 320, 380];
+  const demo = path.join(sourceDir, 'games/demo');
+  const sheets = [
+    ['png', pngOfBmp(fs.readFileSync(path.join(demo, 'sheet.bmp'))), true],
+    ['jpg', fs.readFileSync(path.join(sourceDir, 'tests/data/content/pictures/jpeg/testorig.jpg')), false],
+  ];
+  for (const [ext, sheet, exact] of sheets) {
+    const dir = path.join(tmp, 'sheet-' + ext);
+    fs.mkdirSync(dir, {recursive: true});
+    const files = [];
+    for (const f of fs.readdirSync(demo)) {
+      if (f === 'win.txt' || f === 'sheet.bmp') continue;
+      let data = fs.readFileSync(path.join(demo, f));
+      if (f.endsWith('.lvd')) data = Buffer.from(data.toString('latin1').replace('sheet.bmp', 'sheet.' + ext), 'latin1');
+      files.push([f, data]);
+    }
+    files.push(['sheet.' + ext, sheet]);
+    for (const [f, data] of files) fs.writeFileSync(path.join(dir, f), data);
+    const home = path.join(tmp, 'sheet-home-' + ext);
+    fs.mkdirSync(path.join(home, 'system'), {recursive: true});
+    fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+    const shots = path.join(tmp, 'sheet-shots-' + ext);
+    const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--answer-open',
+                                 path.join(dir, 'demo.lvd'), '--shots', shots, '--shot-frames', frames.join(',')],
+                        {cwd: sourceDir, encoding: 'utf8'});
+    check(r.status === 0, `${ext} sheet: the headless run`);
+    const zipFile = path.join(tmp, 'sheet-' + ext + '.zip');
+    fs.writeFileSync(zipFile, makeZip(files.map(([f, d]) => [Buffer.from('game/' + f), d])));
+    const page = await openPage(`?play&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`);
+    try {
+      await page.waitForFunction('document.getElementById("dialog").open', {timeout: 30000});
+      await (await page.$('#dialog-zip')).uploadFile(zipFile);
+      await page.waitForFunction('window.leapvista.done', {timeout: 30000});
+      check(await page.evaluate(() => window.leapvista.loaded), `${ext} sheet: the game loads in the page`);
+    } catch (e) {
+      check(false, `${ext} sheet: the page's run (${e.message.split('\n')[0]})`);
+      await page.close();
+      continue;
+    }
+    for (const f of frames) {
+      const want = pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'));
+      const shot = await page.evaluate((n) => window.leapvista.shot(n), f);
+      const got = shot ? Buffer.from(shot, 'base64') : Buffer.alloc(0);
+      const colours = new Set();
+      for (let i = 0; i < want.length; i += 3) colours.add(want.readUIntBE(i, 3));
+      if (f === frames[frames.length - 1]) check(colours.size > 20, `${ext} sheet: the play frame shows the sheet (${colours.size} colours)`);
+      let differ = 0, most = 0;
+      if (got.length !== want.length) differ = -1;
+      else for (let i = 0; i < got.length; i += 3) {
+        let d = 0;
+        for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(got[i + c] - want[i + c]));
+        if (d) ++differ;
+        most = Math.max(most, d);
+      }
+      if (exact) check(differ === 0, `${ext} sheet: frame ${f} is the headless frame pixel for pixel` + (differ ? ` (${differ} differ)` : ''));
+      else {
+        check(differ >= 0, `${ext} sheet: frame ${f} shown`);
+        console.log(`note ${ext} sheet: frame ${f}: ${differ} of ${224 * 224} pixels differ from the desktop's decoder, by at most ${most}`);
+      }
     }
     await page.close();
   }
