@@ -125,7 +125,9 @@ std::string SendOpenRequest(const std::filesystem::path& folder, const std::stri
   sockaddr_un addr;
   socklen_t len = 0;
   std::string why;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Without blocking: a player held in a dialog accepts nothing, and a full
+  // queue of launches must not hang this one.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (!SocketAddress(dir, addr, len)) {
     why = "socket path too long";
   } else if (fd < 0) {
@@ -133,6 +135,7 @@ std::string SendOpenRequest(const std::filesystem::path& folder, const std::stri
   } else if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
     // A headless player, or one started before it could listen.
     why = errno == ENOENT || errno == ECONNREFUSED ? std::string("it takes no games from other launches")
+          : errno == EAGAIN                        ? std::string("it is busy")
                                                    : SystemError("connect");
   } else if (!PeerIsUs(fd)) {
     why = "the socket belongs to another user";
@@ -141,6 +144,10 @@ std::string SendOpenRequest(const std::filesystem::path& folder, const std::stri
     while (done < gamePath.size()) {
       ssize_t n = ::send(fd, gamePath.data() + done, gamePath.size() - done, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) > 0) continue;
+      }
       if (n <= 0) {
         why = SystemError("send");
         break;
