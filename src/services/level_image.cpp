@@ -20,10 +20,6 @@ size_t LevelImage::Bytes() const {
 }
 
 uint16_t LevelImage::SlotFor(const Surface& sheet, int sx, int sy) {
-  // The loader's case, once per map cell: a sheet cell seen before.
-  if (sy == 0 && sx >= 0 && sx % kCell == 0 && static_cast<size_t>(sx / kCell) < cellSlot_.size() &&
-      cellSlot_[static_cast<size_t>(sx / kCell)] != kNone && sx < sheet.Width())
-    return cellSlot_[static_cast<size_t>(sx / kCell)];
   // A square wholly off the sheet is black, whatever its position: one slot
   // serves them all, so the slots stay bounded by the sheet's size.
   const bool off = sx + kCell <= 0 || sy + kCell <= 0 || sx >= sheet.Width() || sy >= sheet.Height();
@@ -50,11 +46,6 @@ uint16_t LevelImage::SlotFor(const Surface& sheet, int sx, int sy) {
   else
     slotOf_.emplace(key, slot);
   return slot;
-}
-
-void LevelImage::PutTile(int col, int row, const Surface& sheet, int sx, int sy) {
-  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-  cells_[static_cast<size_t>(row) * cols_ + col] = SlotFor(sheet, sx, sy);
 }
 
 void LevelImage::Row(int x, int y, int count, Color* out) const {

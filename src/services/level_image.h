@@ -23,7 +23,15 @@ class LevelImage final : public RowSource {
   // The effect of copying the 32 x 32 square at (sx, sy) of `sheet` to
   // (col x 32, row x 32) of the image. The square's pixels are taken now,
   // as a block transfer would take them; a cell outside the image is dropped.
-  void PutTile(int col, int row, const Surface& sheet, int sx, int sy);
+  void PutTile(int col, int row, const Surface& sheet, int sx, int sy) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    // The loader's case, once per map cell: a sheet cell seen before.
+    const size_t at = static_cast<size_t>(sx) / kCell;
+    const uint16_t known = sy == 0 && sx >= 0 && sx % kCell == 0 && at < cellSlot_.size() && sx < sheet.Width()
+                               ? cellSlot_[at]
+                               : kNone;
+    cells_[static_cast<size_t>(row) * cols_ + col] = known != kNone ? known : SlotFor(sheet, sx, sy);
+  }
 
   void Row(int x, int y, int count, Color* out) const override;
 
