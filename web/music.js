@@ -11,6 +11,7 @@
   let tap = null;
   let pending = [];    // events sent before the worklet was there
   let failed = false;
+  let asked = 0;       // when the player last read the clock
 
   const tune = {
     peak: 0,           // the loudest sample of the tune heard after the mute, for the sound test
@@ -35,6 +36,11 @@
         let p = 0;
         for (const v of buf) p = Math.max(p, Math.abs(v));
         tune.peak = Math.max(tune.peak, p);
+        // The game waits (a message box, a dialog, a slow pass): the
+        // player's sequencer is moved on from here, so the tune plays on.
+        if (asked && performance.now() - asked > 40 && window.Module && window.Module._lv_web_tune_pump) {
+          window.Module._lv_web_tune_pump();
+        }
       }, 20);
       load().catch((e) => {
         failed = true;
@@ -56,7 +62,10 @@
       if (!ctx || failed || !ctx.audioWorklet || typeof AudioWorkletNode === 'undefined') return 0;
       return ctx.sampleRate;
     },
-    now() { return ctx ? ctx.currentTime * ctx.sampleRate : 0; },
+    now() {
+      asked = performance.now();
+      return ctx ? ctx.currentTime * ctx.sampleRate : 0;
+    },
     record: null,      // an array to keep a copy of every event sent in, for the tests
     send(events) {
       if (tune.record) for (const v of events) tune.record.push(v);
@@ -91,12 +100,12 @@
 
   // Questions to the worklet, for the page's tests: 'stats' (how the
   // events were played) and 'resetStats'.
-  let asked = 0;
+  let questions = 0;
   const answers = new Map();
   function ask(what) {
     if (!node) return Promise.resolve(null);
     return new Promise((resolve) => {
-      const id = ++asked;
+      const id = ++questions;
       answers.set(id, resolve);
       node.port.postMessage({ask: what, id});
     });

@@ -4,6 +4,7 @@
 //  - hears the tune after the page's mute, once the stage has begun;
 //  - finds every event played at the frame it was sent for, none late, and
 //    the notes at the tune file's own times to the frame (not on passes);
+//  - hears the tune go on while the game loop is held up (a message box);
 //  - hears nothing while the mute switch is on, though the tune goes on,
 //    and the tune again once it is off;
 //  - renders the events it was sent through the same worklet in an
@@ -170,6 +171,25 @@ try {
   console.log(`note: ${got.length} onsets over ${(got[got.length - 1] || 0).toFixed(0)} ms, ` +
               `worst ${worst.toFixed(3)} ms from the file's times (${rate} Hz)`);
   check(got.length > 5 && worst < 0.05, `the notes sound at the file's times, to the frame (worst ${worst.toFixed(3)} ms)`);
+
+  // The game held up for 1.5 s (as in a message box): the tune plays on.
+  await page.evaluate(async () => {
+    await window.lvTune.resetStats();
+    const page = window.Module.lvPage, sleep = page.frameSleep;
+    page.frameSleep = async (ms, fast) => {
+      page.frameSleep = sleep;
+      await new Promise((r) => setTimeout(r, 1500));
+      return sleep(ms, fast);
+    };
+  });
+  await sleep(100);  // the pass under way ends, then the loop waits
+  const heldAt = await page.evaluate('window.leapvista.frame');
+  await sleep(1100);
+  const held = await page.evaluate(async () => [window.leapvista.frame, await window.lvTune.stats()]);
+  check(held[0] === heldAt, `the game loop is held (frame ${heldAt}, then ${held[0]})`);
+  check(held[1].notes > 3 && held[1].late === 0 && held[1].dropped === 0,
+        `the tune plays on while the game waits: ${held[1].notes} notes, ${held[1].late} late, ${held[1].dropped} left out`);
+  await sleep(500);
 
   // The same events through the same worklet in an OfflineAudioContext:
   // its output sounds, and the time it takes is what the worklet costs.

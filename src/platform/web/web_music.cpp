@@ -16,9 +16,16 @@ EM_JS(void, lv_js_tune_send, (const double* events, int count), {
 
 namespace lv {
 
-WebMusic::WebMusic() : rate_(lv_js_tune_rate()), mci_(std::make_unique<MciInterpreter>(*this)) {}
+namespace {
+WebMusic* g_music = nullptr;  // for the page's pump while the game waits
+}  // namespace
 
-WebMusic::~WebMusic() { mci_.reset(); }
+WebMusic::WebMusic() : rate_(lv_js_tune_rate()), mci_(std::make_unique<MciInterpreter>(*this)) { g_music = this; }
+
+WebMusic::~WebMusic() {
+  if (g_music == this) g_music = nullptr;
+  mci_.reset();
+}
 
 int WebMusic::SendMci(const std::string& command, std::string& reply) { return mci_->Send(command, reply); }
 
@@ -48,3 +55,11 @@ void WebMusic::Send(const std::vector<double>& events) {
 void WebMusic::Closed(const MusicDevice* d) { live_.erase(std::remove(live_.begin(), live_.end(), d), live_.end()); }
 
 }  // namespace lv
+
+// The page calls this when the game has not asked the clock for a while (a
+// message box, the open dialog, a slow pass): the tune plays on as the
+// desktop's does in its audio thread. The game is then waiting outside
+// every device call, so the devices are whole.
+extern "C" EMSCRIPTEN_KEEPALIVE void lv_web_tune_pump() {
+  if (lv::g_music) lv::g_music->AdvanceClock(0);
+}
