@@ -1,14 +1,18 @@
 // Whole headless play frames (every step of the frame, drawing and present
-// included) on a 200 x 30 map with 50 flyers and 100 walkers, beside the
-// memcpy floor of the two view-square copies a frame must make.
+// included) on a 200 x 30 map with 50 flyers and 100 walkers: plain, traced
+// and with every actor crowded into the view; beside the memcpy floor of
+// the view-square copies a frame makes.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/trace.h"
 #include "content/load_game.h"
 #include "content/stage.h"
 #include "platform/headless/headless.h"
@@ -86,42 +90,126 @@ std::filesystem::path WriteBenchGame(const std::filesystem::path& dir) {
   return dir / "bench.lvd";
 }
 
-void BM_HeadlessPlayFrame(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / ("lv-play-bench-" + std::to_string(::getpid()));
-  auto path = WriteBenchGame(dir);
-  lv::Platform platform;
-  lv::InstallHeadless(platform, {});
-  // The text renderer of a headless run: the time display is part of the
-  // frame.
-  std::string note;
-  platform.text = lv::FreeTypeText::FromFontconfig(note);
-  if (!platform.text) platform.text = std::make_unique<NullText>();
-  state.counters["font"] = platform.text && note.empty() ? 1 : 0;
-  lv::Game game(platform);
-  game.env.home = dir;
-  game.env.headless = true;
-  lv::CreateForm(game);
-  lv::SetStartupValues(game);
-  lv::LoadGame(game, path.string());
-  lv::StartStage(game, 0);
-  lv::GameState& s = game.state;
-  s.Scene = lv::ScenePlay;
-  lv::MainOptions options;
-  lv::LoopState loop;
-  state.counters["flyers"] = s.LastFlyer + 1;
-  state.counters["walkers"] = s.LastWalker + 1;
-  for (auto _ : state) {
+// A headless session's game on the bench map, at the stage's start, run
+// pass by pass the way a headless run does (the session observer included).
+struct BenchSession {
+  explicit BenchSession(benchmark::State& state, const char* traceFile = nullptr)
+      : dir(std::filesystem::temp_directory_path() / ("lv-play-bench-" + std::to_string(::getpid()))),
+        game(platform) {
+    auto path = WriteBenchGame(dir);
+    observer.headless = lv::InstallHeadless(platform, {});
+    // The text renderer of a headless run: the time display is part of the
+    // frame.
+    std::string note;
+    platform.text = lv::FreeTypeText::FromFontconfig(note);
+    if (!platform.text) platform.text = std::make_unique<NullText>();
+    state.counters["font"] = note.empty() ? 1 : 0;
+    if (traceFile) {
+      platform.logEnabled = true;
+      observer.trace = std::fopen(traceFile, "w");
+    }
+    game.env.home = dir;
+    game.env.headless = true;
+    lv::CreateForm(game);
+    lv::SetStartupValues(game);
+    lv::LoadGame(game, path.string());
+    lv::StartStage(game, 0);
+    game.state.Scene = lv::ScenePlay;
+    options.observer = &observer;
+  }
+  ~BenchSession() {
+    if (observer.trace) std::fclose(observer.trace);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Pass() {
+    lv::GameState& s = game.state;
     lv::RunPass(game, options, loop);
     // Keep the stage going: touches and the clock would end it.
     s.Scene = lv::ScenePlay;
     if (s.TimeLeft < 100) s.TimeLeft = 30000;
     if (s.FrameCount > 2000000000) s.FrameCount = 0;
   }
+  // Actors whose square meets the view square.
+  int InView() const {
+    const lv::GameState& s = game.state;
+    const int vx = s.PlayerX - 96, vy = s.PlayerY - 96;
+    auto meets = [&](int x, int y) { return x + 32 > vx && x < vx + 224 && y + 32 > vy && y < vy + 224; };
+    int n = 1;  // the hero
+    for (int i = 0; i <= s.LastFlyer; ++i) n += s.FlyerAlive[i] == 1 && meets(s.FlyerX[i], s.FlyerY[i]);
+    for (int i = 0; i <= s.LastWalker; ++i)
+      n += (s.WalkerState[i] == 1 || s.WalkerState[i] == 2) && meets(s.WalkerX[i], s.WalkerY[i]);
+    return n;
+  }
+
+  std::filesystem::path dir;
+  lv::Platform platform;
+  lv::Game game;
+  lv::SessionObserver observer;
+  lv::MainOptions options;
+  lv::LoopState loop;
+};
+
+void BM_HeadlessPlayFrame(benchmark::State& state) {
+  BenchSession b(state);
+  lv::GameState& s = b.game.state;
+  state.counters["flyers"] = s.LastFlyer + 1;
+  state.counters["walkers"] = s.LastWalker + 1;
+  for (auto _ : state) b.Pass();
+  state.counters["in_view"] = b.InView();
   state.SetItemsProcessed(state.iterations());
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_HeadlessPlayFrame);
+
+// The same frames with --trace: the line built and written to a file.
+void BM_TracedPlayFrame(benchmark::State& state) {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("lv-play-bench-trace-" + std::to_string(::getpid()) + ".jsonl")).string();
+  {
+    BenchSession b(state, file.c_str());
+    for (auto _ : state) b.Pass();
+    state.counters["in_view"] = b.InView();
+    state.counters["line_bytes"] =
+        static_cast<double>(std::ftell(b.observer.trace)) / static_cast<double>(state.iterations());
+  }
+  std::remove(file.c_str());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TracedPlayFrame);
+
+// A crowded view: every flyer and walker the lists hold, placed in the view
+// square around the hero (clear of him) before each frame.
+void BM_CrowdedViewFrame(benchmark::State& state) {
+  BenchSession b(state);
+  lv::GameState& s = b.game.state;
+  std::vector<std::pair<int16_t, int16_t>> spots;
+  for (int y = -96; y < 128 && spots.size() < 150; y += 14)
+    for (int x = -96; x < 128 && spots.size() < 150; x += 21)
+      if (x < -40 || x > 40 || y < -40 || y > 40) spots.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+  auto place = [&] {
+    size_t k = 0;
+    for (int i = 0; i <= s.LastFlyer; ++i, ++k) {
+      s.FlyerAlive[i] = 1;
+      s.FlyerX[i] = static_cast<int16_t>(s.PlayerX + spots[k % spots.size()].first);
+      s.FlyerY[i] = static_cast<int16_t>(s.PlayerY + spots[k % spots.size()].second);
+    }
+    for (int i = 0; i <= s.LastWalker; ++i, ++k) {
+      s.WalkerState[i] = 1;
+      s.WalkerX[i] = static_cast<int16_t>(s.PlayerX + spots[k % spots.size()].first);
+      s.WalkerY[i] = static_cast<int16_t>(s.PlayerY + spots[k % spots.size()].second);
+    }
+  };
+  place();
+  int inView = 0;
+  for (auto _ : state) {
+    place();
+    b.Pass();
+    inView = b.InView();
+  }
+  state.counters["in_view"] = inView;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CrowdedViewFrame);
 
 // The floor: a frame restores the 224 x 224 view square and copies it to the
 // window, two copies of 224 x 224 32-bit pixels.

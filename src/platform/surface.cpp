@@ -95,6 +95,30 @@ struct TiledStore {
     return slots[victim];
   }
 
+  // The tile's slot, ready to be drawn into: a tile that was never drawn
+  // starts as the initial colour, a dropped one as its source shows, unless
+  // the caller overwrites all of it.
+  Slot& Writable(int tx, int ty, bool whole) {
+    const uint32_t before = slotOf[TileIndex(tx, ty)];
+    Slot& s = SlotFor(tx, ty);
+    s.used = ++clock;
+    if (before >= kEvicted && !whole) {
+      const int px = tx * T, py = ty * T;
+      const int n = std::min(T, coverW - px), rows = std::min(T, coverH - py);
+      for (int r = 0; r < rows; ++r) {
+        Color* out = &s.px[static_cast<size_t>(r) * T];
+        if (before == kNever) {
+          std::fill_n(out, n, initial);
+        } else {
+          slotOf[TileIndex(tx, ty)] = kEvicted;  // read it as the source
+          ReadTileSpan(px, py + r, n, out);
+          slotOf[TileIndex(tx, ty)] = static_cast<uint32_t>(&s - slots.data());
+        }
+      }
+    }
+    return s;
+  }
+
   // Pixels [x, x + n) of row y as stored outside the window; the span lies
   // in one tile inside the cover.
   void ReadTileSpan(int x, int y, int n, Color* out) const {
@@ -186,6 +210,48 @@ void Surface::MarkDrawn(int x0, int y0, int x1, int y1) {
   for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty)
     for (int tx = x0 / kTile; tx <= (x1 - 1) / kTile; ++tx)
       t.dirty[(ty - t.wy0) * kWindowTiles + (tx - t.wx0)] = 1;
+}
+
+void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
+  if (w <= 0 || h <= 0) return;
+  int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+  if (!tiles_) {
+    x0 = std::max(x0, storeX_), x1 = std::min(x1, storeX_ + storeW_);
+    y0 = std::max(y0, storeY_), y1 = std::min(y1, storeY_ + storeH_);
+    for (int row = y0; row < y1 && x0 < x1; ++row)
+      fn(context, &pixels_[static_cast<size_t>(row - storeY_) * storeW_ + (x0 - storeX_)], x0, row, x1 - x0);
+    return;
+  }
+  if (!ClipToCover(x0, y0, x1, y1)) return;
+  TiledStore& t = *tiles_;
+  // A refresh of the view or a menu's background: the window follows it.
+  constexpr int64_t kLarge = int64_t{128} * 128;
+  if (access == Access::Overwrite && !WindowHolds(x0, y0, x1, y1) && int64_t{x1 - x0} * (y1 - y0) >= kLarge &&
+      x1 - FloorDiv(x0, kTile) * kTile <= kWindowTiles * kTile && y1 - FloorDiv(y0, kTile) * kTile <= kWindowTiles * kTile)
+    MoveWindow(x0, y0, x1, y1, true);
+  MarkDrawn(x0, y0, x1, y1);
+  // Tile by tile; whole rows of the window at once.
+  for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty) {
+    const int r0 = std::max(y0, ty * kTile), r1 = std::min(y1, ty * kTile + kTile);
+    int px = x0;
+    while (px < x1) {
+      const int tx = px / kTile;
+      if (t.InWindow(tx, ty)) {
+        const int end = std::min(x1, storeX_ + storeW_);
+        for (int row = r0; row < r1; ++row)
+          fn(context, &pixels_[static_cast<size_t>(row - storeY_) * storeW_ + (px - storeX_)], px, row, end - px);
+        px = end;
+        continue;
+      }
+      const int end = std::min(x1, tx * kTile + kTile);
+      const bool whole = access == Access::Overwrite && px == tx * kTile && r0 == ty * kTile &&
+                         end == std::min(t.coverW, tx * kTile + kTile) && r1 == std::min(t.coverH, ty * kTile + kTile);
+      TiledStore::Slot& slot = t.Writable(tx, ty, whole);
+      for (int row = r0; row < r1; ++row)
+        fn(context, &slot.px[static_cast<size_t>(row - ty * kTile) * kTile + (px - tx * kTile)], px, row, end - px);
+      px = end;
+    }
+  }
 }
 
 void Surface::Reach(int x, int y, int w, int h, Access access) {
@@ -366,7 +432,10 @@ Color Surface::Get(int x, int y) const {
 }
 
 void Surface::Set(int x, int y, Color c) {
-  if (tiles_ && !WindowHolds(x, y, x + 1, y + 1)) Reach(x, y, 1, 1);
+  if (tiles_) {
+    ForEachSpan(x, y, 1, 1, Access::Overwrite, [c](Color* p, int, int, int) { *p = c; });
+    return;
+  }
   if (Color* p = StoredPixel(x, y)) *p = c;
 }
 
@@ -402,72 +471,36 @@ void Surface::ReadRow(int x, int y, int count, Color* out) const {
   std::copy(src, src + (b - a), out + (a - x));
 }
 
-namespace {
-
-// The transfer into what the destination stores now.
-void BlitStored(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
-  if (w <= 0 || h <= 0) return;
-  // Clip the destination to what it stores.
-  int x0 = std::max(dx, dst.StoreX()), x1 = std::min(dx + w, dst.StoreX() + dst.StoreW());
-  int y0 = std::max(dy, dst.StoreY()), y1 = std::min(dy + h, dst.StoreY() + dst.StoreH());
-  if (x0 >= x1 || y0 >= y1) return;
-  const int n = x1 - x0;
-  const int rx = sx + (x0 - dx);
-  // Overlapping copies within one surface must read before they write.
-  if (&dst == &src) {
-    std::vector<Color> rows(static_cast<size_t>(n) * (y1 - y0));
-    for (int y = y0; y < y1; ++y) src.ReadRow(rx, sy + (y - dy), n, &rows[static_cast<size_t>(y - y0) * n]);
-    for (int y = y0; y < y1; ++y) {
-      const Color* s = &rows[static_cast<size_t>(y - y0) * n];
-      Color* d = dst.StoredPixel(x0, y);
-      for (int i = 0; i < n; ++i) {
-        switch (op) {
-          case RasterOp::SrcCopy: d[i] = s[i]; break;
-          case RasterOp::SrcAnd: d[i] &= s[i]; break;
-          case RasterOp::SrcInvert: d[i] ^= s[i]; break;
-        }
-      }
-    }
-    return;
-  }
-  std::vector<Color> scratch;
-  for (int y = y0; y < y1; ++y) {
-    Color* d = dst.StoredPixel(x0, y);
-    const int ry = sy + (y - dy);
-    if (op == RasterOp::SrcCopy) {
-      src.ReadRow(rx, ry, n, d);
-      continue;
-    }
-    // Read straight from the source's storage when the whole span is there.
-    const Color* s = src.HasGenerator() ? nullptr : src.StoredPixel(rx, ry);
-    if (!s || !src.StoredPixel(rx + n - 1, ry)) {
-      scratch.resize(static_cast<size_t>(n));
-      src.ReadRow(rx, ry, n, scratch.data());
-      s = scratch.data();
-    }
-    if (op == RasterOp::SrcAnd)
-      for (int i = 0; i < n; ++i) d[i] &= s[i];
-    else
-      for (int i = 0; i < n; ++i) d[i] ^= s[i];
-  }
-}
-
-}  // namespace
-
 void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
   if (w <= 0 || h <= 0) return;
-  if (dst.Tiled() && &dst == &src) {
-    // Read all first: a later piece would otherwise read what an earlier
-    // one wrote.
+  // Overlapping copies within one surface must read before they write.
+  if (&dst == &src) {
     Surface copy(w, h);
     for (int r = 0; r < h; ++r) src.ReadRow(sx, sy + r, w, copy.StoredPixel(0, r));
     BitBlt(dst, dx, dy, w, h, copy, 0, 0, op);
     return;
   }
-  dst.ForEachReached(dx, dy, w, h, op == RasterOp::SrcCopy ? Surface::Access::Overwrite : Surface::Access::Write,
-                     [&](int x, int y, int pw, int ph) {
-                       BlitStored(dst, x, y, pw, ph, src, sx + (x - dx), sy + (y - dy), op);
-                     });
+  std::vector<Color> scratch;
+  const bool direct = !src.HasGenerator() && !src.Tiled();
+  dst.ForEachSpan(dx, dy, w, h, op == RasterOp::SrcCopy ? Surface::Access::Overwrite : Surface::Access::Write,
+                  [&](Color* d, int x, int y, int n) {
+                    const int rx = sx + (x - dx), ry = sy + (y - dy);
+                    if (op == RasterOp::SrcCopy) {
+                      src.ReadRow(rx, ry, n, d);
+                      return;
+                    }
+                    // Read straight from the source's storage when the whole span is there.
+                    const Color* s = direct ? src.StoredPixel(rx, ry) : nullptr;
+                    if (!s || !src.StoredPixel(rx + n - 1, ry)) {
+                      scratch.resize(static_cast<size_t>(n));
+                      src.ReadRow(rx, ry, n, scratch.data());
+                      s = scratch.data();
+                    }
+                    if (op == RasterOp::SrcAnd)
+                      for (int i = 0; i < n; ++i) d[i] &= s[i];
+                    else
+                      for (int i = 0; i < n; ++i) d[i] ^= s[i];
+                  });
 }
 
 void FillBox(Surface& s, int x1, int y1, int x2, int y2, Color c) {
@@ -475,29 +508,20 @@ void FillBox(Surface& s, int x1, int y1, int x2, int y2, Color c) {
   if (y1 > y2) std::swap(y1, y2);
   const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
   if (w > INT32_MAX || h > INT32_MAX) return;
-  s.ForEachReached(x1, y1, static_cast<int>(w), static_cast<int>(h), Surface::Access::Overwrite,
-                   [&](int x, int y, int pw, int ph) {
-                     // Whole rows of what the surface stores.
-                     const int a = std::max(x, s.StoreX()), b = std::min(x + pw, s.StoreX() + s.StoreW());
-                     const int top = std::max(y, s.StoreY()), bottom = std::min(y + ph, s.StoreY() + s.StoreH());
-                     for (int row = top; row < bottom && a < b; ++row) std::fill_n(s.StoredPixel(a, row), b - a, c);
-                   });
+  s.ForEachSpan(x1, y1, static_cast<int>(w), static_cast<int>(h), Surface::Access::Overwrite,
+                [c](Color* row, int, int, int n) { std::fill_n(row, n, c); });
 }
 
 void DrawCircle(Surface& s, int cx, int cy, int radius, Color c) {
-  if (radius < 0) return;
   const int r2 = radius * radius;
   const int inner = (radius - 1) * (radius - 1);
-  s.ForEachReached(cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1, Surface::Access::Write,
-                   [&](int x, int y, int w, int h) {
-                     for (int py = y; py < y + h; ++py)
-                       for (int px = x; px < x + w; ++px) {
-                         const int dx = px - cx, dy = py - cy, d = dx * dx + dy * dy;
-                         if (d > r2) continue;
-                         // The rim is the ring a pen of one pixel draws; inside it the fill.
-                         s.Set(px, py, d > inner ? c : s.fillColor);
-                       }
-                   });
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const int d = dx * dx + dy * dy;
+      if (d > r2) continue;
+      // The rim is the ring a pen of one pixel draws; inside it the fill.
+      s.Set(cx + dx, cy + dy, d > inner ? c : s.fillColor);
+    }
 }
 
 }  // namespace lv

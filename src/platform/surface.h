@@ -110,6 +110,17 @@ class Surface {
   // Tiles dropped to keep the memory bound, since SetTiled.
   long EvictedTiles() const;
 
+  // Calls f(row, x, y, n) for every stored span [x, x + n) of row y inside
+  // the rectangle, `row` pointing at its first pixel, marking them drawn.
+  // On a tiled surface the spans outside the window lie in tiles (made on
+  // demand); a large rectangle about to be overwritten brings the window to
+  // it first.
+  template <class F>
+  void ForEachSpan(int x, int y, int w, int h, Access access, F&& f) {
+    SpansOf(x, y, w, h, access, [](void* c, Color* row, int px, int py, int n) { (*static_cast<F*>(c))(row, px, py, n); },
+            &f);
+  }
+
   int StoreX() const { return storeX_; }
   int StoreY() const { return storeY_; }
   int StoreW() const { return storeW_; }
@@ -141,6 +152,8 @@ class Surface {
     return x0 >= storeX_ && y0 >= storeY_ && x1 <= storeX_ + storeW_ && y1 <= storeY_ + storeH_;
   }
   void MarkDrawn(int x0, int y0, int x1, int y1);
+  using SpanFn = void (*)(void*, Color*, int, int, int);
+  void SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context);
   void MoveWindow(int x0, int y0, int x1, int y1, bool overwrite);
   void ReadTiledRow(int x, int y, int count, Color* out) const;
   // The part of the cover a rectangle touches (false when none).
