@@ -36,6 +36,14 @@ void WriteSheet(const std::filesystem::path& path) {
       p[0] = static_cast<uint8_t>(x * 7);
       p[1] = static_cast<uint8_t>(y * 5);
       p[2] = static_cast<uint8_t>((x / 32) * 20);
+      // The actors' cells as a game draws them: an opaque shape on black,
+      // its mask black there and white around it.
+      const int cell = x / 32, cx = x % 32 - 16, cy = y % 32 - 16;
+      if (cell <= 10 && y < 64) {
+        const bool opaque = cx * cx + cy * cy <= 13 * 13;
+        if (y < 32 && !opaque) p[0] = p[1] = p[2] = 0;
+        if (y >= 32) p[0] = p[1] = p[2] = opaque ? 0 : 255;
+      }
     }
   auto le = [](std::ofstream& o, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));

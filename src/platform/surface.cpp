@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 
@@ -143,6 +144,11 @@ struct TiledStore {
 
 void TiledStoreDelete::operator()(TiledStore* t) const { delete t; }
 
+uint64_t Surface::NextVersion() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Surface::Surface(const Surface& o)
     : fillColor(o.fillColor),
       background(o.background),
@@ -155,7 +161,20 @@ Surface::Surface(const Surface& o)
       pixels_(o.pixels_),
       source_(o.source_),
       tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
-Surface::Surface(Surface&&) noexcept = default;
+Surface::Surface(Surface&& o) noexcept
+    : fillColor(o.fillColor),
+      background(o.background),
+      width_(o.width_),
+      height_(o.height_),
+      storeX_(o.storeX_),
+      storeY_(o.storeY_),
+      storeW_(o.storeW_),
+      storeH_(o.storeH_),
+      pixels_(std::move(o.pixels_)),
+      source_(std::move(o.source_)),
+      tiles_(std::move(o.tiles_)) {
+  o.Changed();
+}
 Surface& Surface::operator=(const Surface& o) {
   if (this != &o) {
     Surface copy(o);
@@ -163,7 +182,23 @@ Surface& Surface::operator=(const Surface& o) {
   }
   return *this;
 }
-Surface& Surface::operator=(Surface&&) noexcept = default;
+Surface& Surface::operator=(Surface&& o) noexcept {
+  if (this == &o) return *this;
+  fillColor = o.fillColor;
+  background = o.background;
+  width_ = o.width_;
+  height_ = o.height_;
+  storeX_ = o.storeX_;
+  storeY_ = o.storeY_;
+  storeW_ = o.storeW_;
+  storeH_ = o.storeH_;
+  pixels_ = std::move(o.pixels_);
+  source_ = std::move(o.source_);
+  tiles_ = std::move(o.tiles_);
+  Changed();
+  o.Changed();
+  return *this;
+}
 Surface::~Surface() = default;
 
 size_t Surface::StoredBytes() const {
@@ -174,6 +209,7 @@ long Surface::EvictedTiles() const { return tiles_ ? tiles_->evictions : 0; }
 
 void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> evicted,
                        int evictedW, int evictedH, size_t maxTileBytes) {
+  Changed();
   auto t = std::make_unique<TiledStore>();
   t->coverW = std::max(0, coverW);
   t->coverH = std::max(0, coverH);
@@ -213,6 +249,7 @@ void Surface::MarkDrawn(int x0, int y0, int x1, int y1) {
 }
 
 void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
+  Changed();
   if (w <= 0 || h <= 0) return;
   int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
   if (!tiles_) {
@@ -336,6 +373,7 @@ void Surface::ReadTiledRow(int x, int y, int count, Color* out) const {
 }
 
 void Surface::Resize(int width, int height, Color bg) {
+  Changed();
   tiles_.reset();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
@@ -349,6 +387,7 @@ void Surface::Resize(int width, int height, Color bg) {
 }
 
 void Surface::SetArea(int width, int height, Color bg) {
+  Changed();
   tiles_.reset();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
@@ -360,6 +399,7 @@ void Surface::SetArea(int width, int height, Color bg) {
 }
 
 void Surface::SetStorageWindow(int x, int y, int w, int h, Color bg) {
+  Changed();
   tiles_.reset();
   int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
   int x1 = std::clamp(x + w, 0, width_), y1 = std::clamp(y + h, 0, height_);
@@ -373,6 +413,7 @@ void Surface::SetStorageWindow(int x, int y, int w, int h, Color bg) {
 }
 
 void Surface::MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard) {
+  Changed();
   tiles_.reset();
   int x0 = x, y0 = y, x1 = x + std::max(0, w), y1 = y + std::max(0, h);
   if (!beyondArea) {
@@ -408,6 +449,7 @@ void Surface::SetGenerator(RowGenerator generator) {
 }
 
 void Surface::SetSource(std::shared_ptr<RowSource> source) {
+  Changed();
   tiles_.reset();
   source_ = std::move(source);
   storeX_ = storeY_ = storeW_ = storeH_ = 0;
@@ -417,6 +459,7 @@ void Surface::SetSource(std::shared_ptr<RowSource> source) {
 
 Color* Surface::StoredPixel(int x, int y) {
   if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
+  Changed();
   if (tiles_) MarkDrawn(x, y, std::min(x + kTile, storeX_ + storeW_), y + 1);
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
@@ -432,6 +475,7 @@ Color Surface::Get(int x, int y) const {
 }
 
 void Surface::Set(int x, int y, Color c) {
+  Changed();
   if (tiles_) {
     ForEachSpan(x, y, 1, 1, Access::Overwrite, [c](Color* p, int, int, int) { *p = c; });
     return;

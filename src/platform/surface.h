@@ -132,10 +132,23 @@ class Surface {
   // Reads count pixels of row y from x into out; outside the surface black.
   void ReadRow(int x, int y, int count, Color* out) const;
   // Pointer to stored pixel (x, y), or nullptr when not stored.
+  // The stored pixel at (x, y) when the whole rectangle is stored in one
+  // piece (rows StoreW() apart), marked drawn; else nullptr.
+  Color* StoredRect(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0 || !WindowHolds(x, y, x + w, y + h)) return nullptr;
+    Changed();
+    if (tiles_) MarkDrawn(x, y, x + w, y + h);
+    return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
+  }
   // For a tiled surface, a write through it must stay inside one tile or
   // the next to the right.
   Color* StoredPixel(int x, int y);
   const Color* StoredPixel(int x, int y) const;
+
+  // Changes whenever the pixels may have changed, and differs between any
+  // two surfaces: what was computed from a surface's pixels is current while
+  // its version stays.
+  uint64_t Version() const { return version_; }
 
   Color fillColor = 0;  // the colour circles are filled with
   Color background = 0;
@@ -146,6 +159,10 @@ class Surface {
   std::vector<Color> pixels_;
   std::shared_ptr<RowSource> source_;
   std::unique_ptr<TiledStore, TiledStoreDelete> tiles_;
+  uint64_t version_ = NextVersion();
+
+  static uint64_t NextVersion();
+  void Changed() { version_ = NextVersion(); }
 
   friend struct TiledStore;
   bool WindowHolds(int x0, int y0, int x1, int y1) const {

@@ -268,8 +268,14 @@ TEST(DrawEquivalence, MenuChoicesOnALevelWithItsGoalFarFromItsStart) {
     std::vector<int> floor = inside;
     floor[4] = 1;
     floor[56] = 6;
+    // A ledge above the start with walkers pacing on it: while the hero is
+    // away they are drawn outside the view, and their trail shows when a
+    // menu choice brings him back.
+    std::vector<int> ledge = inside, walkers = inside;
+    for (int c = 1; c <= 12; ++c) ledge[c] = 2;
+    walkers[3] = walkers[8] = 5;
     spec.rows.push_back(lvtest::Cells(wall));
-    for (int r = 1; r < 12; ++r) spec.rows.push_back(lvtest::Cells(inside));
+    for (int r = 1; r < 12; ++r) spec.rows.push_back(lvtest::Cells(r == 9 ? walkers : r == 10 ? ledge : inside));
     spec.rows.push_back(lvtest::Cells(floor));
     spec.rows.push_back(lvtest::Cells(wall));
     spec.timeLimit = 400;
