@@ -149,6 +149,44 @@ uint64_t Surface::NextVersion() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Surface::Materialize() const {
+  const Surface* from = lazyFrom_;
+  if (!from) return;
+  from->lazyReader_ = nullptr;
+  lazyFrom_ = nullptr;
+  auto& px = const_cast<Surface*>(this)->pixels_;
+  for (int r = 0; r < storeH_ && !source_ && !tiles_; ++r)
+    from->ReadRow(lazyX_ + storeX_, lazyY_ + storeY_ + r, storeW_, &px[static_cast<size_t>(r) * storeW_]);
+}
+
+void Surface::ResolveReader() const {
+  Surface* reader = lazyReader_;
+  if (!reader) return;
+  if (lazyDroppable_) {
+    reader->lazyFrom_ = nullptr;
+    lazyReader_ = nullptr;
+  } else {
+    reader->Materialize();
+  }
+}
+
+void Surface::Unlink() {
+  if (lazyFrom_) lazyFrom_->lazyReader_ = nullptr;
+  lazyFrom_ = nullptr;
+}
+
+void Surface::ShowLazily(const Surface& from, int x, int y, bool droppable) {
+  Changed();
+  if (&from == this) return;
+  // One reader per source: an earlier one takes its copy now.
+  if (from.lazyReader_) from.ResolveReader();
+  lazyFrom_ = &from;
+  lazyX_ = x;
+  lazyY_ = y;
+  from.lazyReader_ = this;
+  from.lazyDroppable_ = droppable;
+}
+
 Surface::Surface(const Surface& o)
     : fillColor(o.fillColor),
       background(o.background),
@@ -160,8 +198,28 @@ Surface::Surface(const Surface& o)
       storeH_(o.storeH_),
       pixels_(o.pixels_),
       source_(o.source_),
-      tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
-Surface::Surface(Surface&& o) noexcept
+      tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {
+  if (o.lazyFrom_) {
+    // The copy shows what the original shows.
+    lazyFrom_ = o.lazyFrom_;
+    lazyX_ = o.lazyX_;
+    lazyY_ = o.lazyY_;
+    Surface* keep = lazyFrom_->lazyReader_;
+    lazyFrom_->lazyReader_ = this;
+    Materialize();
+    lazyFrom_ = nullptr;
+    o.lazyFrom_->lazyReader_ = keep;
+  }
+}
+Surface::Surface(Surface&& o) noexcept : Surface(Prepared(std::move(o)), 0) {}
+
+Surface&& Surface::Prepared(Surface&& o) noexcept {
+  o.ResolveReader();
+  o.Materialize();
+  return std::move(o);
+}
+
+Surface::Surface(Surface&& o, int) noexcept
     : fillColor(o.fillColor),
       background(o.background),
       width_(o.width_),
@@ -184,6 +242,10 @@ Surface& Surface::operator=(const Surface& o) {
 }
 Surface& Surface::operator=(Surface&& o) noexcept {
   if (this == &o) return *this;
+  ResolveReader();
+  Unlink();
+  o.ResolveReader();
+  o.Materialize();
   fillColor = o.fillColor;
   background = o.background;
   width_ = o.width_;
@@ -199,7 +261,10 @@ Surface& Surface::operator=(Surface&& o) noexcept {
   o.Changed();
   return *this;
 }
-Surface::~Surface() = default;
+Surface::~Surface() {
+  ResolveReader();
+  Unlink();
+}
 
 size_t Surface::StoredBytes() const {
   return pixels_.capacity() * sizeof(Color) + (tiles_ ? tiles_->Bytes() : 0);
@@ -464,6 +529,7 @@ Color* Surface::StoredPixel(int x, int y) {
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
 const Color* Surface::StoredPixel(int x, int y) const {
+  if (lazyFrom_) Materialize();
   if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
@@ -485,6 +551,7 @@ void Surface::Set(int x, int y, Color c) {
 
 void Surface::ReadRow(int x, int y, int count, Color* out) const {
   if (count <= 0) return;
+  if (lazyFrom_) Materialize();
   if (tiles_) {
     ReadTiledRow(x, y, count, out);
     return;

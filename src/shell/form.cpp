@@ -72,7 +72,9 @@ void CreateForm(Game& game) {
 }
 
 void PresentView(Game& game, int sx, int sy) {
-  BitBlt(game.form.Client, 0, 0, 224, 224, game.form.Picture1, sx, sy, RasterOp::SrcCopy);
+  // The copy is made when something reads the client (a window that shows
+  // it, a shot, a test); a headless run that takes no shots skips it.
+  game.form.Client.ShowLazily(game.form.Picture1, sx, sy, !game.form.clientReadLater);
   game.platform.window->Present(game.form.Client);
 }
 

@@ -23,6 +23,7 @@ struct Form1 {
   Surface Client{224, 224};         // the window's client area
   bool created = false;
   bool fullSizeLevel = false;       // plain surfaces storing every pixel (a reference for tests)
+  bool clientReadLater = true;      // false: only the window reads Client, when it is presented
 };
 
 // Facts about this run that the logic needs besides the shared record.

@@ -164,6 +164,10 @@ struct Recorded {
 class Capture : public lv::SessionObserver {
  public:
   explicit Capture(Recorded& r) : r_(r) {}
+  void BeginPass(Game& game) override {
+    SessionObserver::BeginPass(game);
+    game.form.clientReadLater = true;  // this observer reads it
+  }
   void EndPass(Game& game, int call, const std::optional<std::string>& failure) override {
     SessionObserver::EndPass(game, call, failure);
     uint64_t h = 1469598103934665603ull;
