@@ -83,6 +83,7 @@ TEST(CommandLine, UsageErrorsPrintOneLineThenTheUsage) {
       {{"--scale", "0"}, "leapvista: --scale: number out of range \"0\""},
       {{"--shot-frames", "9-3"}, "leapvista: --shot-frames: bad range \"9-3\""},
       {{"--seed"}, "leapvista: --seed needs a value"},
+      {{"--configure", "--headless"}, "leapvista: --configure opens a window: not with --headless"},
   };
   TempDir home;
   for (const auto& c : cases) {
