@@ -483,8 +483,22 @@ TEST(HostileWaves, NonWavesAreRefusedOnceAndTheDefaultSoundPlays) {
   MakeFifo(dir / "fifo.wav");
   fs::copy_file(Hostile("tune-2-31-ms.mid"), dir / "midi.wav");
   fs::create_symlink("/dev/zero", dir / "zero.wav");
+  {
+    // 2 MB of 8-bit mono at 4 kHz: nine minutes, which the mixer would hold
+    // as 90 MB (an 8 MB one took 800 MB and 8 s).
+    auto le = [](uint32_t v, int n) {
+      std::string out;
+      for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+      return out;
+    };
+    const uint32_t n = 2u << 20;
+    WriteText(dir / "long.wav", "RIFF" + le(36 + n, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(4000, 4) +
+                                    le(4000, 4) + le(1, 2) + le(8, 2) + "data" + le(n, 4) +
+                                    std::string(n, static_cast<char>(0x80)));
+  }
   const std::string names[] = {(dir / "fifo.wav").string(), (dir / "midi.wav").string(),
-                               (dir / "zero.wav").string(), "/dev/stdin", (dir / "nothing.wav").string()};
+                               (dir / "zero.wav").string(), "/dev/stdin", (dir / "nothing.wav").string(),
+                               (dir / "long.wav").string()};
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto audio = lv::MakeSdlAudio(lv::kDefaultSoundfont);
   fs::path errPath = dir / "err.txt";
@@ -518,6 +532,7 @@ TEST(HostileWaves, NonWavesAreRefusedOnceAndTheDefaultSoundPlays) {
   EXPECT_NE(err.find("zero.wav: not a regular file"), std::string::npos) << err;
   EXPECT_NE(err.find("/dev/stdin: not a regular file"), std::string::npos) << err;
   EXPECT_NE(err.find("nothing.wav: no such file"), std::string::npos) << err;
+  EXPECT_NE(err.find("long.wav: would take more than 64 MB as sound"), std::string::npos) << err;
 }
 
 // The checker reads as the player does and reports what it cannot read.
