@@ -17,6 +17,7 @@
 #include "content/load_game.h"
 #include "platform/headless/headless.h"
 #include "platform/midi.h"
+#include "platform/wave.h"
 #include "platform/picture.h"
 #include "services/draw.h"
 #include "shell/form.h"
@@ -141,34 +142,6 @@ bool CheckName(Report& report, const std::string& folder, const LoadRecord::Name
   return true;
 }
 
-uint32_t Le16(const std::string& b, size_t at) {
-  return static_cast<uint8_t>(b[at]) | (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8);
-}
-uint32_t Le32(const std::string& b, size_t at) { return Le16(b, at) | (Le16(b, at + 2) << 16); }
-
-// What keeps a file from playing as a wave sound, or nothing.
-std::optional<std::string> WaveFault(const std::string& b) {
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
-    return "not a wave file (no RIFF WAVE header)";
-  bool format = false;
-  size_t at = 12;
-  while (at + 8 <= b.size()) {
-    std::string id = b.substr(at, 4);
-    uint64_t size = Le32(b, at + 4);
-    at += 8;
-    if (id == "fmt ") {
-      if (size < 16 || at + 16 > b.size()) return "wave file with a cut-off format chunk";
-      if (Le16(b, at + 2) == 0 || Le32(b, at + 4) == 0) return "wave file with no channels or a sample rate of 0";
-      format = true;
-    } else if (id == "data") {
-      if (!format) return "wave file whose data come before its format chunk";
-      return std::nullopt;
-    }
-    at += size + (size & 1);
-  }
-  return format ? "wave file without a data chunk" : "wave file without a format chunk";
-}
-
 // The file's bytes as the player reads them, or nothing with the error
 // reported: one that cannot be read, or one past the player's bound.
 std::optional<std::string> ReadNamed(Report& report, const std::string& path, size_t limit, const char* kind) {
@@ -187,7 +160,10 @@ void CheckWave(Report& report, const std::string& folder, const LoadRecord::Name
   if (!CheckName(report, folder, n, at)) return;
   std::optional<std::string> bytes = ReadNamed(report, at.path, kWaveLimit, "a wave");
   if (!bytes) return;
-  if (auto fault = WaveFault(*bytes)) report.Error(at.path, 0, *fault);
+  if (auto fault = WaveFault(*bytes))
+    report.Error(at.path, 0, *fault);
+  else if (WaveMixerBytes(*bytes) > kWaveMixerLimit)
+    report.Error(at.path, 0, WaveTooLongText());
 }
 
 void CheckTune(Report& report, const std::string& folder, const LoadRecord::Name& n) {

@@ -142,6 +142,19 @@ void WriteSparse(const fs::path& p, const std::string& bytes, off_t size) {
 }
 
 
+// 2 MB of 8-bit mono at 4 kHz: nine minutes, which the mixer would hold as
+// 90 MB (an 8 MB one took 800 MB and 8 s).
+void WriteLongWave(const fs::path& p) {
+  auto le = [](uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const uint32_t n = 2u << 20;
+  WriteText(p, "RIFF" + le(36 + n, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(4000, 4) + le(4000, 4) +
+                   le(1, 2) + le(8, 2) + "data" + le(n, 4) + std::string(n, static_cast<char>(0x80)));
+}
+
 GameSpec Room(const std::string& title = "Test") {
   GameSpec spec;
   spec.title = title;
@@ -483,19 +496,7 @@ TEST(HostileWaves, NonWavesAreRefusedOnceAndTheDefaultSoundPlays) {
   MakeFifo(dir / "fifo.wav");
   fs::copy_file(Hostile("tune-2-31-ms.mid"), dir / "midi.wav");
   fs::create_symlink("/dev/zero", dir / "zero.wav");
-  {
-    // 2 MB of 8-bit mono at 4 kHz: nine minutes, which the mixer would hold
-    // as 90 MB (an 8 MB one took 800 MB and 8 s).
-    auto le = [](uint32_t v, int n) {
-      std::string out;
-      for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-      return out;
-    };
-    const uint32_t n = 2u << 20;
-    WriteText(dir / "long.wav", "RIFF" + le(36 + n, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(4000, 4) +
-                                    le(4000, 4) + le(1, 2) + le(8, 2) + "data" + le(n, 4) +
-                                    std::string(n, static_cast<char>(0x80)));
-  }
+  WriteLongWave(dir / "long.wav");
   const std::string names[] = {(dir / "fifo.wav").string(), (dir / "midi.wav").string(),
                                (dir / "zero.wav").string(), "/dev/stdin", (dir / "nothing.wav").string(),
                                (dir / "long.wav").string()};
@@ -541,7 +542,9 @@ TEST(HostileCheck, ReadErrorsAndUnplayableTunesAreReported) {
   GameSpec spec = Room();
   spec.music = "fifo.mid";
   spec.jump = "mem.wav";
+  spec.stomp = "long.wav";
   d.Write(spec);
+  WriteLongWave(d.games / "long.wav");
   MakeFifo(d.games / "fifo.mid");
   fs::create_symlink("/proc/self/mem", d.games / "mem.wav");
   GameDir t;
@@ -556,6 +559,7 @@ TEST(HostileCheck, ReadErrorsAndUnplayableTunesAreReported) {
     if (g == &d) {
       EXPECT_NE(m.out.find("fifo.mid: error: cannot read the file: not a regular file"), std::string::npos) << m.out;
       EXPECT_NE(m.out.find("mem.wav: error: cannot read the file: Input/output error"), std::string::npos) << m.out;
+      EXPECT_NE(m.out.find("long.wav: error: would take more than 64 MB as sound"), std::string::npos) << m.out;
     } else {
       EXPECT_NE(m.out.find("tune-2-31-ms.lvd:1: error: the tune"), std::string::npos) << m.out;
       EXPECT_NE(m.out.find("lasts 2147483648 ms"), std::string::npos) << m.out;

@@ -19,6 +19,7 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "platform/mci.h"
+#include "platform/wave.h"
 
 namespace lv {
 
@@ -340,43 +341,6 @@ void SdlAudio::MakeBeep() {
                             static_cast<Uint32>(beepSamples_.size() * sizeof(int16_t)));
 }
 
-uint32_t Le(const std::string& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-  return v;
-}
-
-// What the mixer would hold of a RIFF WAVE once converted to its own format,
-// from the format and data chunks: a small file of a low rate and few bits
-// grows a hundredfold (an 8 MB wave at 4 kHz took 800 MB and 8 s). An
-// estimate from above; 0 when the chunks are not found (the decoder then
-// refuses the file itself).
-uint64_t ConvertedBytes(const std::string& b) {
-  uint32_t rate = 0, channels = 0, bits = 0;
-  uint64_t data = 0;
-  bool haveFormat = false, haveData = false;
-  for (size_t at = 12; at + 8 <= b.size() && !haveData;) {
-    const uint64_t size = Le(b, at + 4, 4);
-    if (b.compare(at, 4, "fmt ") == 0 && at + 24 <= b.size()) {
-      channels = Le(b, at + 10, 2);
-      rate = Le(b, at + 12, 4);
-      bits = Le(b, at + 22, 2);
-      haveFormat = true;
-    } else if (b.compare(at, 4, "data") == 0) {
-      data = std::min<uint64_t>(size, b.size() - at - 8);
-      haveData = true;
-    }
-    at += 8 + size + (size & 1);
-  }
-  if (!haveFormat || !haveData || rate == 0 || channels == 0) return 0;
-  // Compressed formats hold at least 4 bits a sample.
-  const uint64_t frames = data * 8 / (std::max<uint32_t>(bits, 4) * channels);
-  return frames * kRate / rate * 4 + frames * 4;
-}
-
-// The most a wave may take in the mixer: six minutes of CD sound.
-constexpr uint64_t kWaveConvertedLimit = uint64_t{64} << 20;
-
 // A wave for the mixer, or null with `why`. Only a bounded regular file is
 // read, and only a RIFF WAVE reaches a decoder: the mixer would take a
 // MIDI, OGG or any other format it knows by its first bytes.
@@ -398,8 +362,8 @@ Mix_Chunk* LoadWave(const std::string& path, std::string& why) {
     why = "not a wave file (no RIFF WAVE header)";
     return nullptr;
   }
-  if (ConvertedBytes(b) > kWaveConvertedLimit) {
-    why = "would take more than " + SizeText(kWaveConvertedLimit) + " as sound (too long for its rate)";
+  if (WaveMixerBytes(b) > kWaveMixerLimit) {
+    why = WaveTooLongText();
     return nullptr;
   }
   // The chunk gets samples of its own: the bytes may go once it is made.
