@@ -62,6 +62,45 @@
   let gestureSeen = false;
 
   function hasFocus() { return document.hasFocus() && !document.hidden; }
+  // The game's eight keys as its settings name them now: jump, spare, left,
+  // right, down, up, pause, save.
+  function gameKeys() {
+    const out = [];
+    for (let i = 0; i < 8; ++i) out.push(Module._lv_web_game_key ? Module._lv_web_game_key(i) : 0);
+    return out;
+  }
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if ($('stage').requestFullscreen) $('stage').requestFullscreen();
+  }
+
+  // Gamepads (the standard layout), as the desktop maps its controllers:
+  // the pad and the left stick walk, A jumps, Start pauses, Y saves.
+  const padPressed = new Uint8Array(256);
+  let padWas = [];
+  function padControls() {
+    const k = gameKeys();
+    const [jump, , left, right, down, up, pause, save] = k;
+    const out = [];
+    for (const pad of (navigator.getGamepads ? navigator.getGamepads() : [])) {
+      if (!pad) continue;
+      const b = (i) => !!(pad.buttons[i] && pad.buttons[i].pressed);
+      const ax = pad.axes[0] || 0, ay = pad.axes[1] || 0, dead = 16000 / 32767;
+      if (b(14) || ax < -dead) out.push(left);
+      if (b(15) || ax > dead) out.push(right);
+      if (b(12) || ay < -dead) out.push(up);
+      if (b(13) || ay > dead) out.push(down);
+      if (b(0)) out.push(jump);
+      if (b(9)) out.push(pause);
+      if (b(3)) out.push(save);
+    }
+    return out.filter((v) => v > 0 && v < 256);
+  }
+  function pollPads() {
+    const now = padControls();
+    for (const v of now) if (!padWas.includes(v)) padPressed[v] = 1;
+    padWas = now;
+  }
 
   function onKey(e, down) {
     const keys = codeToKeys.get(e.code);
@@ -74,6 +113,11 @@
     }
     if ($('dialog').open || $('box').open) return;
     if (!e.ctrlKey && !e.metaKey) e.preventDefault();
+    if (down && !e.repeat) {
+      const k = gameKeys();
+      if (e.code === 'F11' && !k.includes(122)) toggleFullscreen();
+      if ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey && !k.includes(13) && !k.includes(18)) toggleFullscreen();
+    }
     if (down) {
       heldCodes.add(e.code);
       if (!e.repeat) for (const k of keys) pressed[k] = 1;
@@ -85,6 +129,7 @@
     heldCodes.clear();
     touchHeld.clear();
     pressed.fill(0);
+    padPressed.fill(0);
   }
   window.addEventListener('keydown', (e) => onKey(e, true));
   window.addEventListener('keyup', (e) => onKey(e, false));
@@ -489,18 +534,26 @@
       show() { $('player').hidden = false; },
       messages() {
         focusedAtMessages = hasFocus();
+        if (focusedAtMessages) pollPads();
         const c = closeRequest;
         closeRequest = false;
         return c ? 1 : 0;
       },
       focused() { return focusedAtMessages; },
       keyDown(vk) {
-        const latched = pressed[vk] === 1;
+        // Escape pauses and resumes where it is none of the game keys, as
+        // the pad's Start does: the query for the pause key sees it.
+        const k = gameKeys();
+        const escape = vk === k[6] && vk !== 27 && !k.includes(27);
+        const latched = pressed[vk] === 1 || padPressed[vk] === 1 || (escape && pressed[27] === 1);
         pressed[vk] = 0;
+        padPressed[vk] = 0;
+        if (escape) pressed[27] = 0;
         if (!focusedAtMessages) return false;
         if (touchHeld.has(vk)) return true;
         for (const c of keysToCodes.get(vk) || []) if (heldCodes.has(c)) return true;
-        return latched;
+        if (escape && heldCodes.has('Escape')) return true;
+        return latched || padControls().includes(vk);
       },
       present(rgba) {
         if (!ctx2d) { ctx2d = $('view').getContext('2d'); image = ctx2d.createImageData(224, 224); }
@@ -568,7 +621,7 @@
   async function main() {
     $('mute').addEventListener('change', (e) => setMute(e.target.checked));
     $('exit').addEventListener('click', () => { closeRequest = true; });
-    $('fullscreen').addEventListener('click', () => { $('stage').requestFullscreen && $('stage').requestFullscreen(); });
+    $('fullscreen').addEventListener('click', toggleFullscreen);
     document.addEventListener('fullscreenchange', fitCanvas);
     document.addEventListener('pointerdown', firstGesture);
     touchButtons();

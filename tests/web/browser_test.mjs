@@ -280,6 +280,29 @@ for (const g of games) {
   await page.close();
 }
 
+// --- A gamepad's A button decides as the jump key does ------------------------
+{
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  // A standard-layout pad whose buttons the test holds.
+  await page.evaluateOnNewDocument(() => {
+    window.testPad = {id: 'test pad', mapping: 'standard', connected: true, axes: [0, 0, 0, 0],
+                      buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+    navigator.getGamepads = () => [window.testPad];
+  });
+  await page.goto(base + 'index.html?game=games/demo/demo.lvd&seed=1&fresh=1');
+  await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
+  await page.click('#view');
+  await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
+  await page.evaluate(() => { window.testPad.buttons[0].pressed = true; });
+  await new Promise((r) => setTimeout(r, 150));
+  await page.evaluate(() => { window.testPad.buttons[0].pressed = false; });
+  await page.waitForFunction('window.leapvista.scene(window.leapvista.frame) !== 1', {timeout: 5000}).catch(() => {});
+  const scene = await page.evaluate(() => window.leapvista.scene(window.leapvista.frame));
+  check(scene === 3, `gamepad: A leaves the title into the stage (scene ${scene})`);
+  await page.close();
+}
+
 // --- A second tab of the page is refused: both would share the store ---------
 {
   const first = await openPage('?play&fresh=1');
