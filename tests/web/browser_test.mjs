@@ -277,6 +277,12 @@ for (const g of games) {
   await page.waitForFunction('window.leapvista.scene(window.leapvista.frame) !== 1', {timeout: 5000}).catch(() => {});
   const after = await page.evaluate(() => window.leapvista.scene(window.leapvista.frame));
   check(after !== 1, `keys: a real Space press leaves the title (scene ${after})`);
+  // Exit: the settings are written and the page goes back to the game list.
+  await Promise.all([page.waitForNavigation({timeout: 10000}).catch(() => {}), page.click('#exit')]);
+  await page.waitForFunction('document.querySelectorAll("#games li").length > 0', {timeout: 10000}).catch(() => {});
+  const list = await page.evaluate(() => !document.getElementById('list').hidden && location.search === '' &&
+                                         document.querySelectorAll('#games li').length);
+  check(list === 3, `exit: back to the list of the three games (${list})`);
   await page.close();
 }
 
