@@ -185,6 +185,25 @@ void BM_TracedPlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TracedPlayFrame);
 
+// One trace line alone, as the session writes it after a pass: built and
+// written to the file.
+void BM_TraceLine(benchmark::State& state) {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("lv-play-bench-line-" + std::to_string(::getpid()) + ".jsonl")).string();
+  {
+    BenchSession b(state, file.c_str());
+    b.Pass();
+    const long start = std::ftell(b.observer.trace);
+    for (auto _ : state) b.observer.EndPass(b.game, 3, std::nullopt);
+    state.counters["line_bytes"] = static_cast<double>(std::ftell(b.observer.trace) - start) /
+                                   static_cast<double>(state.iterations());
+    state.counters["actors"] = b.game.state.LastFlyer + b.game.state.LastWalker + 3;
+  }
+  std::remove(file.c_str());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TraceLine);
+
 // A crowded view: every flyer and walker the lists hold, placed in the view
 // square around the hero (clear of him) before each frame.
 void BM_CrowdedViewFrame(benchmark::State& state) {

@@ -1,62 +1,114 @@
 #include "app/trace.h"
 
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 
 #include "platform/png.h"
 
 namespace lv {
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 namespace {
 
-std::string Num(int64_t v) { return std::to_string(v); }
-
-// The shortest decimal that reads back as the same 32-bit float.
-std::string FloatText(float f) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, r.ptr);
+// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there
+// starts none (overlong forms, surrogates and code points past U+10FFFF
+// are not valid).
+size_t Utf8Length(const std::string& s, size_t i) {
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = at(i);
+  const size_t left = s.size() - i;
+  auto cont = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return k < left && at(i + k) >= lo && at(i + k) <= hi;
+  };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+  if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+  if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+  return 0;
 }
 
-std::string List(const std::vector<std::string>& items) {
-  std::string out = "[";
+void AppendJsonString(std::string& out, const std::string& s) {
+  static const char kHex[] = "0123456789abcdef";
+  static const char kHexUpper[] = "0123456789ABCDEF";
+  out += '"';
+  size_t i = 0;
+  while (i < s.size()) {
+    // Plain runs go in one piece.
+    size_t j = i;
+    while (j < s.size()) {
+      const auto c = static_cast<unsigned char>(s[j]);
+      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+      ++j;
+    }
+    out.append(s, i, j - i);
+    i = j;
+    if (i >= s.size()) break;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      if (const size_t n = Utf8Length(s, i)) {
+        out.append(s, i, n);
+        i += n;
+      } else {
+        // Not UTF-8: the byte itself, losslessly, as a lone low surrogate.
+        const char esc[6] = {'\\', 'u', 'D', 'C', kHexUpper[c >> 4], kHexUpper[c & 15]};
+        out.append(esc, 6);
+        ++i;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        out.append(esc, 6);
+      }
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+// A piece of a line built in place: numbers by std::to_chars, no
+// temporary strings.
+class Piece {
+ public:
+  template <size_t N>
+  Piece& operator<<(const char (&text)[N]) {
+    std::memcpy(p_, text, N - 1);
+    p_ += N - 1;
+    return *this;
+  }
+  Piece& operator<<(int64_t v) {
+    p_ = std::to_chars(p_, p_ + 24, v).ptr;
+    return *this;
+  }
+  // The shortest decimal that reads back as the same 32-bit float.
+  Piece& Float(float f) {
+    p_ = std::to_chars(p_, p_ + 48, f).ptr;
+    return *this;
+  }
+  void AppendTo(std::string& out) { out.append(buf_, p_); }
+
+ private:
+  char buf_[512];
+  char* p_ = buf_;
+};
+
+void List(std::string& out, const std::vector<std::string>& items) {
+  out += '[';
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
-    out += JsonString(items[i]);
+    AppendJsonString(out, items[i]);
   }
-  return out + "]";
+  out += ']';
 }
 
 int32_t GateOf(const GameState& s, int16_t key) {
@@ -65,34 +117,65 @@ int32_t GateOf(const GameState& s, int16_t key) {
 
 }  // namespace
 
-std::string TraceLine(const Game& game, int call, const std::optional<std::string>& failure) {
+std::string JsonString(const std::string& s) {
+  std::string out;
+  AppendJsonString(out, s);
+  return out;
+}
+
+void AppendTraceLine(std::string& o, const Game& game, int call, const std::optional<std::string>& failure) {
   const GameState& s = game.state;
-  std::string o;
-  o.reserve(512);
-  o += "{\"f\":" + Num(s.FrameCount) + ",\"call\":" + Num(call) + ",\"scene\":" + Num(s.Scene);
-  o += ",\"hero\":[" + Num(s.PlayerX) + "," + Num(s.PlayerY) + "," + Num(s.SpeedX) + "," + Num(s.SpeedY) + "," +
-       Num(s.Airborne) + "," + Num(s.Walking) + "," + Num(s.Facing) + "," + Num(s.Pose) + "," +
-       Num(s.PlayerFrame) + "]";
-  o += ",\"time\":" + Num(s.TimeLeft) + ",\"cursor\":" + Num(s.MenuCursor) + ",\"sound\":" + Num(s.SoundOn) +
-       ",\"music\":" + Num(s.MusicOn) + ",\"loaded\":" + Num(s.GameLoaded);
-  bool loaded = s.GameLoaded == 1;
-  o += ",\"flyers\":[";
+  using I = int64_t;
+  {
+    Piece p;
+    p << "{\"f\":" << I{s.FrameCount} << ",\"call\":" << I{call} << ",\"scene\":" << I{s.Scene} << ",\"hero\":["
+      << I{s.PlayerX} << "," << I{s.PlayerY} << "," << I{s.SpeedX} << "," << I{s.SpeedY} << "," << I{s.Airborne} << ","
+      << I{s.Walking} << "," << I{s.Facing} << "," << I{s.Pose} << "," << I{s.PlayerFrame} << "],\"time\":"
+      << I{s.TimeLeft} << ",\"cursor\":" << I{s.MenuCursor} << ",\"sound\":" << I{s.SoundOn} << ",\"music\":"
+      << I{s.MusicOn} << ",\"loaded\":" << I{s.GameLoaded} << ",\"flyers\":[";
+    p.AppendTo(o);
+  }
+  const bool loaded = s.GameLoaded == 1;
   if (loaded)
-    for (int i = 0; i <= s.LastFlyer && i < kMaxFlyers; ++i)
-      o += std::string(i ? ",[" : "[") + Num(s.FlyerX.v[i]) + "," + Num(s.FlyerY.v[i]) + "," +
-           Num(s.FlyerSpeedX.v[i]) + "," + Num(s.FlyerSpeedY.v[i]) + "," + Num(s.FlyerAlive.v[i]) + "]";
+    for (int i = 0; i <= s.LastFlyer && i < kMaxFlyers; ++i) {
+      Piece p;
+      if (i) p << ",";
+      p << "[" << I{s.FlyerX.v[i]} << "," << I{s.FlyerY.v[i]} << "," << I{s.FlyerSpeedX.v[i]} << ","
+        << I{s.FlyerSpeedY.v[i]} << "," << I{s.FlyerAlive.v[i]} << "]";
+      p.AppendTo(o);
+    }
   o += "],\"walkers\":[";
   if (loaded)
-    for (int i = 0; i <= s.LastWalker && i < kMaxWalkers; ++i)
-      o += std::string(i ? ",[" : "[") + Num(s.WalkerX.v[i]) + "," + Num(s.WalkerY.v[i]) + "," +
-           FloatText(s.WalkerSpeed.v[i]) + "," + Num(s.WalkerState.v[i]) + "," + Num(s.WalkerFacing.v[i]) + "]";
-  o += "],\"gate\":{\"jump\":" + Num(GateOf(s, s.KeyJump)) + ",\"up\":" + Num(GateOf(s, s.KeyUp)) +
-       ",\"down\":" + Num(GateOf(s, s.KeyDown)) + ",\"pause\":" + Num(GateOf(s, s.KeyPause)) + "}";
-  o += ",\"end\":[" + Num(s.EndFrame) + "," + Num(s.CurtainHalf) + "],\"notice\":" + Num(s.SaveNoticeUntil);
+    for (int i = 0; i <= s.LastWalker && i < kMaxWalkers; ++i) {
+      Piece p;
+      if (i) p << ",";
+      p << "[" << I{s.WalkerX.v[i]} << "," << I{s.WalkerY.v[i]} << ",";
+      p.Float(s.WalkerSpeed.v[i]) << "," << I{s.WalkerState.v[i]} << "," << I{s.WalkerFacing.v[i]} << "]";
+      p.AppendTo(o);
+    }
+  {
+    Piece p;
+    p << "],\"gate\":{\"jump\":" << I{GateOf(s, s.KeyJump)} << ",\"up\":" << I{GateOf(s, s.KeyUp)} << ",\"down\":"
+      << I{GateOf(s, s.KeyDown)} << ",\"pause\":" << I{GateOf(s, s.KeyPause)} << "},\"end\":[" << I{s.EndFrame} << ","
+      << I{s.CurtainHalf} << "],\"notice\":" << I{s.SaveNoticeUntil} << ",\"waves\":";
+    p.AppendTo(o);
+  }
   const PassLog& log = game.platform.log;
-  o += ",\"waves\":" + List(log.waves) + ",\"mci\":" + List(log.mci) + ",\"boxes\":" + List(log.boxes);
-  if (failure) o += ",\"fail\":" + JsonString(*failure);
-  o += "}";
+  List(o, log.waves);
+  o += ",\"mci\":";
+  List(o, log.mci);
+  o += ",\"boxes\":";
+  List(o, log.boxes);
+  if (failure) {
+    o += ",\"fail\":";
+    AppendJsonString(o, *failure);
+  }
+  o += '}';
+}
+
+std::string TraceLine(const Game& game, int call, const std::optional<std::string>& failure) {
+  std::string o;
+  AppendTraceLine(o, game, call, failure);
   return o;
 }
 
@@ -106,9 +189,10 @@ void SessionObserver::BeginPass(Game& game) {
 void SessionObserver::EndPass(Game& game, int call, const std::optional<std::string>& failure) {
   if (recorder) recorder->EndPass();
   if (trace) {
-    std::string line = TraceLine(game, call, failure);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), trace);
+    line_.clear();
+    AppendTraceLine(line_, game, call, failure);
+    line_ += '\n';
+    std::fwrite(line_.data(), 1, line_.size(), trace);
   }
   if (!shotsDir.empty() && (!shotFrames || shotFrames->Contains(game.state.FrameCount))) {
     char name[32];

@@ -12,10 +12,13 @@
 
 namespace lv {
 
-// One line of the trace for the pass just run.
+// One line of the trace for the pass just run (without its line end).
 std::string TraceLine(const Game& game, int call, const std::optional<std::string>& failure);
+// The same, appended to `out`.
+void AppendTraceLine(std::string& out, const Game& game, int call, const std::optional<std::string>& failure);
 
-// JSON string literal of a UTF-8 text.
+// JSON string literal of a text: UTF-8 as it is, each byte that is not part
+// of valid UTF-8 as \uDCXY (XY its value in hex), control characters escaped.
 std::string JsonString(const std::string& s);
 
 // Moves the headless script along, writes the trace and the shots.
@@ -29,6 +32,9 @@ class SessionObserver : public PassObserver {
 
   void BeginPass(Game& game) override;
   void EndPass(Game& game, int call, const std::optional<std::string>& failure) override;
+
+ private:
+  std::string line_;  // reused from line to line
 };
 
 }  // namespace lv
