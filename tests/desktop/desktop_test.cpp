@@ -59,6 +59,7 @@ class XServer {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   ~XServer() {
+    if (pid_ <= 0) return;  // kill(-1) would signal every process
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
@@ -306,17 +307,17 @@ TEST_F(Desktop, EscapePausesAndTheRecordingReplaysHeadless) {
   std::filesystem::copy(std::filesystem::path(lvtest::SourceDir()) / "games/demo", work / "demo");
   std::string game = (work / "demo/demo.lvd").string();
   auto rec = work / "rec.txt", desktopTrace = work / "desktop.jsonl";
-  // The window is found by its process: its caption becomes the game's
-  // title once the game is loaded. Keys sent before it has the focus would
-  // be lost.
-  std::string focus = "timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(getpid()) +
-                      " windowfocus --sync >/dev/null 2>&1";
-  std::thread typist([focus] {
-    std::system(focus.c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Start (chosen on release), then Escape in play.
-    std::system("xdotool key --delay 400 space Escape >/dev/null 2>&1");
-  });
+  // The window is found by its process (its caption becomes the game's
+  // title once the game is loaded) and focused before the keys: keys sent
+  // without the focus are lost.
+  std::string typing = "p=" + std::to_string(getpid()) + R"sh(; w=""
+    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
+    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; exit 1; }
+    for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
+    sleep 0.3
+    xdotool key --delay 400 space Escape)sh";
+  std::thread typist([typing] { std::system(typing.c_str()); });
   int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "200", "--seed", "5", "--record",
                            rec.string(), "--trace", desktopTrace.string(), game},
                           lvtest::PlayerExe());

@@ -86,7 +86,7 @@ box=$(wait_box 'Leapvista: already running') || fail "no box from the second lau
 close_box "$box"
 for i in $(seq 50); do kill -0 $spid 2>/dev/null || break; sleep 0.1; done
 kill -0 $spid 2>/dev/null && fail "the second launch did not end with its box"
-spid=""
+wait $spid; spid=""
 [ "$(cat "$work/second2.err")" = "leapvista: Leapvista is already running (it holds the lock $home/leapvista.lock)" ] \
   || fail "second launch line without a game"
 kill $ppid; wait $ppid; ppid=""

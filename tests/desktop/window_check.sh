@@ -34,5 +34,9 @@ name=$(xdotool getwindowname "$wid")
 [ "$name" = "Leapvista" ] || { echo "caption is '$name'"; exit 1; }
 for i in $(seq 100); do kill -0 $ppid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $ppid 2>/dev/null; then echo "the program did not end after the close request"; exit 1; fi
+# Reaped and forgotten: pids wrap quickly, and the exit trap must not hit
+# a process that took this one's number.
+wait $ppid
+ppid=""
 [ -f "$home/system/config.dat" ] || { echo "settings not written at close"; exit 1; }
 echo "window ok: $geom, '$name'"

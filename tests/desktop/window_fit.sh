@@ -53,6 +53,24 @@ finish() {
   wait $ppid
   ppid=""
 }
+# Waits up to five seconds for the client area to be "W H".
+settle_size() {
+  for i in $(seq 50); do
+    set -- "$1" $(geometry)
+    [ "$1" = "$2 $3" ] && return 0
+    sleep 0.1
+  done
+}
+# view_check, given a few tries: a busy machine redraws a resized window
+# late.
+view_settles() {
+  for i in $(seq 10); do
+    r=$(view_check "$1")
+    [ "$r" = ok ] && break
+    sleep 0.5
+  done
+  echo "$r"
+}
 # "W H X Y" of the client area, X and Y on the screen.
 geometry() {
   xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -88,7 +106,7 @@ set -- $(geometry)
 [ "$3" -ge 0 ] && [ "$4" -ge 0 ] && [ $(($3 + $1)) -le 1280 ] && [ $(($4 + $2)) -le 1024 ] || fail "off screen at $3,$4"
 dx=$(($3 + $1 / 2 - 640)); dy=$(($4 + $2 / 2 - 512))
 [ ${dx#-} -le 40 ] && [ ${dy#-} -le 40 ] || fail "not centred: centre off by $dx,$dy"
-r=$(view_check 3); [ "$r" = ok ] || fail "scale 3 view: $r"
+r=$(view_settles 3); [ "$r" = ok ] || fail "scale 3 view: $r"
 finish
 [ -s "$work/err" ] && fail "an ordinary run wrote to stderr"
 grep -qx 'scale 3' "$home/system/window.txt" || fail "scale 3 not remembered"
@@ -105,10 +123,10 @@ finish
 rm -f "$home/system/window.txt"
 start 120 --scale 2
 xdotool windowsize "$wid" 1000 1000
-sleep 0.7
+settle_size "1000 1000"
 set -- $(geometry)
 [ "$1 $2" = "1000 1000" ] || fail "window not resized: $1 x $2"
-r=$(view_check 4); [ "$r" = ok ] || fail "resized view: $r"
+r=$(view_settles 4); [ "$r" = ok ] || fail "resized view: $r"
 finish
 grep -qx 'scale 4' "$home/system/window.txt" || fail "resized scale not remembered: $(cat "$home/system/window.txt")"
 
@@ -119,7 +137,7 @@ set -- $(geometry)
 [ "$1 $2" = "896 896" ] || fail "remembered scale 4 gave $1 x $2"
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
 xdotool key --window "$wid" F11
-sleep 0.7
+settle_size "1280 1024"
 set -- $(geometry)
 [ "$1 $2" = "1280 1024" ] || fail "F11 gave $1 x $2"
 finish
@@ -127,7 +145,7 @@ grep -qx 'fullscreen 1' "$home/system/window.txt" || fail "fullscreen not rememb
 start 60
 set -- $(geometry)
 [ "$1 $2" = "1280 1024" ] || fail "remembered fullscreen gave $1 x $2"
-r=$(view_check 4); [ "$r" = ok ] || fail "fullscreen view: $r"
+r=$(view_settles 4); [ "$r" = ok ] || fail "fullscreen view: $r"
 finish
 
 # 5. Sound left to the player's own choice of drivers: whatever the machine
