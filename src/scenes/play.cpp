@@ -109,12 +109,6 @@ void DrawFrame(Game& game) {
 
 }  // namespace
 
-bool Near16(int16_t a, int16_t b, int16_t n) {
-  const int16_t hi = Add16(b, n);
-  const int16_t lo = Sub16(b, n);
-  return a < hi && a > lo;
-}
-
 // Every step runs in every frame; a step that assigns Scene does not end the
 // frame, and the last assignment stands.
 void PlayLoop(Game& game) {

@@ -1,5 +1,6 @@
 #pragma once
 // The steps of one play frame, in the units that hold them.
+#include "base/checked.h"
 #include "shell/game.h"
 
 namespace lv {
@@ -12,6 +13,10 @@ void MoveWalkers(Game& game);
 void TestTileEvents(Game& game);
 
 // a < b + n and a > b - n, each side in 16 bits as the game computes it.
-bool Near16(int16_t a, int16_t b, int16_t n);
+inline bool Near16(int16_t a, int16_t b, int16_t n) {
+  const int16_t hi = Add16(b, n);
+  const int16_t lo = Sub16(b, n);
+  return a < hi && a > lo;
+}
 
 }  // namespace lv
