@@ -408,6 +408,10 @@ int main(int argc, char** argv) {
               ours / sdl);
   std::printf("peer, SDL2 blits without the window blit:    %8.0f frames/s (ours %.2f x the peer)\n", sdlBare,
               ours / sdlBare);
+  // SDL encodes a surface's runs at its first blit: by now they are.
+  std::printf("peer: sprites %s RLE, view pitch %d bytes (%s 16)\n",
+              (peer.sprites[7]->flags & SDL_RLEACCEL) ? "with" : "WITHOUT", peer.view->pitch,
+              peer.view->pitch % 16 ? "not a multiple of" : "A MULTIPLE OF");
   std::fflush(stdout);
   long mb = PeakMemoryChild();
   if (mb < 0) std::printf("peak memory: the child process failed\n");
