@@ -211,28 +211,7 @@ Surface::Surface(const Surface& o)
     o.lazyFrom_->lazyReader_ = keep;
   }
 }
-Surface::Surface(Surface&& o) noexcept : Surface(Prepared(std::move(o)), 0) {}
-
-Surface&& Surface::Prepared(Surface&& o) noexcept {
-  o.ResolveReader();
-  o.Materialize();
-  return std::move(o);
-}
-
-Surface::Surface(Surface&& o, int) noexcept
-    : fillColor(o.fillColor),
-      background(o.background),
-      width_(o.width_),
-      height_(o.height_),
-      storeX_(o.storeX_),
-      storeY_(o.storeY_),
-      storeW_(o.storeW_),
-      storeH_(o.storeH_),
-      pixels_(std::move(o.pixels_)),
-      source_(std::move(o.source_)),
-      tiles_(std::move(o.tiles_)) {
-  o.Changed();
-}
+Surface::Surface(Surface&& o) noexcept { *this = std::move(o); }
 Surface& Surface::operator=(const Surface& o) {
   if (this != &o) {
     Surface copy(o);

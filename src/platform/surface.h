@@ -182,8 +182,6 @@ class Surface {
   void Materialize() const;
   void ResolveReader() const;
   void Unlink();
-  static Surface&& Prepared(Surface&& o) noexcept;
-  Surface(Surface&& o, int) noexcept;
 
   friend struct TiledStore;
   bool WindowHolds(int x0, int y0, int x1, int y1) const {
