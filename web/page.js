@@ -601,7 +601,9 @@
           args.push('--input', '/input.txt');
         }
         if (options.shots) args.push('--shots', '/shots', '--shot-frames', options.shots);
-        if (options.game) args.push(options.game.replace(/^\/+/, ''));
+        // "/develop" is the developer mode's switch, as on the command line;
+        // a game path is relative to the page.
+        if (options.game) args.push(options.game === '/develop' ? '/develop' : options.game.replace(/^\/+/, ''));
         try {
           const g = await fetch('glyphs.bin');
           if (g.ok) Module.FS.writeFile('/program/glyphs.bin', new Uint8Array(await g.arrayBuffer()));

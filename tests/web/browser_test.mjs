@@ -286,6 +286,22 @@ for (const g of games) {
   await page.close();
 }
 
+// --- The "/develop" box is a page dialog, and the game waits for its OK --------
+{
+  const page = await openPage('?game=/develop&fresh=1');
+  const shown = await page.waitForFunction('document.getElementById("box").open', {timeout: 30000}).then(() => true, () => false);
+  const text = await page.evaluate(() => document.getElementById('box-text').textContent);
+  const frameBefore = await page.evaluate(() => window.leapvista.frame);
+  await new Promise((r) => setTimeout(r, 300));
+  const stillBefore = await page.evaluate(() => window.leapvista.frame);
+  check(shown && text === '開発者向けモードで起動しています。' && stillBefore === frameBefore && frameBefore < 0,
+        `develop: the box shows on the page ("${text}") and start-up waits for it`);
+  await page.click('#box-ok');
+  const ran = await page.waitForFunction('window.leapvista.frame > 5', {timeout: 10000}).then(() => true, () => false);
+  check(ran, 'develop: after OK the title runs');
+  await page.close();
+}
+
 // --- A gamepad's A button decides as the jump key does ------------------------
 {
   const page = await browser.newPage();
