@@ -64,11 +64,10 @@
   function hasFocus() { return document.hasFocus() && !document.hidden; }
   // The game's eight keys as its settings name them now: jump, spare, left,
   // right, down, up, pause, save.
-  function gameKeys() {
-    const out = [];
-    for (let i = 0; i < 8; ++i) out.push(Module._lv_web_game_key ? Module._lv_web_game_key(i) : 0);
-    return out;
-  }
+  // The program tells them after every pass: nothing calls into it while it
+  // waits.
+  let currentKeys = [0, 0, 0, 0, 0, 0, 0, 0];
+  function gameKeys() { return currentKeys; }
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if ($('stage').requestFullscreen) $('stage').requestFullscreen();
@@ -255,9 +254,21 @@
       syncStore();
     }
   }
+  // The settings as the program's record holds them after its last pass:
+  // written here, whole then renamed into place, when the page is hidden or
+  // closed, as the desktop writes them at its close request.
+  let settingsFile = null;
   function writeSettingsNow() {
-    if (!Module._lv_web_write_settings || !running) return;
-    Module._lv_web_write_settings();
+    if (!settingsFile || !running) return;
+    const FS = Module.FS;
+    try {
+      const tmp = settingsFile.path + '.tmp';
+      FS.writeFile(tmp, settingsFile.text);
+      FS.rename(tmp, settingsFile.path);
+    } catch (e) {
+      console.error('leapvista: settings not written: ' + e);
+      return;
+    }
     syncStore();
   }
   window.addEventListener('pagehide', writeSettingsNow);
@@ -466,13 +477,12 @@
       const down = (e) => {
         e.preventDefault();
         firstGesture();
-        const k = Module._lv_web_game_key ? Module._lv_web_game_key(i) : 0;
+        const k = gameKeys()[i];
         if (k) { touchHeld.add(k); pressed[k] = 1; }
       };
       const up = (e) => {
         e.preventDefault();
-        const k = Module._lv_web_game_key ? Module._lv_web_game_key(i) : 0;
-        touchHeld.delete(k);
+        touchHeld.delete(gameKeys()[i]);
       };
       b.addEventListener('pointerdown', down);
       b.addEventListener('pointerup', up);
@@ -567,6 +577,8 @@
       messageBox,
       openFile,
       frameSleep,
+      settings(path, text) { settingsFile = {path, text}; },
+      gameKeys(keys) { currentKeys = keys; },
       pass(frame, scene, loaded, done) {
         api.frame = frame;
         api.loaded = loaded;

@@ -25,9 +25,13 @@ try {
   console.log('SKIP: npm puppeteer-core is not installed (run npm ci in the source folder)');
   process.exit(77);
 }
-const chromium = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p));
-if (!chromium) {
-  console.log('SKIP: Chromium is not installed (tools/install-deps.sh installs it)');
+// Chromium by default; LV_TEST_BROWSER=firefox plays the same checks in
+// Debian's Firefox ESR (through WebDriver BiDi).
+const firefox = process.env.LV_TEST_BROWSER === 'firefox';
+const candidates = firefox ? ['/usr/bin/firefox-esr', '/usr/bin/firefox'] : ['/usr/bin/chromium', '/usr/bin/chromium-browser'];
+const executable = candidates.find((p) => fs.existsSync(p));
+if (!executable) {
+  console.log(`SKIP: ${firefox ? 'Firefox' : 'Chromium'} is not installed (tools/install-deps.sh installs Chromium)`);
   process.exit(77);
 }
 
@@ -159,24 +163,30 @@ const server = http.createServer((req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-chromium-'));
-const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--mute-audio', `--user-data-dir=${profile}`,
-              '--autoplay-policy=no-user-gesture-required'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-browser-'));
 let browser;
 try {
-  browser = await puppeteer.launch({executablePath: chromium, args, headless: true, protocolTimeout: 120000});
+  if (firefox) {
+    browser = await puppeteer.launch({browser: 'firefox', executablePath: executable, headless: true, userDataDir: profile,
+                                      protocolTimeout: 120000,
+                                      extraPrefsFirefox: {'media.autoplay.default': 0, 'media.volume_scale': '0.0'}});
+  } else {
+    const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', '--mute-audio', `--user-data-dir=${profile}`,
+                  '--autoplay-policy=no-user-gesture-required'];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({executablePath: executable, args, headless: true, protocolTimeout: 120000});
+  }
 } catch (e) {
-  console.log('SKIP: Chromium did not start: ' + e.message.split('\n')[0]);
+  console.log(`SKIP: ${path.basename(executable)} did not start: ` + e.message.split('\n')[0]);
   server.close();
   process.exit(77);
 }
 
 async function openPage(query) {
   const page = await browser.newPage();
-  page.on('pageerror', (e) => console.log('page error: ' + e.message));
-  page.on('console', (m) => { if (m.type() === 'error') console.log('page: ' + m.text()); });
+  page.on('pageerror', (e) => console.log(`page error (${query}): ` + e.message));
+  page.on('console', (m) => { if (m.type() === 'error') console.log(`page (${query}): ` + m.text()); });
   await page.goto(base + 'index.html' + query);
   return page;
 }
@@ -271,9 +281,9 @@ for (const g of games) {
   const before = await page.evaluate(() => window.leapvista.scene(window.leapvista.frame));
   check(before === 1, `keys: on the title (scene ${before})`);
   // Space decides the menu's first line (Start) when it comes up.
-  await page.keyboard.down('Space');
+  await page.keyboard.down(' ');
   await new Promise((r) => setTimeout(r, 120));
-  await page.keyboard.up('Space');
+  await page.keyboard.up(' ');
   await page.waitForFunction('window.leapvista.scene(window.leapvista.frame) !== 1', {timeout: 5000}).catch(() => {});
   const after = await page.evaluate(() => window.leapvista.scene(window.leapvista.frame));
   check(after !== 1, `keys: a real Space press leaves the title (scene ${after})`);
@@ -305,7 +315,7 @@ for (const g of games) {
 // --- A gamepad's A button decides as the jump key does ------------------------
 {
   const page = await browser.newPage();
-  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  page.on('pageerror', (e) => console.log('page error (gamepad): ' + e.message));
   // A standard-layout pad whose buttons the test holds.
   await page.evaluateOnNewDocument(() => {
     window.testPad = {id: 'test pad', mapping: 'standard', connected: true, axes: [0, 0, 0, 0],
@@ -369,6 +379,28 @@ for (const g of games) {
   await page.close();
 }
 
+// --- The settings are written when the page is hidden ------------------------
+{
+  const page = await openPage('?game=games/demo/demo.lvd&seed=1&input=tests/web/settings_only.txt&fast=1&fresh=1');
+  await page.waitForFunction('window.leapvista.frame > 300', {timeout: 30000});
+  const before = await page.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat')));
+  // Another tab in front hides this one.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const hidden = await page.waitForFunction('document.hidden', {timeout: 5000}).then(() => true, () => false);
+  await new Promise((r) => setTimeout(r, 500));
+  const after = await page.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat')));
+  check(hidden && before.startsWith('#TRUE#') && after.startsWith('#FALSE#'),
+        `hidden: the settings are written when the page is hidden ("${before.trim()}" then "${after.trim()}")`);
+  await other.close();
+  await page.close();
+  const again = await openPage('?play');
+  await again.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const stored = await again.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat')));
+  check(stored.startsWith('#FALSE#'), `hidden: and they are in the store for the next page ("${stored.trim()}")`);
+  await again.close();
+}
+
 // --- Open: a .zip (names in CP932), a folder of loose files, a damaged zip ---
 {
   // A zip of games/sky inside a folder with a Japanese name, its entries
@@ -391,7 +423,7 @@ for (const g of games) {
   async function openDialog(page) {
     await page.click('#view');
     await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
-    for (const k of ['ArrowDown', 'ArrowDown', 'Space']) {
+    for (const k of ['ArrowDown', 'ArrowDown', ' ']) {
       await page.keyboard.down(k);
       await new Promise((r) => setTimeout(r, 80));
       await page.keyboard.up(k);
@@ -399,7 +431,9 @@ for (const g of games) {
     }
     await page.waitForFunction('document.getElementById("dialog").open', {timeout: 10000});
   }
-  const cases = [['a .zip', '#dialog-zip', [zipFile]], ['a folder', '#dialog-folder', [path.join(sourceDir, 'games/sky')]]];
+  const cases = [['a .zip', '#dialog-zip', [zipFile]]];
+  // Firefox's remote protocol cannot hand a folder to an input.
+  if (!firefox) cases.push(['a folder', '#dialog-folder', [path.join(sourceDir, 'games/sky')]]);
   for (const [what, input, files] of cases) {
     const page = await openPage('?play&fresh=1');
     try {

@@ -59,7 +59,7 @@ set_target_properties(leapvista PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY
 target_link_options(leapvista PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=_main,_lv_web_write_settings,_lv_web_game_key,_malloc,_free"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/games@/games"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system"

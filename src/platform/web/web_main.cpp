@@ -26,6 +26,17 @@ EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done), {
   Module.lvPage.pass(frame, scene, loaded != 0, done != 0);
 });
 EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
+// The settings file's path and text as the record holds them now, and the
+// game's eight keys: the page writes the file itself when it is hidden or
+// closed, and its touch buttons press the keys, without calling in here
+// while the program waits (the waiting program's stack is not to be
+// disturbed).
+EM_JS(void, lv_js_settings, (const char* path, const char* text), {
+  Module.lvPage.settings(UTF8ToString(path), UTF8ToString(text));
+});
+EM_JS(void, lv_js_game_keys, (int jump, int spare, int left, int right, int down, int up, int pause, int save), {
+  Module.lvPage.gameKeys([jump, spare, left, right, down, up, pause, save]);
+});
 // clang-format on
 
 namespace lv {
@@ -40,6 +51,7 @@ class WebObserver : public PassObserver {
   std::string shotsDir;
   FrameRanges shotFrames;
   int64_t doneAt = -1;  // the FrameCount after which the run is through
+  std::string settings_;
 
   void BeginPass(Game& game) override { WebBeginPass(*web, game.state.FrameCount); }
   void EndPass(Game& game, int, const std::optional<std::string>&) override {
@@ -58,11 +70,16 @@ class WebObserver : public PassObserver {
       std::string err = WriteFileAtomic(shotsDir + name, rgb);
       if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
     }
+    const GameState& st = game.state;
+    lv_js_game_keys(st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave);
+    std::string text = SettingsText(st);
+    if (text != settings_) {
+      settings_ = text;
+      lv_js_settings(SettingsPath(game.env.home).string().c_str(), text.c_str());
+    }
     lv_js_pass(static_cast<int>(f), game.state.Scene, game.state.GameLoaded != 0 ? 1 : 0, doneAt >= 0 && f >= doneAt ? 1 : 0);
   }
 };
-
-Game* g_game = nullptr;  // for the page's settings write at pagehide
 
 int RunWeb(const std::vector<std::string>& args) {
   CommandLineOptions o;
@@ -115,44 +132,13 @@ int RunWeb(const std::vector<std::string>& args) {
   mo.observer = &observer;
   // The page's Web Lock keeps a second tab out.
   mo.singleInstance = false;
-  g_game = &game;
   int status = Main(game, mo);
-  g_game = nullptr;
   return status;
 }
 
 }  // namespace
 
 }  // namespace lv
-
-extern "C" {
-
-// The page is being hidden or closed: the settings are written as at the
-// desktop's close request (the page then stores them).
-EMSCRIPTEN_KEEPALIVE void lv_web_write_settings() {
-  if (!lv::g_game) return;
-  try {
-    lv::Game& game = *lv::g_game;
-    auto path = lv::SettingsPath(game.env.home);
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::string err = lv::WriteFileAtomic(path, lv::SettingsText(game.state));
-    if (!err.empty()) std::fprintf(stderr, "leapvista: settings not written: %s\n", err.c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "leapvista: settings not written: %s\n", e.what());
-  }
-}
-
-// The game's eight keys (jump, spare, left, right, down, up, pause, save) as
-// the settings hold them now, for the page's touch buttons; 0 before start.
-EMSCRIPTEN_KEEPALIVE int lv_web_game_key(int i) {
-  if (!lv::g_game) return 0;
-  const lv::GameState& s = lv::g_game->state;
-  const int16_t keys[] = {s.KeyJump, s.KeySpare, s.KeyLeft, s.KeyRight, s.KeyDown, s.KeyUp, s.KeyPause, s.KeySave};
-  return i >= 0 && i < 8 ? keys[i] : 0;
-}
-
-}
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
