@@ -14,11 +14,9 @@ tmp=$(mktemp -d)
 xpid=""
 ppid=""
 trap 'kill $xpid $ppid 2>/dev/null; rm -rf "$tmp"' EXIT
-# Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xpid=$!
-for i in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-disp=":$(cat "$tmp/display")"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768x24 "$tmp" || exit 1
+disp="$DISPLAY"
 export DISPLAY="$disp"
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -35,25 +36,50 @@ bool Have(const char* tool) {
 // One virtual X server for the whole suite of this file.
 class XServer {
  public:
+  // A random high number, tried again when taken (see xvfb.sh: a server
+  // in another mount namespace can hold a number's abstract socket without
+  // a lock file here; Xvfb then takes the number and clients reach the
+  // other server).
   XServer() {
-    // Xvfb picks a free display itself and writes its number: a fixed or
-    // guessed number can meet another server (another test, another user).
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    char log[] = "/tmp/lvxvfb-XXXXXX";
+    int logFd = mkstemp(log);
+    for (int attempt = 0; attempt < 8 && logFd >= 0; ++attempt) {
+      std::string display = ":" + std::to_string(2000 + pick() % 20000);
+      int fds[2];
+      if (pipe(fds) != 0) break;
+      if (ftruncate(logFd, 0) != 0) break;
+      pid_ = fork();
+      if (pid_ == 0) {
+        close(fds[0]);
+        dup2(logFd, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      close(fds[1]);
+      std::string ready;
+      char c;
+      while (read(fds[0], &c, 1) == 1 && c != '\n') ready += c;  // the number, once it accepts clients
       close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
+      std::string written;
+      char buf[512];
+      ssize_t n;
+      while ((n = pread(logFd, buf, sizeof buf, static_cast<off_t>(written.size()))) > 0) written.append(buf, n);
+      if (!ready.empty() && written.find("already running") == std::string::npos) {
+        display_ = display;
+        break;
+      }
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    display_ = ":" + number;
+    if (logFd >= 0) {
+      close(logFd);
+      unlink(log);
+    }
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -83,7 +109,7 @@ class Hook : public lv::PassObserver {
 };
 
 void FocusOurWindow() {
-  std::system("xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1");
+  std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1");
 }
 
 void PushKey(SDL_Scancode sc, Uint16 mod = 0) {
@@ -307,12 +333,12 @@ TEST_F(Desktop, EscapePausesAndTheRecordingReplaysHeadless) {
   std::filesystem::copy(std::filesystem::path(lvtest::SourceDir()) / "games/demo", work / "demo");
   std::string game = (work / "demo/demo.lvd").string();
   auto rec = work / "rec.txt", desktopTrace = work / "desktop.jsonl";
-  // The window is found by its process (its caption becomes the game's
+  // The window is found by its process or by either caption (the game's
   // title once the game is loaded) and focused before the keys: keys sent
   // without the focus are lost.
   std::string typing = "p=" + std::to_string(getpid()) + R"sh(; w=""
-    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
-    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; exit 1; }
+    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
+    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; xwininfo -root -tree >&2; exit 1; }
     for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
     sleep 0.3

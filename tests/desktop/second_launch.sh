@@ -17,11 +17,9 @@ printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
 cp -r "$games/demo" "$work/demo"
 xpid=""; ppid=""; spid=""
 trap 'kill -9 $spid 2>/dev/null; kill $ppid $xpid 2>/dev/null; rm -rf "$work"' EXIT
-# Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-disp=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768x24 "$work" || exit 1
+disp="$DISPLAY"
 export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 unset WAYLAND_DISPLAY
 for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done

@@ -9,11 +9,9 @@ command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb not installed: skipped"; exit 77
 command -v xdotool >/dev/null 2>&1 || { echo "xdotool not installed: skipped"; exit 77; }
 home=$(mktemp -d)
 trap 'kill $xpid $ppid 2>/dev/null; rm -rf "$home"' EXIT
-# Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
-xpid=$!
-for i in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.05; done
-disp=":$(cat "$home/display")"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768x24 "$home" || exit 1
+disp="$DISPLAY"
 export DISPLAY="$disp"
 for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 # About three seconds of frames, then the close request --frames makes.

@@ -18,11 +18,9 @@ printf '#FALSE#,#TRUE#,90,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
 cp "$home/system/config.dat" "$work/config.orig"
 xpid=""; wpid=""; ppid=""
 trap 'kill $ppid $wpid $xpid 2>/dev/null; rm -rf "$work"' EXIT
-# Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-disp=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1280x1024x24 "$work" || exit 1
+disp="$DISPLAY"
 export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 unset WAYLAND_DISPLAY
 for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
@@ -80,7 +78,7 @@ geometry() {
 # scale block of the view is one colour.
 view_check() {
   geometry >"$work/geom"
-  import -window "$wid" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null || fail "cannot capture the window"
+  timeout 10 import -window "$wid" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null || fail "cannot capture the window"
   python3 - "$work/shot.rgb" "$1" $(cat "$work/geom") <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()
@@ -135,7 +133,7 @@ grep -qx 'scale 4' "$home/system/window.txt" || fail "resized scale not remember
 start 120
 set -- $(geometry)
 [ "$1 $2" = "896 896" ] || fail "remembered scale 4 gave $1 x $2"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
 xdotool key --window "$wid" F11
 settle_size "1280 1024"
 set -- $(geometry)
