@@ -13,11 +13,8 @@ xpid=""
 ppid=""
 trap 'kill $xpid $ppid 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "$1"; cat "$tmp/err.txt" 2>/dev/null; exit 1; }
-# Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xpid=$!
-for i in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$tmp/display")"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768x24 "$tmp" || exit 1
 unset WAYLAND_DISPLAY
 for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 home="$tmp/home"
