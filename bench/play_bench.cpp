@@ -115,6 +115,8 @@ struct BenchSession {
     if (traceFile) {
       platform.logEnabled = true;
       observer.trace = std::fopen(traceFile, "w");
+      // As the player opens its trace file.
+      if (observer.trace) std::setvbuf(observer.trace, nullptr, _IOFBF, size_t{1} << 16);
     }
     game.env.home = dir;
     game.env.headless = true;

@@ -221,6 +221,8 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
       return 1;
     }
   }
+  // Lines of a few KB each: a larger buffer spares a write call per line.
+  if (trace && trace != stdout) std::setvbuf(trace, nullptr, _IOFBF, size_t{1} << 16);
   observer.trace = trace;
   if (o.shots) {
     std::error_code ec;
