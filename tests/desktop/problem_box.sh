@@ -2,7 +2,7 @@
 # A game that fails to load on the desktop shows its reason in a box of its
 # own above the window (and on stderr); the player goes on when it is
 # closed. The headless run of the same game writes the line only: no box in
-# its trace. Skips (77) without Xvfb, xdotool or xwininfo.
+# its trace. A screenshot that cannot be written is told once. Skips (77) without Xvfb, xdotool or xwininfo.
 set -u
 exe="$1"
 games="$2"
@@ -61,4 +61,40 @@ passes = [json.loads(l) for l in open(sys.argv[1])]
 assert len(passes) == 20 and passes[0]["f"] == 100
 assert all(p["boxes"] == [] and p["loaded"] == 0 for p in passes)
 PY
-echo "failed load: box shown and closed, one stderr line, no box in the headless trace"
+
+# A screenshot folder that cannot be made (a file stands there): the first
+# F12 shows the reason, the next ones add nothing until a shot succeeds.
+home2="$work/home2"
+mkdir -p "$home2/system"
+cp "$home/system/config.dat" "$home2/system/"
+echo "a file" >"$home2/screenshots"
+SDL_NO_SIGNAL_HANDLERS=1 "$exe" --home "$home2" --scale 1 --frames 400 2>"$work/err" &
+ppid=$!
+wid=""
+for i in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --name '^Leapvista$' 2>/dev/null | head -n 1)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window"
+boxes() { xwininfo -root -tree 2>/dev/null | grep -F '"Leapvista: a problem"' | awk '{print $1}'; }
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool key F12
+box=""
+for i in $(seq 100); do box=$(boxes | head -n 1); [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "no box for the screenshot"
+xdotool windowfocus "$box" 2>/dev/null
+xdotool key Return
+for i in $(seq 50); do [ -z "$(boxes)" ] && break; sleep 0.1; done
+[ -z "$(boxes)" ] || fail "the screenshot box did not close"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool key --delay 200 F12 F12
+sleep 1.5
+[ -z "$(boxes)" ] || fail "a second box for the same folder"
+kill -0 $ppid 2>/dev/null || fail "the player ended before the last presses"
+{ kill $ppid; wait $ppid; } 2>/dev/null
+ppid=""
+[ "$(grep -c "^leapvista: cannot write a screenshot in $home2/screenshots: Not a directory$" "$work/err")" = 1 ] \
+  || fail "not one screenshot line: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" = 1 ] || fail "other lines on stderr: $(cat "$work/err")"
+echo "failed load: box shown and closed, one stderr line, no box in the headless trace; one box for a screenshot folder"

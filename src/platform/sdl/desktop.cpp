@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/failure.h"
@@ -331,7 +332,8 @@ class SdlWindow : public Window {
     for (int y = 0; y < 224 * k; ++y)
       for (int x = 0; x < 224 * k; ++x) shot.Set(x, y, last_.Get(x / k, y / k));
     std::string path = NextScreenshotPath(dir);
-    std::string err = path.empty() ? std::string("cannot create a file there") : WritePng(path, shot);
+    int why = errno;  // the failed open's
+    std::string err = path.empty() ? std::string(std::strerror(why)) : WritePng(path, shot);
     std::string line = "cannot write a screenshot in " + dir + ": " + err;
     if (latch_->options.onScreenshot) latch_->options.onScreenshot(dir, err, line);
     else if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", line.c_str());
