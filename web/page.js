@@ -192,9 +192,14 @@
     playing = src;
   }
 
+  // The program stands on its first frame under "Press a key" until the
+  // first key or click, so the sound starts with the game.
+  let gestureDone = null;
+  const gesture = new Promise((resolve) => { gestureDone = resolve; });
   function firstGesture() {
     if (gestureSeen) return;
     gestureSeen = true;
+    gestureDone();
     $('press').hidden = true;
     const ctx = ensureAudio();
     if (ctx && ctx.state === 'suspended') ctx.resume();
@@ -430,6 +435,11 @@
   channel.port1.onmessage = () => { const w = waiters.shift(); if (w) w(); };
   function yieldNow() { return new Promise((r) => { waiters.push(r); channel.port2.postMessage(0); }); }
   async function frameSleep(ms, fast) {
+    if (!gestureSeen) {
+      await gesture;
+      nextAt = 0;
+      passStart = performance.now();
+    }
     const now = performance.now();
     api.passMs.push(now - passStart);
     if (api.passMs.length > 4000) api.passMs.shift();

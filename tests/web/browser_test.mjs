@@ -274,6 +274,11 @@ for (const g of games) {
   await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
   const loadMs = await page.evaluate(() => window.leapvista.firstFrameMs);
   console.log(`note: first title frame ${loadMs.toFixed(0)} ms after navigation`);
+  const firstFrame = await page.evaluate(() => window.leapvista.frame);
+  await new Promise((r) => setTimeout(r, 500));
+  const waiting = await page.evaluate(() => [window.leapvista.frame, !document.getElementById('press').hidden]);
+  check(waiting[0] === firstFrame && waiting[1],
+        `keys: "Press a key" over the first frame, the game waiting (frame ${firstFrame}, then ${waiting[0]})`);
   await page.click('#view');  // the first gesture starts the sound, and is no game input
   const covered = await page.evaluate(() => !document.getElementById('press').hidden);
   check(!covered, 'keys: the first click takes the "Press a key" notice away');
