@@ -206,6 +206,31 @@ void BM_TraceLine(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceLine);
 
+// The write alone: lines of the same size, already built, written to a file
+// the way the session writes them. What a trace line costs beyond this is
+// the building.
+void BM_TraceWriteFloor(benchmark::State& state) {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("lv-play-bench-floor-" + std::to_string(::getpid()) + ".jsonl")).string();
+  std::string line;
+  {
+    BenchSession b(state);
+    line = lv::TraceLine(b.game, 3, std::nullopt) + '\n';
+  }
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) {
+    state.SkipWithError("cannot open the file");
+    return;
+  }
+  std::setvbuf(f, nullptr, _IOFBF, size_t{1} << 16);  // as the player opens its trace file
+  for (auto _ : state) std::fwrite(line.data(), 1, line.size(), f);
+  std::fclose(f);
+  std::remove(file.c_str());
+  state.counters["line_bytes"] = static_cast<double>(line.size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TraceWriteFloor);
+
 // A crowded view: every flyer and walker the lists hold, placed in the view
 // square around the hero (clear of him) before each frame.
 void BM_CrowdedViewFrame(benchmark::State& state) {

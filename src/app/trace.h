@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -16,6 +17,14 @@ namespace lv {
 std::string TraceLine(const Game& game, int call, const std::optional<std::string>& failure);
 // The same, appended to `out`.
 void AppendTraceLine(std::string& out, const Game& game, int call, const std::optional<std::string>& failure);
+
+// The decimal text of an integer at p (at most kTraceIntRoom bytes), and
+// the shortest decimal that reads back as the same float (std::to_chars's
+// text, at most kTraceFloatRoom bytes written); both return the end.
+constexpr size_t kTraceIntRoom = 20;
+constexpr size_t kTraceFloatRoom = 32;
+char* WriteTraceInt(char* p, int64_t v);
+char* WriteTraceFloat(char* p, float f);
 
 // JSON string literal of a text: UTF-8 as it is, each byte that is not part
 // of valid UTF-8 as \uDCXY (XY its value in hex), control characters escaped.
