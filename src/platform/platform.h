@@ -93,6 +93,13 @@ class TextRenderer {
   virtual bool Bounds(int /*x*/, int /*y*/, int /*points*/, const std::string& /*utf8*/, int /*box*/[4]) {
     return false;
   }
+  // Print with `outline` at the four axis neighbours of (x, y), then with
+  // `color` at (x, y), in one pass: the pixels of those five calls. False,
+  // drawing nothing, when the renderer cannot.
+  virtual bool PrintOutlined(Surface& /*dst*/, int /*x*/, int /*y*/, int /*points*/, Color /*outline*/,
+                             Color /*color*/, const std::string& /*utf8*/) {
+    return false;
+  }
 };
 
 // What the platform was asked to do in one pass of the main loop, for the

@@ -45,7 +45,9 @@ struct TiledStore {
   // The window in tiles, [wx0, wx1) x [wy0, wy1), and which of its tiles
   // were drawn since it came (only those are written back).
   int wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
-  uint8_t dirty[WT * WT] = {};
+  // Bit (ty - wy0) * WT + (tx - wx0) per tile.
+  uint64_t dirty = 0;
+  static_assert(WT * WT <= 64);
 
   std::unique_ptr<TiledStore> Clone() const {
     auto c = std::make_unique<TiledStore>();
@@ -53,7 +55,7 @@ struct TiledStore {
     c->initial = initial, c->evicted = evicted, c->evictedW = evictedW, c->evictedH = evictedH;
     c->maxSlots = maxSlots, c->slotOf = slotOf, c->clock = clock, c->evictions = evictions;
     c->wx0 = wx0, c->wy0 = wy0, c->wx1 = wx1, c->wy1 = wy1;
-    std::copy(std::begin(dirty), std::end(dirty), c->dirty);
+    c->dirty = dirty;
     c->slots.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
       c->slots[i].px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
@@ -287,9 +289,11 @@ void Surface::MarkDrawn(int x0, int y0, int x1, int y1) {
   x1 = std::min(x1, storeX_ + storeW_);
   y1 = std::min(y1, storeY_ + storeH_);
   if (x0 >= x1 || y0 >= y1) return;
-  for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty)
-    for (int tx = x0 / kTile; tx <= (x1 - 1) / kTile; ++tx)
-      t.dirty[(ty - t.wy0) * kWindowTiles + (tx - t.wx0)] = 1;
+  // Inside the window, so inside the cover: no negative coordinates.
+  const unsigned tx0 = static_cast<unsigned>(x0) / kTile - t.wx0, tx1 = static_cast<unsigned>(x1 - 1) / kTile - t.wx0;
+  const unsigned ty0 = static_cast<unsigned>(y0) / kTile - t.wy0, ty1 = static_cast<unsigned>(y1 - 1) / kTile - t.wy0;
+  const uint64_t row = ((uint64_t{2} << (tx1 - tx0)) - 1) << tx0;
+  for (unsigned ty = ty0; ty <= ty1; ++ty) t.dirty |= row << (ty * kWindowTiles);
 }
 
 void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
@@ -358,7 +362,7 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
   // Write back what was drawn in the old window.
   for (int ty = t.wy0; ty < t.wy1; ++ty)
     for (int tx = t.wx0; tx < t.wx1; ++tx) {
-      if (!t.dirty[(ty - t.wy0) * WT + (tx - t.wx0)]) continue;
+      if (!(t.dirty >> ((ty - t.wy0) * WT + (tx - t.wx0)) & 1)) continue;
       TiledStore::Slot& s = t.SlotFor(tx, ty);
       s.used = ++t.clock;
       const int px = tx * kTile, py = ty * kTile;
@@ -369,7 +373,7 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
     }
 
   t.wx0 = nx0, t.wy0 = ny0, t.wx1 = nx1, t.wy1 = ny1;
-  std::fill(std::begin(t.dirty), std::end(t.dirty), uint8_t{0});
+  t.dirty = 0;
   storeX_ = nx0 * kTile;
   storeY_ = ny0 * kTile;
   storeW_ = std::min(nx1 * kTile, t.coverW) - storeX_;

@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +29,10 @@ struct FreeTypeText::Impl {
   long rasterised = 0;
   std::unordered_map<uint64_t, Glyph> glyphs;  // by points << 32 | code point
   std::unordered_map<int, int> ascender;       // whole pixels, by points
+  // Reused by PrintOutlined: the line's glyphs with their pens, and the
+  // composed picture (0 untouched, 1 outline, 2 text).
+  std::vector<std::pair<const Glyph*, int>> line;
+  std::vector<uint8_t> composed;
 
   ~Impl() {
     if (face) FT_Done_Face(face);
@@ -209,6 +215,66 @@ bool FreeTypeText::Bounds(int x, int y, int points, const std::string& utf8, int
       box[3] = std::max(box[3], py + 1);
     }
     pen += g.advance;
+  }
+  return true;
+}
+
+bool FreeTypeText::PrintOutlined(Surface& dst, int x, int y, int points, Color outline, Color color,
+                                 const std::string& utf8) {
+  if (points <= 0) return true;
+  Impl& m = *impl_;
+  const int baseline = y + m.Ascender(points);
+  m.line.clear();
+  int pen = x;
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  for (char32_t cp : DecodeUtf8(utf8)) {
+    const Glyph& g = m.Get(points, cp);  // map nodes stay put
+    m.line.push_back({&g, pen});
+    for (const GlyphRun& s : g.spans) {
+      if (s.x0 >= s.x1) continue;
+      x0 = std::min(x0, pen + s.x0);
+      x1 = std::max(x1, pen + s.x1);
+      y0 = std::min(y0, baseline + s.dy);
+      y1 = std::max(y1, baseline + s.dy + 1);
+    }
+    pen += g.advance;
+  }
+  if (x0 >= x1) return true;
+  // The outline reaches one pixel further each way.
+  --x0, --y0, ++x1, ++y1;
+  const int w = x1 - x0, h = y1 - y0;
+  if (w > 8192 || h > 8192) return false;
+  // What the five prints leave, composed in a small picture: the outline
+  // prints first, all in one colour, then the text over them.
+  m.composed.assign(static_cast<size_t>(w) * h, 0);
+  uint8_t* c = m.composed.data();
+  for (int pass = 1; pass <= 2; ++pass)
+    for (const auto& [g, gpen] : m.line)
+      for (const GlyphRun& s : g->spans) {
+        if (s.x0 >= s.x1) continue;
+        const int r = baseline + s.dy - y0, a = gpen + s.x0 - x0, n = s.x1 - s.x0;
+        uint8_t* row = c + static_cast<size_t>(r) * w;
+        if (pass == 1) {
+          std::memset(row - w + a, 1, static_cast<size_t>(n));
+          std::memset(row + w + a, 1, static_cast<size_t>(n));
+          std::memset(row + a - 1, 1, static_cast<size_t>(n) + 2);
+        } else {
+          std::memset(row + a, 2, static_cast<size_t>(n));
+        }
+      }
+  // Clipped to what the surface stores, as Print is.
+  const int cx0 = std::max(x0, dst.StoreX()), cx1 = std::min(x1, dst.StoreX() + dst.StoreW());
+  const int cy0 = std::max(y0, dst.StoreY()), cy1 = std::min(y1, dst.StoreY() + dst.StoreH());
+  if (cx0 >= cx1 || cy0 >= cy1) return true;
+  Color* out = dst.StoredRect(cx0, cy0, cx1 - cx0, cy1 - cy0);
+  if (!out) return true;
+  const size_t stride = static_cast<size_t>(dst.StoreW());
+  for (int py = cy0; py < cy1; ++py, out += stride) {
+    const uint8_t* from = c + static_cast<size_t>(py - y0) * w + (cx0 - x0);
+    for (int i = 0; i < cx1 - cx0; ++i) {
+      const uint8_t v = from[i];
+      out[i] = v == 0 ? out[i] : v == 1 ? outline : color;
+    }
   }
   return true;
 }

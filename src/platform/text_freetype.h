@@ -27,6 +27,8 @@ class FreeTypeText : public TextRenderer {
   ~FreeTypeText() override;
   void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) override;
   bool Bounds(int x, int y, int points, const std::string& utf8, int box[4]) override;
+  bool PrintOutlined(Surface& dst, int x, int y, int points, Color outline, Color color,
+                     const std::string& utf8) override;
 
   // What Print draws for one character, and how far the pen moves.
   // For the tool that saves the glyphs of a build without FreeType.

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -115,20 +116,25 @@ struct SpriteShape {
 struct SpriteCache {
   uint64_t sheetVersion = 0;
   std::vector<std::unique_ptr<SpriteShape>> shapes;
+  const SpriteShape* last = nullptr;
 };
 
 const SpriteShape& ShapeFor(const Surface& sheetPicture, int32_t sx, int32_t sy, int32_t mx, int32_t my) {
   static thread_local SpriteCache cache;
   if (cache.sheetVersion != sheetPicture.Version()) {
     cache.shapes.clear();
+    cache.last = nullptr;
     cache.sheetVersion = sheetPicture.Version();
   }
-  const std::array<int32_t, 4> key{sx, sy, mx, my};
+  auto is = [&](const SpriteShape& sh) {
+    return sh.key[0] == sx && sh.key[1] == sy && sh.key[2] == mx && sh.key[3] == my;
+  };
+  if (cache.last && is(*cache.last)) return *cache.last;
   for (const auto& shape : cache.shapes)
-    if (shape->key == key) return *shape;
+    if (is(*shape)) return *(cache.last = shape.get());
   auto shape = std::make_unique<SpriteShape>();
   SpriteShape& sh = *shape;
-  sh.key = key;
+  sh.key = {sx, sy, mx, my};
   constexpr int n = sheet::kCell;
   sh.top = n;
   for (int r = 0; r < n; ++r) {
@@ -155,7 +161,37 @@ const SpriteShape& ShapeFor(const Surface& sheetPicture, int32_t sx, int32_t sy,
   }
   sh.rowStart[n] = static_cast<uint16_t>(sh.runs.size());
   cache.shapes.push_back(std::move(shape));
-  return *cache.shapes.back();
+  return *(cache.last = cache.shapes.back().get());
+}
+
+// n pixels from `from` to `to` (n <= 32), inline: sprite runs are short, and
+// a library call per run cost more than the copy.
+inline void CopyShort(Color* __restrict to, const Color* __restrict from, int n) {
+  if (n >= 4) {
+    // Blocks of four, the last one ending at n (it may overlap the one
+    // before; both write the same pixels).
+    int i = 0;
+    for (; i + 4 < n; i += 4) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 4, from + n - 4, 16);
+    return;
+  }
+  for (int i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// Row r of the sprite, columns [c0, c1) of it, onto d (column c0).
+inline void MaskedRow(const SpriteShape& sh, Color* __restrict d, int r, int c0, int c1) {
+  const Color* __restrict sp = &sh.sprite[r * sheet::kCell];
+  const Color* __restrict mp = &sh.mask[r * sheet::kCell];
+  Color* __restrict out = d - c0;
+  for (int k = sh.rowStart[r]; k < sh.rowStart[r + 1]; ++k) {
+    const SpriteShape::Run& run = sh.runs[static_cast<size_t>(k)];
+    const int a = std::max<int>(run.x0, c0), b = std::min<int>(run.x1, c1);
+    if (run.kind == SpriteShape::kCopy) {
+      if (a < b) CopyShort(out + a, sp + a, b - a);
+    } else {
+      for (int i = a; i < b; ++i) out[i] = (out[i] & mp[i]) ^ sp[i];
+    }
+  }
 }
 
 }  // namespace
@@ -173,28 +209,15 @@ void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t sprit
   if (sh.top >= sh.bottom) return;
   const int64_t top = int64_t{y} + sh.top;
   if (top > INT32_MAX || x > INT32_MAX - sheet::kCell) return;
-  // Row r of the sprite, columns [c0, c1), onto d (column c0).
-  auto row = [&sh](Color* __restrict d, int r, int c0, int c1) {
-    const Color* __restrict sp = &sh.sprite[r * sheet::kCell];
-    const Color* __restrict mp = &sh.mask[r * sheet::kCell];
-    for (int k = sh.rowStart[r]; k < sh.rowStart[r + 1]; ++k) {
-      const SpriteShape::Run& run = sh.runs[static_cast<size_t>(k)];
-      const int a = std::max<int>(run.x0, c0), b = std::min<int>(run.x1, c1);
-      Color* __restrict out = d + (a - c0);
-      if (run.kind == SpriteShape::kCopy)
-        for (int i = a; i < b; ++i) out[i - a] = sp[i];
-      else
-        for (int i = a; i < b; ++i) out[i - a] = (out[i - a] & mp[i]) ^ sp[i];
-    }
-  };
   const int rows = sh.bottom - sh.top;
   // Wholly in the stored window, the usual case: no clipping, no tiles.
   if (Color* d = view.StoredRect(x, static_cast<int>(top), sheet::kCell, rows)) {
-    for (int r = sh.top; r < sh.bottom; ++r, d += view.StoreW()) row(d, r, 0, sheet::kCell);
+    const size_t stride = static_cast<size_t>(view.StoreW());
+    for (int r = sh.top; r < sh.bottom; ++r, d += stride) MaskedRow(sh, d, r, 0, sheet::kCell);
     return;
   }
   view.ForEachSpan(x, static_cast<int>(top), sheet::kCell, rows, Surface::Access::Write,
-                   [&](Color* d, int px, int py, int n) { row(d, py - y, px - x, px - x + n); });
+                   [&](Color* d, int px, int py, int n) { MaskedRow(sh, d, py - y, px - x, px - x + n); });
 }
 
 void DrawActors(Game& game) {
@@ -247,6 +270,23 @@ void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, co
 
 void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outline, int32_t color,
                    const std::string& text) {
+  // In one pass when the renderer can and the view is the bounded one (the
+  // full-size reference draws the five prints: tests hold one to the
+  // other), and no neighbour's coordinate leaves 16 bits (then the prints
+  // up to the failing one must happen first).
+  TextRenderer* renderer = game.platform.text.get();
+  Surface& view = game.form.Picture1;
+  int box[4];
+  if (renderer && view.Tiled() && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
+      renderer->Bounds(x, y, size, text, box)) {
+    bool done = true;
+    view.ForEachReached(box[0] - 1, box[1] - 1, box[2] - box[0] + 2, box[3] - box[1] + 2, Surface::Access::Write,
+                        [&](int, int, int, int) {
+                          done = done && renderer->PrintOutlined(view, x, y, size, static_cast<Color>(outline),
+                                                                 static_cast<Color>(color), text);
+                        });
+    if (done) return;
+  }
   PrintText(game, x, Sub16(y, 1), size, outline, text);
   PrintText(game, Sub16(x, 1), y, size, outline, text);
   PrintText(game, x, Add16(y, 1), size, outline, text);

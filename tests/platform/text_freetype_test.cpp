@@ -184,3 +184,47 @@ TEST(PrintText, TwiceInTwoColoursShowsTheLaterColour) {
     for (int x = 0; x < 224; ++x) seen.insert(g.f().Picture1.Get(x, y));
   EXPECT_EQ(seen, (std::set<Color>{kBack, 0x00FF00}));
 }
+
+// The one-pass outline against the five prints it stands for, on surfaces
+// that store all of their area or only a window that cuts the text: the
+// same pixels, clipped alike.
+TEST_F(Text, OnePassOutlineIsTheFivePrints) {
+  struct Case {
+    std::string text;
+    int points, x, y;
+    int window[4];  // the stored rectangle
+  };
+  const Case cases[] = {
+      {"Time:29999", 16, 20, 10, {0, 0, 200, 80}},
+      {"Save...", 16, 5, 30, {0, 0, 200, 80}},
+      {"ゲームの題名 Wj", 18, 2, 2, {0, 0, 200, 80}},
+      {"Time:1234", 16, -8, -9, {0, 0, 200, 80}},      // past the top-left edge
+      {"PauseKey : Resume", 14, 60, 50, {0, 0, 200, 80}},  // past the right and bottom edges
+      {"Time:777", 16, 20, 10, {31, 17, 40, 12}},     // a window that cuts through glyphs
+      {"Option", 18, 150, 60, {100, 40, 64, 64}},
+      {"", 16, 10, 10, {0, 0, 200, 80}},
+      {"x", 0, 10, 10, {0, 0, 200, 80}},
+  };
+  const Color outline = Rgb(0, 0, 200), colour = Rgb(250, 250, 0);
+  for (const Case& c : cases) {
+    Surface five = Patterned(), one = Patterned();
+    for (Surface* s : {&five, &one}) {
+      Surface windowed = *s;
+      windowed.MoveStorageWindow(c.window[0], c.window[1], c.window[2], c.window[3], false);
+      *s = windowed;
+    }
+    Surface before = five;
+    text->Print(five, c.x, c.y - 1, c.points, outline, c.text);
+    text->Print(five, c.x - 1, c.y, c.points, outline, c.text);
+    text->Print(five, c.x, c.y + 1, c.points, outline, c.text);
+    text->Print(five, c.x + 1, c.y, c.points, outline, c.text);
+    text->Print(five, c.x, c.y, c.points, colour, c.text);
+    ASSERT_TRUE(text->PrintOutlined(one, c.x, c.y, c.points, outline, colour, c.text)) << c.text;
+    for (int y = -2; y < one.Height() + 2; ++y)
+      for (int x = -2; x < one.Width() + 2; ++x)
+        ASSERT_EQ(one.Get(x, y), five.Get(x, y)) << c.text << " at " << x << "," << y;
+    if (!c.text.empty() && c.points > 0 && c.window[2] > 100) {
+      EXPECT_GT(Changed(five, before).pixels.size(), 20u) << c.text;
+    }
+  }
+}
