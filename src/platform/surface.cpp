@@ -339,6 +339,26 @@ void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void
   }
 }
 
+Color* Surface::TileRect(int x, int y, int w, int h, size_t& stride) {
+  if (!tiles_ || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
+  TiledStore& t = *tiles_;
+  if (x > t.coverW - w || y > t.coverH - h) return nullptr;
+  const int tx = x / kTile, ty = y / kTile;
+  if ((x + w - 1) / kTile != tx || (y + h - 1) / kTile != ty) return nullptr;
+  Changed();
+  if (t.InWindow(tx, ty)) {
+    MarkDrawn(x, y, x + w, y + h);
+    stride = static_cast<size_t>(storeW_);
+    return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
+  }
+  TiledStore::Slot& slot = t.Writable(tx, ty, false);
+  stride = kTile;
+  return &slot.px[static_cast<size_t>(y - ty * kTile) * kTile + (x - tx * kTile)];
+}
+
+int Surface::CoverWidth() const { return tiles_ ? tiles_->coverW : 0; }
+int Surface::CoverHeight() const { return tiles_ ? tiles_->coverH : 0; }
+
 void Surface::Reach(int x, int y, int w, int h, Access access) {
   if (!tiles_ || w <= 0 || h <= 0) return;
   int x0 = x, y0 = y, x1 = x + w, y1 = y + h;

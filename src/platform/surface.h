@@ -140,6 +140,14 @@ class Surface {
     if (tiles_) MarkDrawn(x, y, x + w, y + h);
     return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
   }
+  // For a tiled surface: the stored pixel (x, y) of a rectangle that lies
+  // in one tile of the cover, ready to be drawn into and marked drawn, rows
+  // `stride` apart (in the window or in the tile itself); nullptr when the
+  // surface is not tiled or the rectangle is not so placed.
+  Color* TileRect(int x, int y, int w, int h, size_t& stride);
+  // The cover of a tiled surface (0 x 0 when not tiled).
+  int CoverWidth() const;
+  int CoverHeight() const;
   // For a tiled surface, a write through it must stay inside one tile or
   // the next to the right.
   Color* StoredPixel(int x, int y);

@@ -165,8 +165,15 @@ const SpriteShape& ShapeFor(const Surface& sheetPicture, int32_t sx, int32_t sy,
 }
 
 // n pixels from `from` to `to` (n <= 32), inline: sprite runs are short, and
-// a library call per run cost more than the copy.
-inline void CopyShort(Color* __restrict to, const Color* __restrict from, int n) {
+// a library call per run cost more than the copy. (GCC would turn the loop
+// back into that call; the drawing functions below share the setting so
+// that they inline each other.)
+#if defined(__GNUC__) && !defined(__clang__)
+#define LV_INLINE_COPIES [[gnu::optimize("no-tree-loop-distribute-patterns")]]
+#else
+#define LV_INLINE_COPIES
+#endif
+LV_INLINE_COPIES inline void CopyShort(Color* __restrict to, const Color* __restrict from, int n) {
   if (n >= 4) {
     // Blocks of four, the last one ending at n (it may overlap the one
     // before; both write the same pixels).
@@ -179,7 +186,7 @@ inline void CopyShort(Color* __restrict to, const Color* __restrict from, int n)
 }
 
 // Row r of the sprite, columns [c0, c1) of it, onto d (column c0).
-inline void MaskedRow(const SpriteShape& sh, Color* __restrict d, int r, int c0, int c1) {
+LV_INLINE_COPIES inline void MaskedRow(const SpriteShape& sh, Color* __restrict d, int r, int c0, int c1) {
   const Color* __restrict sp = &sh.sprite[r * sheet::kCell];
   const Color* __restrict mp = &sh.mask[r * sheet::kCell];
   Color* __restrict out = d - c0;
@@ -196,7 +203,8 @@ inline void MaskedRow(const SpriteShape& sh, Color* __restrict d, int r, int c0,
 
 }  // namespace
 
-void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t spriteY, int32_t maskX, int32_t maskY) {
+LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t spriteY, int32_t maskX,
+                                 int32_t maskY) {
   Surface& view = game.form.Picture1;
   const Surface& sheetPicture = game.form.Picture3;
   // The reference layout draws the plain way: tests hold the fast path to it.
@@ -216,8 +224,31 @@ void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t sprit
     for (int r = sh.top; r < sh.bottom; ++r, d += stride) MaskedRow(sh, d, r, 0, sheet::kCell);
     return;
   }
-  view.ForEachSpan(x, static_cast<int>(top), sheet::kCell, rows, Surface::Access::Write,
-                   [&](Color* d, int px, int py, int n) { MaskedRow(sh, d, py - y, px - x, px - x + n); });
+  if (!view.Tiled()) {
+    view.ForEachSpan(x, static_cast<int>(top), sheet::kCell, rows, Surface::Access::Write,
+                     [&](Color* d, int px, int py, int n) { MaskedRow(sh, d, py - y, px - x, px - x + n); });
+    return;
+  }
+  // Elsewhere (off the view, where every actor is drawn too: the buffer
+  // keeps it), tile by tile as the spans would go, at most four pieces,
+  // each drawn straight into its tile. What lies outside the cover is
+  // dropped.
+  const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(int64_t{x} + sheet::kCell, view.CoverWidth());
+  const int64_t cy0 = std::max<int64_t>(top, 0), cy1 = std::min<int64_t>(top + rows, view.CoverHeight());
+  if (cx0 >= cx1 || cy0 >= cy1) return;
+  constexpr int T = Surface::kTile;
+  for (int py = static_cast<int>(cy0); py < cy1;) {
+    const int pyEnd = static_cast<int>(std::min<int64_t>(cy1, (py / T + 1) * int64_t{T}));
+    for (int px = static_cast<int>(cx0); px < cx1;) {
+      const int pxEnd = static_cast<int>(std::min<int64_t>(cx1, (px / T + 1) * int64_t{T}));
+      size_t stride = 0;
+      Color* d = view.TileRect(px, py, pxEnd - px, pyEnd - py, stride);
+      if (d)
+        for (int r = py; r < pyEnd; ++r, d += stride) MaskedRow(sh, d, r - y, px - x, pxEnd - x);
+      px = pxEnd;
+    }
+    py = pyEnd;
+  }
 }
 
 void DrawActors(Game& game) {
