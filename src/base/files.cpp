@@ -24,6 +24,7 @@ BoundedFile::BoundedFile(const std::filesystem::path& path, size_t limit) : path
   struct stat st {};
   if (::fstat(fd_, &st) != 0) Fail(errno, false);
   if (!S_ISREG(st.st_mode)) Fail(0, false);
+  statSize_ = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
 }
 
 BoundedFile::~BoundedFile() {
@@ -81,10 +82,12 @@ bool BoundedFile::Truncated() {
 FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
   BoundedFile file(path, limit);
   FilePrefix out;
-  // Pieces that grow: a /proc file stats as size 0, so the size proves
-  // nothing, and a small file costs one small read.
-  size_t piece = 4096;
-  while (file.ReadInto(out.bytes, piece) > 0) piece = std::min<size_t>(piece * 2, size_t{1} << 20);
+  // The stat size makes the first piece, so a regular file costs one read
+  // and one buffer; it proves nothing (a /proc file stats as 0), so pieces
+  // that grow read whatever follows.
+  size_t piece = std::max<size_t>(4096, std::min(file.StatSize(), file.Limit()) + 1);
+  while (size_t got = file.ReadInto(out.bytes, piece))
+    piece = got < piece ? 4096 : std::min<size_t>(piece * 2, size_t{1} << 20);
   out.truncated = file.Truncated();
   return out;
 }

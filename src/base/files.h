@@ -49,6 +49,9 @@ class BoundedFile {
   // The bound has been reached and the file holds more.
   bool Truncated();
   size_t Limit() const { return limit_; }
+  // The size fstat gave when the file was opened: a hint only (a /proc
+  // file says 0, a file may grow).
+  size_t StatSize() const { return statSize_; }
   const std::filesystem::path& Path() const { return path_; }
 
  private:
@@ -58,6 +61,7 @@ class BoundedFile {
   size_t read_ = 0;
   int fd_ = -1;
   int truncated_ = -1;  // unknown until asked at the bound
+  size_t statSize_ = 0;
 };
 
 struct FilePrefix {
