@@ -202,9 +202,11 @@ int WaitExit(pid_t pid) {
 TEST(Spine, SecondInstanceEndsAtOnceAndTouchesNothing) {
   TempDir home;
   WriteText(home / "system/config.dat", "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82\r\n");
-  // The first instance runs about a second in real time.
+  // The first instance runs about five seconds in real time: long enough
+  // that a second one started under a sanitizer on a loaded machine still
+  // finds it running.
   pid_t first = Spawn(
-      {lvtest::PlayerExe(), "--headless", "--realtime", "--home", home.path.string(), "--frames", "40"});
+      {lvtest::PlayerExe(), "--headless", "--realtime", "--home", home.path.string(), "--frames", "200"});
   // Wait until it holds the lock.
   auto lockPath = home / "leapvista.lock";
   bool held = false;
@@ -224,7 +226,10 @@ TEST(Spine, SecondInstanceEndsAtOnceAndTouchesNothing) {
                         "--trace", (home / "second.jsonl").string()});
   EXPECT_EQ(WaitExit(second), 0);
   auto took = std::chrono::steady_clock::now() - t0;
-  EXPECT_LT(took, std::chrono::milliseconds(500));
+  // At once: while the first still runs, and far sooner than its session.
+  int status = 0;
+  EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance ended before the second";
+  EXPECT_LT(took, std::chrono::seconds(3));
   EXPECT_FALSE(std::filesystem::exists(home / "second.jsonl") &&
                std::filesystem::file_size(home / "second.jsonl") > 0);
   EXPECT_EQ(std::filesystem::last_write_time(home / "system/config.dat"), before);
