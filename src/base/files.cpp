@@ -92,16 +92,6 @@ FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
   return out;
 }
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  try {
-    FilePrefix file = ReadFilePrefix(path, kPictureLimit);
-    if (file.truncated) return std::nullopt;
-    return std::move(file.bytes);
-  } catch (const FileFailure&) {
-    return std::nullopt;
-  }
-}
-
 std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
   // FNV-1a of the target's name: short whatever the name's length, so a
   // target whose name is near the system's 255-byte limit still has one.

@@ -72,11 +72,6 @@ struct FilePrefix {
 // Reads at most `limit` bytes of a regular file, as BoundedFile does.
 FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit);
 
-// The whole file as bytes, as ReadFilePrefix reads it up to the picture's
-// bound; nullopt when it cannot be opened or read, or holds more. Kept only
-// until its last caller moves to ReadFilePrefix.
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
-
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash or a full disk leaves either the old file or the new one, never
 // a truncated one. Returns an error text, or empty on success.

@@ -142,12 +142,18 @@ std::unique_ptr<GlyphFileText> GlyphFileText::FromBytes(std::string bytes, std::
 }
 
 std::unique_ptr<GlyphFileText> GlyphFileText::Open(const std::string& path, std::string& error) {
-  auto bytes = ReadFileBytes(path);
-  if (!bytes) {
-    error = "cannot read the glyph file " + path;
+  FilePrefix file;
+  try {
+    file = ReadFilePrefix(path, kPictureLimit);
+  } catch (const Failure& e) {
+    error = std::string("cannot read the glyph file ") + e.what();
     return nullptr;
   }
-  auto text = FromBytes(std::move(*bytes), error);
+  if (file.truncated) {
+    error = "cannot read the glyph file " + path + ": larger than " + SizeText(kPictureLimit);
+    return nullptr;
+  }
+  auto text = FromBytes(std::move(file.bytes), error);
   if (!text) error = path + ": " + error;
   return text;
 }

@@ -44,7 +44,7 @@ const Renderers& Get() {
     const fs::path out = fs::temp_directory_path() / ("lv-glyphs-" + std::to_string(getpid()) + ".bin");
     const std::string command = "'" + tool.string() + "' '" + out.string() + "' > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    r.bytes = lv::ReadFileBytes(out).value_or("");
+    r.bytes = lv::ReadFilePrefix(out, lv::kPictureLimit).bytes;
     fs::remove(out);
     std::string error;
     r.file = lv::GlyphFileText::FromBytes(r.bytes, error);
@@ -170,7 +170,7 @@ TEST_F(GlyphFile, BundledTitlesDrawAsFreeTypeDrawsThem) {
   for (const auto& entry : fs::directory_iterator(fs::path(lvtest::SourceDir()) / "games")) {
     for (const auto& file : fs::directory_iterator(entry.path())) {
       if (file.path().extension() != ".lvd") continue;
-      const std::string bytes = lv::ReadFileBytes(file.path()).value_or("");
+      const std::string bytes = lv::ReadFilePrefix(file.path(), lv::kPictureLimit).bytes;
       const size_t open = bytes.find('"'), close = bytes.find('"', open + 1);
       ASSERT_NE(close, std::string::npos) << file.path();
       const std::string title = lv::DecodeToUtf8(std::string_view(bytes).substr(open + 1, close - open - 1));
