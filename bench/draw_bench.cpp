@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/text_freetype.h"
+#include "headless/headless.h"
+#include "media/text/freetype/text_freetype.h"
 #include "services/draw.h"
 #include "shell/form.h"
 

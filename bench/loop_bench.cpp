@@ -2,7 +2,7 @@
 // the cost of the spine itself (messages, dispatch, frame count, sleep step).
 #include <benchmark/benchmark.h>
 
-#include "platform/headless/headless.h"
+#include "headless/headless.h"
 #include "shell/form.h"
 #include "shell/main_loop.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "../tests/support/smf_builder.h"
-#include "platform/sdl/audio.h"
-#include "platform/sequencer.h"
+#include "desktop/audio.h"
+#include "media/music/sequencer.h"
 
 namespace {
 

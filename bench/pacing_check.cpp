@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl/desktop.h"
+#include "desktop/desktop.h"
 #include "services/draw.h"
 #include "shell/form.h"
 #include "shell/main_loop.h"

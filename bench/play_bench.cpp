@@ -15,8 +15,8 @@
 #include "app/trace.h"
 #include "content/load_game.h"
 #include "content/stage.h"
-#include "platform/headless/headless.h"
-#include "platform/text_freetype.h"
+#include "headless/headless.h"
+#include "media/text/freetype/text_freetype.h"
 #include "shell/form.h"
 #include "shell/main_loop.h"
 

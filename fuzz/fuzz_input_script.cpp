@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "fuzz_support.h"
-#include "platform/headless/input_script.h"
+#include "input/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lv::InputScript script;

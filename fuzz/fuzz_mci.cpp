@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "platform/mci.h"
+#include "media/music/mci.h"
 
 namespace {
 

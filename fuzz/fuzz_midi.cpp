@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "platform/mci.h"
-#include "platform/midi.h"
+#include "media/music/mci.h"
+#include "media/music/midi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lv::MidiSong song;

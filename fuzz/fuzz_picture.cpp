@@ -1,7 +1,7 @@
 // Picture loading: BMP, GIF, JPEG and PNG as the sheet loader reads them.
 #include "base/failure.h"
 #include "fuzz_support.h"
-#include "platform/picture.h"
+#include "media/pictures/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto path = lvfuzz::Scratch() / "picture.bmp";

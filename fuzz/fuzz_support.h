@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless.h"
+#include "headless/headless.h"
 #include "shell/form.h"
 #include "shell/game.h"
 #include "shell/main_loop.h"

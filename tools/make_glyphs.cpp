@@ -15,7 +15,7 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
-#include "platform/text_freetype.h"
+#include "media/text/freetype/text_freetype.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::set<char32_t> Cp932Characters() {
 
 bool FitsSigned8(int v) { return v >= -128 && v <= 127; }
 
-// One glyph in the file's form (see platform/glyph_file.h); false when it does
+// One glyph in the file's form (see media/text/glyph_file.h); false when it does
 // not fit the field widths.
 bool AppendGlyph(std::string& out, char32_t cp, const lv::FreeTypeText::Shape& shape) {
   int left = 0, top = 0, right = 0, bottom = 0;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/png.h"
+#include "media/png_writer/png.h"
 #include "shell/form.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "platform/midi.h"
+#include "media/music/midi.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

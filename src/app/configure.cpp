@@ -6,9 +6,9 @@
 
 #include "base/failure.h"
 #include "base/files.h"
-#include "platform/sdl/configure.h"
-#include "platform/sdl/desktop.h"
-#include "platform/text_freetype.h"
+#include "desktop/configure.h"
+#include "desktop/desktop.h"
+#include "media/text/freetype/text_freetype.h"
 #include "shell/settings.h"
 
 namespace lv {

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/headless/headless.h"
+#include "headless/headless.h"
 #include "platform/platform.h"
 
 namespace lv {

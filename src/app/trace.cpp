@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cstdio>
 
-#include "platform/png.h"
+#include "media/png_writer/png.h"
 
 namespace lv {
 

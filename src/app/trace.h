@@ -8,7 +8,7 @@
 
 #include "app/options.h"
 #include "app/recorder.h"
-#include "platform/headless/headless.h"
+#include "headless/headless.h"
 #include "shell/main_loop.h"
 
 namespace lv {

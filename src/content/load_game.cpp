@@ -11,7 +11,7 @@
 #include "base/paths.h"
 #include "content/field_reader.h"
 #include "content/load_error.h"
-#include "platform/picture.h"
+#include "media/pictures/picture.h"
 #include "services/draw.h"
 #include "services/sound.h"
 

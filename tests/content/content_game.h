@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "content/load_game.h"
-#include "platform/headless/headless.h"
+#include "headless/headless.h"
 #include "shell/form.h"
 #include "shell/game.h"
 #include "shell/main_loop.h"

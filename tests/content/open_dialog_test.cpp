@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/file_dialog.h"
+#include "desktop/file_dialog.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "content/content_game.h"
-#include "platform/picture.h"
+#include "media/pictures/picture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/run.h"
-#include "platform/sdl/desktop.h"
+#include "desktop/desktop.h"
 #include "shell/form.h"
 #include "shell/main_loop.h"
 #include "support/paths.h"

@@ -1,6 +1,6 @@
 // The socket that takes games from second launches: short enough whatever
 // the folder, mode 0600, the newest request wins, only our own user.
-#include "platform/sdl/instance_socket.h"
+#include "desktop/instance_socket.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

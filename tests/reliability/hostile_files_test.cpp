@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "base/files.h"
-#include "platform/sdl/audio.h"
+#include "desktop/audio.h"
 #include "support/fixtures.h"
 #include "support/paths.h"
 #include "support/session.h"

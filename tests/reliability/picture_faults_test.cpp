@@ -13,8 +13,8 @@
 
 #include "base/failure.h"
 #include "base/files.h"
-#include "platform/picture.h"
-#include "platform/picture_codecs.h"
+#include "media/pictures/picture.h"
+#include "media/pictures/picture_codecs.h"
 #include "support/fixtures.h"
 #include "support/paths.h"
 #include "support/session.h"

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "app/trace.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/silent_audio.h"
-#include "platform/text_freetype.h"
+#include "headless/headless.h"
+#include "media/music/silent_audio.h"
+#include "media/text/freetype/text_freetype.h"
 #include "services/draw.h"
 #include "shell/main_loop.h"
 #include "support/draw_game.h"

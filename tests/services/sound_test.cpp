@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "platform/headless/silent_audio.h"
+#include "media/music/silent_audio.h"
 #include "scenes/scenes.h"
 #include "services/sound.h"
 #include "support/paths.h"

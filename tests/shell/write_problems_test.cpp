@@ -8,7 +8,7 @@
 
 #include "base/failure.h"
 #include "content/stage.h"
-#include "platform/headless/headless.h"
+#include "headless/headless.h"
 #include "shell/main_loop.h"
 #include "shell/settings.h"
 #include "support/session.h"

@@ -1,7 +1,7 @@
 #include "support/draw_game.h"
 
-#include "platform/headless/headless.h"
-#include "platform/text_freetype.h"
+#include "headless/headless.h"
+#include "media/text/freetype/text_freetype.h"
 #include "services/draw.h"
 #include "shell/form.h"
 

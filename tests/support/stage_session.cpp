@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/picture.h"
+#include "media/pictures/picture.h"
 
 namespace lvtest {
 

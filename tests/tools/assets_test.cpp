@@ -11,8 +11,8 @@
 #include <utility>
 #include <string>
 
-#include "platform/midi.h"
-#include "platform/picture.h"
+#include "media/music/midi.h"
+#include "media/pictures/picture.h"
 #include "support/paths.h"
 #include "support/session.h"
 

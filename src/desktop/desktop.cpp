@@ -1,0 +1,526 @@
+#include "desktop/desktop.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/failure.h"
+#include "base/files.h"
+#include "headless/headless.h"
+#include "media/png_writer/png.h"
+#include "platform/precise_sleep.h"
+#include "desktop/file_dialog.h"
+#include "desktop/instance_socket.h"
+#include "desktop/scancodes.h"
+
+namespace lv {
+
+namespace {
+
+constexpr int kView = 224;
+constexpr int kVkEscape = 27;
+// Room for the window manager's frame around the client area: its size is
+// known only once the window is mapped, and the window is placed before.
+constexpr int kFrameWidth = 16, kFrameHeight = 48;
+
+// What the window's event handling learns and the keyboard's queries read:
+// the latched presses of the "pressed since the last query" half of the
+// key-down contract, the focus and the gamepads.
+struct KeyLatch {
+  std::array<bool, 256> pressed{};
+  bool focused = false;
+  std::vector<SDL_GameController*> pads;
+  std::array<bool, 256> padPressed{};  // latched pad presses, by key code
+  DesktopOptions options;
+
+  bool IsGameKey(int vk) const { return options.isGameKey && options.isGameKey(vk); }
+  PadKeys Pad() const { return options.padKeys ? options.padKeys() : PadKeys{}; }
+};
+
+// The pad controls that stand for the key `vk` are down.
+bool PadDown(const KeyLatch& k, int vk) {
+  if (k.pads.empty()) return false;
+  PadKeys p = k.Pad();
+  constexpr int kDead = 16000;
+  for (SDL_GameController* c : k.pads) {
+    auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+    int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+    if (vk == p.left && (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -kDead)) return true;
+    if (vk == p.right && (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > kDead)) return true;
+    if (vk == p.up && (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -kDead)) return true;
+    if (vk == p.down && (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > kDead)) return true;
+    if (vk == p.jump && button(SDL_CONTROLLER_BUTTON_A)) return true;
+    if (vk == p.pause && button(SDL_CONTROLLER_BUTTON_START)) return true;
+    if (vk == p.save && button(SDL_CONTROLLER_BUTTON_Y)) return true;
+  }
+  return false;
+}
+
+class SdlWindow : public Window {
+ public:
+  explicit SdlWindow(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {
+    if (!latch_->options.stateFile.empty()) remembered_ = ReadWindowState(latch_->options.stateFile);
+    if (!latch_->options.instanceFolder.empty()) {
+      // Without the socket a second launch still ends with its message;
+      // only the hand-over is lost.
+      server_.Listen(latch_->options.instanceFolder);
+    }
+  }
+  ~SdlWindow() override { Destroy(); }
+
+  // The first use of the window creates it, hidden, where it will show.
+  bool Ensure() {
+    if (window_) return true;
+    if (failed_) return false;
+    failed_ = true;
+    SDL_Rect place = Placement();
+    windowScale_ = place.w / kView;
+    window_ = SDL_CreateWindow("Leapvista", place.x, place.y, place.w, place.h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_, kView, kView);
+    // SDL's software renderer: for a 224 x 224 picture a plain blit into
+    // the window is cheaper than a GPU round trip, and it never waits for
+    // vsync.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, 224, 224);
+    failed_ = texture_ == nullptr;
+    if (!failed_ && (latch_->options.fullscreen || remembered_.fullscreen)) SetFullscreen(true);
+    return !failed_;
+  }
+
+  void SetCaption(const std::string& utf8) override {
+    caption_ = utf8;
+    if (Ensure() && !noticeUntil_) SDL_SetWindowTitle(window_, utf8.c_str());
+  }
+
+  void SetIcon(const Surface& icon, const std::vector<uint8_t>& opaque) override {
+    if (!Ensure()) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return;
+    for (int y = 0; y < icon.Height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < icon.Width(); ++x) {
+        size_t i = static_cast<size_t>(y) * icon.Width() + x;
+        uint32_t alpha = i < opaque.size() && opaque[i] ? 0xFF000000u : 0;
+        row[x] = (icon.Get(x, y) & 0xFFFFFFu) | alpha;
+      }
+    }
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
+
+  void Show() override {
+    if (Ensure()) SDL_ShowWindow(window_);
+  }
+
+  bool IsActive() override {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  }
+
+  bool ProcessMessages() override {
+    bool close = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          close = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            latch_->pressed.fill(false);
+            latch_->padPressed.fill(false);
+          }
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Redraw();
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) KeyPressed(e.key.keysym);
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) latch_->pads.push_back(c);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          for (auto it = latch_->pads.begin(); it != latch_->pads.end(); ++it)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+              SDL_GameControllerClose(*it);
+              latch_->pads.erase(it);
+              break;
+            }
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          PadPressed(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+          break;
+        default:
+          break;
+      }
+    }
+    latch_->focused = IsActive();
+    EndNotice();
+    if (auto request = server_.Poll()) {
+      openRequest_ = std::move(request);
+      if (window_) SDL_RaiseWindow(window_);
+    }
+    return close;
+  }
+
+  std::optional<std::string> TakeOpenRequest() override {
+    auto r = std::move(openRequest_);
+    openRequest_.reset();
+    return r;
+  }
+
+  void ShowProblem(const std::string& line) override {
+    Ensure();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kProblemCaption, line.c_str(), window_);
+  }
+
+  void Present(const Surface& client) override {
+    if (!texture_) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < 224; ++y)
+      client.ReadRow(0, y, 224, reinterpret_cast<Color*>(static_cast<uint8_t*>(pixels) + y * pitch));
+    SDL_UnlockTexture(texture_);
+    last_ = client;
+    Redraw();
+  }
+
+  void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) override {
+    Ensure();
+    Uint32 flags = icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), window_);
+  }
+
+  void Destroy() override {
+    if (window_) RememberWindow();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    failed_ = true;  // a closed window is not made again
+  }
+
+ private:
+  static constexpr const char* kProblemCaption = "Leapvista: a problem";
+
+  // The usable area of the display that holds the pointer.
+  static SDL_Rect UsableArea() {
+    int mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    int display = 0;
+    SDL_Point pointer{mx, my};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b;
+      if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&pointer, &b)) display = i;
+    }
+    SDL_Rect area{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+    return area;
+  }
+
+  // Where the window opens and how large: the original window at its
+  // original place for scale 1; else centred, at a scale that fits.
+  SDL_Rect Placement() const {
+    int asked = latch_->options.scale;
+    if (asked == 1) return SDL_Rect{474, 312, kView, kView};
+    SDL_Rect area = UsableArea();
+    int fits = std::max(1, std::min((area.w - kFrameWidth) / kView, (area.h - kFrameHeight) / kView));
+    int scale = 1;
+    if (asked > 1) {
+      scale = std::min(asked, fits);
+      if (scale < asked)
+        std::fprintf(stderr, "leapvista: --scale %d does not fit the screen (%d x %d usable): using %d\n", asked,
+                     area.w, area.h, scale);
+    } else if (remembered_.scale >= 1 && remembered_.scale <= fits) {
+      scale = remembered_.scale;
+    } else {
+      scale = std::max(1, std::min((area.w * 3 / 4 - kFrameWidth) / kView, (area.h * 3 / 4 - kFrameHeight) / kView));
+    }
+    int side = kView * scale;
+    return SDL_Rect{area.x + (area.w - side) / 2, area.y + (area.h - side) / 2, side, side};
+  }
+
+  void RememberWindow() {
+    const std::string& path = latch_->options.stateFile;
+    if (path.empty()) return;
+    WindowState now{windowScale_, fullscreen_};
+    std::string text = WindowStateText(now);
+    if (remembered_.scale == now.scale && remembered_.fullscreen == now.fullscreen) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string err = WriteFileAtomic(path, text);
+    if (!err.empty()) std::fprintf(stderr, "leapvista: the window's size is not remembered: %s\n", err.c_str());
+    else remembered_ = now;
+  }
+
+  void KeyPressed(const SDL_Keysym& key) {
+    int v = VirtualKeyForScancode(key.scancode);
+    if (v) latch_->pressed[v] = true;
+    // The generic keys take the presses of their left and right forms.
+    for (int g : {16, 17, 18})
+      for (SDL_Scancode sc : ScancodesForVirtualKey(g))
+        if (sc == key.scancode) latch_->pressed[g] = true;
+    bool alt = (key.mod & KMOD_ALT) != 0;
+    if (key.scancode == SDL_SCANCODE_F11 && !latch_->IsGameKey(122)) ToggleFullscreen();
+    if ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) && alt &&
+        !latch_->IsGameKey(13) && !latch_->IsGameKey(18))
+      ToggleFullscreen();
+    if (key.scancode == SDL_SCANCODE_F12 && !latch_->IsGameKey(123)) Screenshot();
+  }
+
+  void PadPressed(SDL_GameControllerButton b) {
+    PadKeys p = latch_->Pad();
+    int vk = 0;
+    switch (b) {
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: vk = p.left; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: vk = p.right; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: vk = p.up; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: vk = p.down; break;
+      case SDL_CONTROLLER_BUTTON_A: vk = p.jump; break;
+      case SDL_CONTROLLER_BUTTON_START: vk = p.pause; break;
+      case SDL_CONTROLLER_BUTTON_Y: vk = p.save; break;
+      default: break;
+    }
+    if (vk > 0 && vk < 256) latch_->padPressed[vk] = true;
+  }
+
+  void SetFullscreen(bool on) {
+    fullscreen_ = on;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on) SDL_SetWindowSize(window_, kView * windowScale_, kView * windowScale_);
+    Redraw();
+  }
+  void ToggleFullscreen() {
+    if (window_) SetFullscreen(!fullscreen_);
+  }
+
+  // The whole scale and the place of the view in the window: letterboxed
+  // at the largest whole scale that fits, black around it.
+  SDL_Rect ViewRect() const {
+    int w = 224, h = 224;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    int k = std::max(1, std::min(w, h) / 224);
+    return SDL_Rect{(w - 224 * k) / 2, (h - 224 * k) / 2, 224 * k, 224 * k};
+  }
+
+  void Screenshot() {
+    const std::string& dir = latch_->options.screenshotDir;
+    if (dir.empty() || !renderer_) return;
+    SDL_Rect r = ViewRect();
+    int k = r.w / 224;
+    Surface shot(224 * k, 224 * k);
+    for (int y = 0; y < 224 * k; ++y)
+      for (int x = 0; x < 224 * k; ++x) shot.Set(x, y, last_.Get(x / k, y / k));
+    std::string path = NextScreenshotPath(dir);
+    int why = errno;  // the failed open's
+    std::string err = path.empty() ? std::string(std::strerror(why)) : WritePng(path, shot);
+    std::string line = "cannot write a screenshot in " + dir + ": " + err;
+    if (latch_->options.onScreenshot) latch_->options.onScreenshot(dir, err, line);
+    else if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+    if (err.empty()) {
+      // Said for two seconds in the caption, where the player looks.
+      std::fprintf(stderr, "leapvista: screenshot %s\n", path.c_str());
+      std::string name = path.substr(path.find_last_of('/') + 1);
+      SDL_SetWindowTitle(window_, (caption_ + " - " + name).c_str());
+      noticeUntil_ = SDL_GetTicks() + 2000;
+    }
+  }
+  // The game's caption comes back once the screenshot's notice is over.
+  void EndNotice() {
+    if (noticeUntil_ && SDL_TICKS_PASSED(SDL_GetTicks(), noticeUntil_)) {
+      noticeUntil_ = 0;
+      if (window_) SDL_SetWindowTitle(window_, caption_.c_str());
+    }
+  }
+
+  void Redraw() {
+    if (!renderer_ || !texture_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect r = ViewRect();
+    SDL_RenderCopy(renderer_, texture_, nullptr, &r);
+    SDL_RenderPresent(renderer_);
+    // The whole scale a window of this size draws at, in the window's own
+    // units (a high-DPI display has more pixels to the unit).
+    if (!fullscreen_) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      windowScale_ = std::max(1, std::min(w, h) / kView);
+    }
+  }
+
+  std::shared_ptr<KeyLatch> latch_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool failed_ = false;
+  bool fullscreen_ = false;
+  int windowScale_ = 1;
+  WindowState remembered_;
+  InstanceServer server_;
+  std::optional<std::string> openRequest_;
+  Surface last_{224, 224};
+  std::string caption_ = "Leapvista";
+  Uint32 noticeUntil_ = 0;  // the caption names the last screenshot until then
+};
+
+class SdlKeyboard : public Keyboard {
+ public:
+  explicit SdlKeyboard(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {}
+  bool KeyDown(int vk) override {
+    if (vk < 0 || vk > 255) return false;
+    // Escape pauses and resumes where it is none of the game keys, as the
+    // pad's Start button does: the query for the pause key sees it.
+    bool escape = vk == latch_->Pad().pause && vk != kVkEscape && !latch_->IsGameKey(kVkEscape);
+    bool latched = latch_->pressed[vk] || latch_->padPressed[vk] || (escape && latch_->pressed[kVkEscape]);
+    latch_->pressed[vk] = false;
+    latch_->padPressed[vk] = false;
+    if (escape) latch_->pressed[kVkEscape] = false;
+    // Keys typed into other programs are none of our business.
+    if (!latch_->focused) return false;
+    const Uint8* state = SDL_GetKeyboardState(nullptr);
+    for (SDL_Scancode sc : ScancodesForVirtualKey(vk))
+      if (state[sc]) return true;
+    if (escape && state[SDL_SCANCODE_ESCAPE]) return true;
+    return latched || PadDown(*latch_, vk);
+  }
+
+ private:
+  std::shared_ptr<KeyLatch> latch_;
+};
+
+class PreciseClock : public Clock {
+ public:
+  void FrameSleep(int ms) override { SleepPrecisely(ms); }
+  void Sleep(int ms) override { SleepPrecisely(ms); }
+};
+
+}  // namespace
+
+void ShowDesktopNotice(const std::string& caption, const std::string& line) {
+  // SDL draws its own box only for a parent window (without one Debian's
+  // SDL hands the box to zenity): a hidden one stands in.
+  SDL_Window* parent =
+      SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), line.c_str(), parent);
+  if (parent) SDL_DestroyWindow(parent);
+}
+
+WindowState ReadWindowState(const std::string& path) {
+  WindowState state;
+  std::string text;
+  try {
+    text = ReadFilePrefix(path, 4096).bytes;
+  } catch (const Failure&) {
+    return state;  // none yet, or unreadable: the defaults
+  }
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    int value = 0;
+    char extra = 0;
+    if (std::sscanf(line.c_str(), "scale %d %c", &value, &extra) == 1 && value >= 1 && value <= 64)
+      state.scale = value;
+    else if (std::sscanf(line.c_str(), "fullscreen %d %c", &value, &extra) == 1 && (value == 0 || value == 1))
+      state.fullscreen = value == 1;
+  }
+  return state;
+}
+
+std::string WindowStateText(const WindowState& state) {
+  return "scale " + std::to_string(state.scale) + "\nfullscreen " + (state.fullscreen ? "1" : "0") + "\n";
+}
+
+std::string NextScreenshotPath(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0755);
+  for (int n = 1; n < 100000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/leapvista-%04d.png", n);
+    std::string path = dir + name;
+    // O_EXCL: an existing shot is never overwritten, even by a second player.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::string OpenDisplay() {
+  // The window's picture is blitted by the CPU; without this hint SDL backs
+  // the window surface with OpenGL, which under a software GL costs a
+  // millisecond a frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  if (forced && *forced) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return {};
+    return std::string(forced) + ": " + SDL_GetError();
+  }
+  // Left to itself SDL falls back to its offscreen driver, which runs an
+  // invisible player: only the two real drivers are tried, X11 first
+  // (Wayland only when a compositor is named).
+  std::string why;
+  auto attempt = [&](const char* driver, const char* variable) {
+    const char* named = std::getenv(variable);
+    if (!why.empty()) why += "; ";
+    if (!named || !*named) {
+      why += std::string(driver) + ": " + (std::string(variable) == "DISPLAY" ? "no display named by DISPLAY"
+                                                                              : "WAYLAND_DISPLAY unset");
+      return false;
+    }
+    // Over an empty SDL_VIDEODRIVER too, which SDL would read as "any".
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    why += std::string(driver) + ": cannot open " + variable + "=" + named + " (" + SDL_GetError() + ")";
+    return false;
+  };
+  if (attempt("x11", "DISPLAY") || attempt("wayland", "WAYLAND_DISPLAY")) return {};
+  return why;
+}
+
+std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
+  if (std::string why = OpenDisplay(); !why.empty()) return why;
+  // Pads are a bonus: without the subsystem the keyboard still works.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (!options.padMappings.empty())
+    SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(options.padMappings.data(),
+                                                           static_cast<int>(options.padMappings.size())),
+                                        1);
+  auto latch = std::make_shared<KeyLatch>();
+  latch->options = options;
+  platform.window = std::make_unique<SdlWindow>(latch);
+  platform.keyboard = std::make_unique<SdlKeyboard>(latch);
+  platform.clock = std::make_unique<PreciseClock>();
+  if (!platform.dialogs)
+    platform.dialogs = MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); });
+  if (!platform.audio) platform.audio = std::make_unique<NullAudio>();
+  return {};
+}
+
+}  // namespace lv

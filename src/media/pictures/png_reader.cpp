@@ -1,0 +1,152 @@
+#include "media/pictures/png_reader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "base/failure.h"
+#include "media/pictures/picture_codecs.h"
+
+namespace lv {
+
+namespace {
+
+uint32_t Be32(std::string_view b, size_t at) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8) | static_cast<uint8_t>(b[at + 3]);
+}
+
+int Paeth(int a, int b, int c) {
+  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+}  // namespace
+
+Surface ReadPng(std::string_view data, const std::string& path, const Inflater& inflate) {
+  if (data.size() < 8 || data.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8)) Fail(path + ": not a PNG file");
+  uint32_t width = 0, height = 0;
+  int depth = 0, type = -1, interlace = 0;
+  std::vector<Color> palette;
+  std::string idat;
+  bool ended = false;
+  for (size_t at = 8; at + 12 <= data.size();) {
+    uint32_t len = Be32(data, at);
+    if (len > data.size() - at - 12) Fail(path + ": PNG chunk cut short");
+    std::string_view name = data.substr(at + 4, 4), body = data.substr(at + 8, len);
+    at += 12 + static_cast<size_t>(len);
+    if (name == "IHDR") {
+      if (len < 13) Fail(path + ": PNG header cut short");
+      width = Be32(body, 0);
+      height = Be32(body, 4);
+      depth = static_cast<uint8_t>(body[8]);
+      type = static_cast<uint8_t>(body[9]);
+      if (body[10] || body[11]) Fail(path + ": unknown PNG compression or filter method");
+      interlace = static_cast<uint8_t>(body[12]);
+    } else if (name == "PLTE") {
+      for (size_t i = 0; i + 2 < body.size() && palette.size() < 256; i += 3)
+        palette.push_back(Rgb(static_cast<uint8_t>(body[i]), static_cast<uint8_t>(body[i + 1]),
+                              static_cast<uint8_t>(body[i + 2])));
+    } else if (name == "IDAT") {
+      idat.append(body);
+    } else if (name == "IEND") {
+      ended = true;
+      break;
+    }
+  }
+  (void)ended;  // a missing end is forgiven, as the libraries forgive it
+  if (type < 0) Fail(path + ": PNG without a header");
+  if (width == 0 || height == 0) Fail(path + ": PNG size 0");
+  if (static_cast<uint64_t>(width) * height > kMaxPicturePixels) Fail(path + ": picture too large");
+  int channels = 0;
+  switch (type) {
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: Fail(path + ": unknown PNG colour type " + std::to_string(type));
+  }
+  bool depthOk = depth == 8 || (depth == 16 && type != 3) || ((depth == 1 || depth == 2 || depth == 4) && (type == 0 || type == 3));
+  if (!depthOk) Fail(path + ": PNG bit depth " + std::to_string(depth) + " with colour type " + std::to_string(type));
+  if (interlace > 1) Fail(path + ": unknown PNG interlace method");
+  if (type == 3 && palette.empty()) Fail(path + ": PNG palette missing");
+
+  const int bitsPerPixel = channels * depth;
+  const size_t bytesPerPixel = static_cast<size_t>((bitsPerPixel + 7) / 8);
+  struct Pass {
+    int x0, y0, dx, dy;
+  };
+  const std::vector<Pass> passes = interlace
+                                       ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                       : std::vector<Pass>{{0, 0, 1, 1}};
+  size_t expected = 0;
+  for (const Pass& p : passes) {
+    uint64_t pw = width > static_cast<uint32_t>(p.x0) ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    uint64_t ph = height > static_cast<uint32_t>(p.y0) ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    if (pw && ph) expected += static_cast<size_t>(ph * (1 + (pw * bitsPerPixel + 7) / 8));
+  }
+  std::string raw = inflate(idat, expected);
+  if (raw.size() < expected) Fail(path + ": PNG pixels cut short");
+
+  Surface s(static_cast<int>(width), static_cast<int>(height));
+  auto sample = [&](const uint8_t* row, size_t x, int c) -> uint32_t {
+    if (depth == 8) return row[x * channels + c];
+    if (depth == 16) return row[(x * channels + c) * 2];  // high byte
+    size_t bit = x * depth;
+    return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+  };
+  size_t at = 0;
+  std::vector<uint8_t> prev, cur;
+  for (const Pass& p : passes) {
+    uint32_t pw = width > static_cast<uint32_t>(p.x0) ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    uint32_t ph = height > static_cast<uint32_t>(p.y0) ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    if (!pw || !ph) continue;
+    const size_t stride = (static_cast<size_t>(pw) * bitsPerPixel + 7) / 8;
+    prev.assign(stride, 0);
+    cur.assign(stride, 0);
+    for (uint32_t r = 0; r < ph; ++r) {
+      uint8_t filter = static_cast<uint8_t>(raw[at]);
+      const uint8_t* in = reinterpret_cast<const uint8_t*>(raw.data()) + at + 1;
+      at += 1 + stride;
+      for (size_t i = 0; i < stride; ++i) {
+        int a = i >= bytesPerPixel ? cur[i - bytesPerPixel] : 0, b = prev[i],
+            c = i >= bytesPerPixel ? prev[i - bytesPerPixel] : 0;
+        int v = in[i];
+        switch (filter) {
+          case 0: break;
+          case 1: v += a; break;
+          case 2: v += b; break;
+          case 3: v += (a + b) / 2; break;
+          case 4: v += Paeth(a, b, c); break;
+          default: Fail(path + ": unknown PNG filter " + std::to_string(filter));
+        }
+        cur[i] = static_cast<uint8_t>(v);
+      }
+      const int y = static_cast<int>(p.y0 + static_cast<int64_t>(r) * p.dy);
+      for (uint32_t i = 0; i < pw; ++i) {
+        const int x = static_cast<int>(p.x0 + static_cast<int64_t>(i) * p.dx);
+        Color color = 0;
+        if (type == 3) {
+          uint32_t index = sample(cur.data(), i, 0);
+          if (index >= palette.size()) Fail(path + ": PNG colour index beyond the palette");
+          color = palette[index];
+        } else if (type == 0 || type == 4) {
+          uint32_t g = sample(cur.data(), i, 0);
+          if (depth < 8) g = g * 255 / ((1u << depth) - 1);
+          color = Rgb(g, g, g);
+        } else {
+          color = Rgb(sample(cur.data(), i, 0), sample(cur.data(), i, 1), sample(cur.data(), i, 2));
+        }
+        s.Set(x, y, color);
+      }
+      prev.swap(cur);
+    }
+  }
+  return s;
+}
+
+}  // namespace lv

@@ -1,0 +1,78 @@
+# The browser build (emscripten): the same base, platform, core and app
+# sources as the desktop, with the browser's back end linked in place of the
+# desktop's. Included from the top-level CMakeLists.txt under EMSCRIPTEN.
+
+set(lv_web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/web)
+set(lv_web_out ${CMAKE_CURRENT_BINARY_DIR}/site)
+
+# Exceptions carry the failure model; Asyncify lets the blocking calls of the
+# scenes (dialogs, message boxes, the frame sleep) wait on the page.
+set(lv_web_flags -fexceptions)
+add_compile_options(${lv_web_flags})
+add_link_options(${lv_web_flags})
+
+# libc++ marks std::filesystem::u8path deprecated in C++20 (libstdc++ does
+# not); the core keeps it for both builds.
+list(APPEND LV_WARNINGS -Wno-deprecated-declarations)
+
+# The browser build takes the folders that hold no desktop library's code:
+# each back end's own code lives in its own folder.
+function(lv_web_library name)
+  set(srcs)
+  foreach(dir ${ARGN})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${LV_WARNINGS})
+endfunction()
+
+lv_web_library(lv_base base base/codepage_none)
+lv_web_library(lv_platform platform input media/music media/pictures media/sound media/text)
+target_link_libraries(lv_platform PUBLIC lv_base)
+lv_web_library(lv_headless headless)
+target_link_libraries(lv_headless PUBLIC lv_platform)
+lv_web_library(lv_core shell content services scenes)
+target_link_libraries(lv_core PUBLIC lv_platform)
+# The app's command line; its run.cpp picks the desktop back ends, and its
+# trace needs the floating-point to_chars that this libc++ lacks.
+file(GLOB lv_web_app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/options.cpp)
+add_library(lv_app_web STATIC ${lv_web_app_srcs})
+target_include_directories(lv_app_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
+target_link_libraries(lv_app_web PUBLIC lv_core lv_headless)
+
+file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp)
+add_executable(leapvista ${lv_web_srcs})
+target_compile_options(leapvista PRIVATE ${LV_WARNINGS})
+target_link_libraries(leapvista PRIVATE lv_app_web)
+set_target_properties(leapvista PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${lv_web_out})
+target_link_options(leapvista PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=1048576
+  -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+  "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"
+  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/games@/games"
+  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system"
+  "SHELL:--exclude-file *.txt")
+
+# The glyphs, drawn by the native build's FreeType renderer (`make web`
+# builds them first: cmake --build --preset release --target lv_glyphs).
+set(LV_GLYPHS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/build/release/glyphs.bin CACHE FILEPATH
+    "The glyph file of the native build")
+
+# The tune's soundfont, served beside the page (Debian's timgm6mb-soundfont).
+set(LV_WEB_SOUNDFONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "The General MIDI soundfont of the page")
+
+# The page beside the program: HTML, script, style, the list of games, the
+# licences.
+file(GLOB lv_web_page CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.html
+     ${CMAKE_CURRENT_SOURCE_DIR}/web/*.js ${CMAKE_CURRENT_SOURCE_DIR}/web/*.css)
+add_custom_target(leapvista_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${lv_web_out}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
+          -DGLYPHS=${LV_GLYPHS_FILE} -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
+  DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake
+  VERBATIM)

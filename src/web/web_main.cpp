@@ -1,0 +1,148 @@
+// The browser's entry: the page calls main with a command line built from
+// its address (see docs/web.md), after the store and the input script are
+// in the virtual file system.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "base/files.h"
+#include "input/input_script.h"
+#include "media/music/silent_audio.h"
+#include "web/web_platform.h"
+#include "web/web_text.h"
+#include "shell/main_loop.h"
+#include "shell/settings.h"
+
+// clang-format off
+EM_JS(int, lv_js_fast, (), { return Module.lvPage.options.fast ? 1 : 0; });
+EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done), {
+  Module.lvPage.pass(frame, scene, loaded != 0, done != 0);
+});
+EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
+// The settings file's path and text as the record holds them now, and the
+// game's eight keys: the page writes the file itself when it is hidden or
+// closed, and its touch buttons press the keys, without calling in here
+// while the program waits (the waiting program's stack is not to be
+// disturbed).
+EM_JS(void, lv_js_settings, (const char* path, const char* text), {
+  Module.lvPage.settings(UTF8ToString(path), UTF8ToString(text));
+});
+EM_JS(void, lv_js_game_keys, (int jump, int spare, int left, int right, int down, int up, int pause, int save), {
+  Module.lvPage.gameKeys([jump, spare, left, right, down, up, pause, save]);
+});
+// clang-format on
+
+namespace lv {
+
+namespace {
+
+// The script moves with the passes; the listed views are kept as the
+// headless --shots keeps them; the page learns of each pass's end.
+class WebObserver : public PassObserver {
+ public:
+  std::shared_ptr<WebState> web;
+  std::string shotsDir;
+  FrameRanges shotFrames;
+  int64_t doneAt = -1;  // the FrameCount after which the run is through
+  std::string settings_;
+
+  void BeginPass(Game& game) override { WebBeginPass(*web, game.state.FrameCount); }
+  void EndPass(Game& game, int, const std::optional<std::string>&) override {
+    int64_t f = game.state.FrameCount;
+    if (!shotsDir.empty() && shotFrames.Contains(f)) {
+      // The view as 224 x 224 RGB bytes, row by row.
+      std::string rgb(224 * 224 * 3, '\0');
+      std::vector<Color> row(224);
+      for (int y = 0; y < 224; ++y) {
+        game.form.Client.ReadRow(0, y, 224, row.data());
+        for (int x = 0; x < 224; ++x)
+          for (int c = 0; c < 3; ++c) rgb[(y * 224 + x) * 3 + c] = static_cast<char>(row[x] >> (8 * c));
+      }
+      char name[32];
+      std::snprintf(name, sizeof name, "/%06d.rgb", static_cast<int>(f));
+      std::string err = WriteFileAtomic(shotsDir + name, rgb);
+      if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+    }
+    const GameState& st = game.state;
+    lv_js_game_keys(st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave);
+    std::string text = SettingsText(st);
+    if (text != settings_) {
+      settings_ = text;
+      lv_js_settings(SettingsPath(game.env.home).string().c_str(), text.c_str());
+    }
+    lv_js_pass(static_cast<int>(f), game.state.Scene, game.state.GameLoaded != 0 ? 1 : 0, doneAt >= 0 && f >= doneAt ? 1 : 0);
+  }
+};
+
+int RunWeb(const std::vector<std::string>& args) {
+  CommandLineOptions o;
+  try {
+    o = ParseCommandLine(args);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "leapvista: %s\n", e.what());
+    return 2;
+  }
+  Platform platform;
+  WebObserver observer;
+  Game game(platform);
+  game.env.home = o.home.value_or("/home/web");
+  game.env.verbose = o.verbose;
+  if (o.codepage) game.env.codepage = *o.codepage;
+
+  WebConfig config;
+  config.fast = lv_js_fast() != 0;
+  if (o.input) {
+    try {
+      config.script = std::make_shared<InputScript>(InputScript::Load(*o.input));
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+    // A scripted run hears the headless music device: its clock is the
+    // passes, so the tune's position replies match the headless run's.
+    platform.audio = std::make_unique<SilentAudio>();
+  } else {
+    platform.audio = MakeWebAudio();
+  }
+  observer.web = InstallWeb(platform, config);
+  platform.text = MakeWebText();
+
+  if (o.shots && o.shotFrames) {
+    std::error_code ec;
+    std::filesystem::create_directories(*o.shots, ec);
+    observer.shotsDir = *o.shots;
+    observer.shotFrames = *o.shotFrames;
+  }
+  int64_t last = observer.web->scriptEnd;
+  if (o.shotFrames)
+    for (const auto& range : o.shotFrames->Ranges()) last = std::max(last, range.second);
+  observer.doneAt = last;
+
+  MainOptions mo;
+  mo.commandLine = o.commandLine;
+  mo.seed = o.seed;
+  mo.frames = o.frames;
+  mo.observer = &observer;
+  // The page's Web Lock keeps a second tab out.
+  mo.singleInstance = false;
+  int status = Main(game, mo);
+  return status;
+}
+
+}  // namespace
+
+}  // namespace lv
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = lv::RunWeb(args);
+  lv_js_finished(status);
+  return status;
+}

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "desktop/audio.h"
+#include "support/session.h"
+
+namespace {
+
+// SDL's dummy driver: no sound card needed, the callback still runs in real
+// time, so the tune's device keeps time as on a desktop.
+std::unique_ptr<lv::Audio> DummyAudio(const std::string& soundfont = lv::kDefaultSoundfont) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return lv::MakeSdlAudio(soundfont);
+}
+
+int64_t Number(lv::Audio& a, const std::string& command) {
+  std::string reply;
+  EXPECT_EQ(a.SendMci(command, reply), 0) << command;
+  return reply.empty() ? -1 : std::stoll(reply);
+}
+
+TEST(MciSdlAudio, EveryTestWaveAndAMissingNamePlaysOrFallsBackWithoutHarm) {
+  auto audio = DummyAudio();
+  for (const auto& entry : std::filesystem::directory_iterator(lvtest::DataDir() / "wav"))
+    if (entry.path().extension() == ".wav") audio->PlayWave(entry.path().string());
+  audio->PlayWave((lvtest::DataDir() / "wav" / "no-such-sound.wav").string());
+  audio->PlayWave(lvtest::DataDir().string() + "/");  // a folder, as an empty sound name gives
+  audio->PlayWave((lvtest::DataDir() / "wav" / "coin.wav").string());  // cached, plays again
+}
+
+void TuneKeepsTime(lv::Audio& a) {
+  std::string reply;
+  std::string path = (lvtest::DataDir() / "midi" / "test-c-major-scale.mid").string();
+  ASSERT_EQ(a.SendMci("open \"" + path + "\" alias MIDIFILE", reply), 0);
+  ASSERT_EQ(a.SendMci("set MIDIFILE time format milliseconds", reply), 0);
+  EXPECT_EQ(Number(a, "status MIDIFILE length"), 4000);
+  EXPECT_EQ(Number(a, "status MIDIFILE position"), 0);
+  a.SendMci("play MIDIFILE notify", reply);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  int64_t p = Number(a, "status MIDIFILE position");
+  EXPECT_GT(p, 150);
+  EXPECT_LT(p, 1500);
+  a.SendMci("stop MIDIFILE notify", reply);
+  int64_t stopped = Number(a, "status MIDIFILE position");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(Number(a, "status MIDIFILE position"), stopped);
+  a.SendMci("seek MIDIFILE to 0", reply);
+  EXPECT_EQ(Number(a, "status MIDIFILE position"), 0);
+  EXPECT_EQ(a.SendMci("close MIDIFILE", reply), 0);
+  EXPECT_NE(a.SendMci("status MIDIFILE position", reply), 0);
+  EXPECT_EQ(reply, "");
+}
+
+TEST(MciSdlAudio, TheTuneKeepsTimeStopsAndSeeks) {
+  auto audio = DummyAudio();
+  TuneKeepsTime(*audio);
+}
+
+TEST(MciSdlAudio, WithoutASoundfontTheTuneIsSilentButStillAnswers) {
+  auto audio = DummyAudio("/nonexistent/none.sf2");
+  TuneKeepsTime(*audio);
+}
+
+}  // namespace
