@@ -1,73 +1,38 @@
 #include "desktop/desktop.h"
 
 #include <SDL.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "desktop/file_dialog.h"
+#include "desktop/input.h"
+#include "desktop/instance_socket.h"
+#include "desktop/scancodes.h"
 #include "headless/headless.h"
 #include "media/png_writer/png.h"
 #include "platform/precise_sleep.h"
-#include "desktop/file_dialog.h"
-#include "desktop/instance_socket.h"
-#include "desktop/scancodes.h"
 
 namespace lv {
 
 namespace {
 
 constexpr int kView = 224;
-constexpr int kVkEscape = 27;
 // Room for the window manager's frame around the client area: its size is
 // known only once the window is mapped, and the window is placed before.
 constexpr int kFrameWidth = 16, kFrameHeight = 48;
-
-// What the window's event handling learns and the keyboard's queries read:
-// the latched presses of the "pressed since the last query" half of the
-// key-down contract, the focus and the gamepads.
-struct KeyLatch {
-  std::array<bool, 256> pressed{};
-  bool focused = false;
-  std::vector<SDL_GameController*> pads;
-  std::array<bool, 256> padPressed{};  // latched pad presses, by key code
-  DesktopOptions options;
-
-  bool IsGameKey(int vk) const { return options.isGameKey && options.isGameKey(vk); }
-  PadKeys Pad() const { return options.padKeys ? options.padKeys() : PadKeys{}; }
-};
-
-// The pad controls that stand for the key `vk` are down.
-bool PadDown(const KeyLatch& k, int vk) {
-  if (k.pads.empty()) return false;
-  PadKeys p = k.Pad();
-  constexpr int kDead = 16000;
-  for (SDL_GameController* c : k.pads) {
-    auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
-    int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-    int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-    if (vk == p.left && (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -kDead)) return true;
-    if (vk == p.right && (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > kDead)) return true;
-    if (vk == p.up && (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -kDead)) return true;
-    if (vk == p.down && (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > kDead)) return true;
-    if (vk == p.jump && button(SDL_CONTROLLER_BUTTON_A)) return true;
-    if (vk == p.pause && button(SDL_CONTROLLER_BUTTON_START)) return true;
-    if (vk == p.save && button(SDL_CONTROLLER_BUTTON_Y)) return true;
-  }
-  return false;
-}
 
 class SdlWindow : public Window {
  public:
@@ -112,7 +77,8 @@ class SdlWindow : public Window {
 
   void SetIcon(const Surface& icon, const std::vector<uint8_t>& opaque) override {
     if (!Ensure()) return;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ABGR8888);
     if (!s) return;
     for (int y = 0; y < icon.Height(); ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
@@ -130,9 +96,7 @@ class SdlWindow : public Window {
     if (Ensure()) SDL_ShowWindow(window_);
   }
 
-  bool IsActive() override {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  }
+  bool IsActive() override { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
   bool ProcessMessages() override {
     bool close = false;
@@ -148,7 +112,8 @@ class SdlWindow : public Window {
             latch_->pressed.fill(false);
             latch_->padPressed.fill(false);
           }
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Redraw();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            Redraw();
           break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) KeyPressed(e.key.keysym);
@@ -249,12 +214,13 @@ class SdlWindow : public Window {
     if (asked > 1) {
       scale = std::min(asked, fits);
       if (scale < asked)
-        std::fprintf(stderr, "leapvista: --scale %d does not fit the screen (%d x %d usable): using %d\n", asked,
-                     area.w, area.h, scale);
+        std::fprintf(stderr, "leapvista: --scale %d does not fit the screen (%d x %d usable): using %d\n",
+                     asked, area.w, area.h, scale);
     } else if (remembered_.scale >= 1 && remembered_.scale <= fits) {
       scale = remembered_.scale;
     } else {
-      scale = std::max(1, std::min((area.w * 3 / 4 - kFrameWidth) / kView, (area.h * 3 / 4 - kFrameHeight) / kView));
+      scale = std::max(
+          1, std::min((area.w * 3 / 4 - kFrameWidth) / kView, (area.h * 3 / 4 - kFrameHeight) / kView));
     }
     int side = kView * scale;
     return SDL_Rect{area.x + (area.w - side) / 2, area.y + (area.h - side) / 2, side, side};
@@ -269,8 +235,10 @@ class SdlWindow : public Window {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string err = WriteFileAtomic(path, text);
-    if (!err.empty()) std::fprintf(stderr, "leapvista: the window's size is not remembered: %s\n", err.c_str());
-    else remembered_ = now;
+    if (!err.empty())
+      std::fprintf(stderr, "leapvista: the window's size is not remembered: %s\n", err.c_str());
+    else
+      remembered_ = now;
   }
 
   void KeyPressed(const SDL_Keysym& key) {
@@ -292,14 +260,29 @@ class SdlWindow : public Window {
     PadKeys p = latch_->Pad();
     int vk = 0;
     switch (b) {
-      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: vk = p.left; break;
-      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: vk = p.right; break;
-      case SDL_CONTROLLER_BUTTON_DPAD_UP: vk = p.up; break;
-      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: vk = p.down; break;
-      case SDL_CONTROLLER_BUTTON_A: vk = p.jump; break;
-      case SDL_CONTROLLER_BUTTON_START: vk = p.pause; break;
-      case SDL_CONTROLLER_BUTTON_Y: vk = p.save; break;
-      default: break;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        vk = p.left;
+        break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        vk = p.right;
+        break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        vk = p.up;
+        break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        vk = p.down;
+        break;
+      case SDL_CONTROLLER_BUTTON_A:
+        vk = p.jump;
+        break;
+      case SDL_CONTROLLER_BUTTON_START:
+        vk = p.pause;
+        break;
+      case SDL_CONTROLLER_BUTTON_Y:
+        vk = p.save;
+        break;
+      default:
+        break;
     }
     if (vk > 0 && vk < 256) latch_->padPressed[vk] = true;
   }
@@ -335,8 +318,10 @@ class SdlWindow : public Window {
     int why = errno;  // the failed open's
     std::string err = path.empty() ? std::string(std::strerror(why)) : WritePng(path, shot);
     std::string line = "cannot write a screenshot in " + dir + ": " + err;
-    if (latch_->options.onScreenshot) latch_->options.onScreenshot(dir, err, line);
-    else if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+    if (latch_->options.onScreenshot)
+      latch_->options.onScreenshot(dir, err, line);
+    else if (!err.empty())
+      std::fprintf(stderr, "leapvista: %s\n", line.c_str());
     if (err.empty()) {
       // Said for two seconds in the caption, where the player looks.
       std::fprintf(stderr, "leapvista: screenshot %s\n", path.c_str());
@@ -384,31 +369,6 @@ class SdlWindow : public Window {
   Uint32 noticeUntil_ = 0;  // the caption names the last screenshot until then
 };
 
-class SdlKeyboard : public Keyboard {
- public:
-  explicit SdlKeyboard(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {}
-  bool KeyDown(int vk) override {
-    if (vk < 0 || vk > 255) return false;
-    // Escape pauses and resumes where it is none of the game keys, as the
-    // pad's Start button does: the query for the pause key sees it.
-    bool escape = vk == latch_->Pad().pause && vk != kVkEscape && !latch_->IsGameKey(kVkEscape);
-    bool latched = latch_->pressed[vk] || latch_->padPressed[vk] || (escape && latch_->pressed[kVkEscape]);
-    latch_->pressed[vk] = false;
-    latch_->padPressed[vk] = false;
-    if (escape) latch_->pressed[kVkEscape] = false;
-    // Keys typed into other programs are none of our business.
-    if (!latch_->focused) return false;
-    const Uint8* state = SDL_GetKeyboardState(nullptr);
-    for (SDL_Scancode sc : ScancodesForVirtualKey(vk))
-      if (state[sc]) return true;
-    if (escape && state[SDL_SCANCODE_ESCAPE]) return true;
-    return latched || PadDown(*latch_, vk);
-  }
-
- private:
-  std::shared_ptr<KeyLatch> latch_;
-};
-
 class PreciseClock : public Clock {
  public:
   void FrameSleep(int ms) override { SleepPrecisely(ms); }
@@ -417,108 +377,21 @@ class PreciseClock : public Clock {
 
 }  // namespace
 
-void ShowDesktopNotice(const std::string& caption, const std::string& line) {
-  // SDL draws its own box only for a parent window (without one Debian's
-  // SDL hands the box to zenity): a hidden one stands in.
-  SDL_Window* parent =
-      SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), line.c_str(), parent);
-  if (parent) SDL_DestroyWindow(parent);
-}
-
-WindowState ReadWindowState(const std::string& path) {
-  WindowState state;
-  std::string text;
-  try {
-    text = ReadFilePrefix(path, 4096).bytes;
-  } catch (const Failure&) {
-    return state;  // none yet, or unreadable: the defaults
-  }
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    int value = 0;
-    char extra = 0;
-    if (std::sscanf(line.c_str(), "scale %d %c", &value, &extra) == 1 && value >= 1 && value <= 64)
-      state.scale = value;
-    else if (std::sscanf(line.c_str(), "fullscreen %d %c", &value, &extra) == 1 && (value == 0 || value == 1))
-      state.fullscreen = value == 1;
-  }
-  return state;
-}
-
-std::string WindowStateText(const WindowState& state) {
-  return "scale " + std::to_string(state.scale) + "\nfullscreen " + (state.fullscreen ? "1" : "0") + "\n";
-}
-
-std::string NextScreenshotPath(const std::string& dir) {
-  ::mkdir(dir.c_str(), 0755);
-  for (int n = 1; n < 100000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/leapvista-%04d.png", n);
-    std::string path = dir + name;
-    // O_EXCL: an existing shot is never overwritten, even by a second player.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
-}
-
-std::string OpenDisplay() {
-  // The window's picture is blitted by the CPU; without this hint SDL backs
-  // the window surface with OpenGL, which under a software GL costs a
-  // millisecond a frame.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
-  const char* forced = std::getenv("SDL_VIDEODRIVER");
-  if (forced && *forced) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return {};
-    return std::string(forced) + ": " + SDL_GetError();
-  }
-  // Left to itself SDL falls back to its offscreen driver, which runs an
-  // invisible player: only the two real drivers are tried, X11 first
-  // (Wayland only when a compositor is named).
-  std::string why;
-  auto attempt = [&](const char* driver, const char* variable) {
-    const char* named = std::getenv(variable);
-    if (!why.empty()) why += "; ";
-    if (!named || !*named) {
-      why += std::string(driver) + ": " + (std::string(variable) == "DISPLAY" ? "no display named by DISPLAY"
-                                                                              : "WAYLAND_DISPLAY unset");
-      return false;
-    }
-    // Over an empty SDL_VIDEODRIVER too, which SDL would read as "any".
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
-    why += std::string(driver) + ": cannot open " + variable + "=" + named + " (" + SDL_GetError() + ")";
-    return false;
-  };
-  if (attempt("x11", "DISPLAY") || attempt("wayland", "WAYLAND_DISPLAY")) return {};
-  return why;
-}
-
 std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
   if (std::string why = OpenDisplay(); !why.empty()) return why;
   // Pads are a bonus: without the subsystem the keyboard still works.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (!options.padMappings.empty())
-    SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(options.padMappings.data(),
-                                                           static_cast<int>(options.padMappings.size())),
-                                        1);
+    SDL_GameControllerAddMappingsFromRW(
+        SDL_RWFromConstMem(options.padMappings.data(), static_cast<int>(options.padMappings.size())), 1);
   auto latch = std::make_shared<KeyLatch>();
   latch->options = options;
   platform.window = std::make_unique<SdlWindow>(latch);
-  platform.keyboard = std::make_unique<SdlKeyboard>(latch);
+  platform.keyboard = MakeSdlKeyboard(latch);
   platform.clock = std::make_unique<PreciseClock>();
   if (!platform.dialogs)
-    platform.dialogs = MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); });
+    platform.dialogs =
+        MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); });
   if (!platform.audio) platform.audio = std::make_unique<NullAudio>();
   return {};
 }

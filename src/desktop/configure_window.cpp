@@ -1,5 +1,3 @@
-#include "desktop/configure.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,17 +5,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "desktop/configure.h"
 #include "desktop/desktop.h"
 #include "desktop/scancodes.h"
-#include "platform/surface.h"
 #include "input/vk.h"
+#include "platform/surface.h"
 
 namespace lv {
-
-const char* const kConfigureKeyLabels[kConfigureKeys] = {
-    "Jump, choose", "Spare (unused)", "Left", "Right", "Down", "Up", "Pause", "Save the stage"};
-const char* const kPadTargets[kConfigureKeys] = {"a",      "",     "dpleft", "dpright",
-                                                 "dpdown", "dpup", "start",  "y"};
 
 namespace {
 
@@ -31,119 +25,6 @@ const char* PadTargetLabel(const std::string& target) {
   if (target == "dpup") return "D-pad up";
   return "";
 }
-
-}  // namespace
-
-std::optional<PadMapping> PadMapping::Parse(const std::string& line) {
-  std::vector<std::string> parts;
-  std::stringstream in(line);
-  std::string part;
-  while (std::getline(in, part, ',')) parts.push_back(part);
-  if (parts.size() < 2 || parts[0].size() != 32 ||
-      parts[0].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-    return std::nullopt;
-  PadMapping m;
-  m.guid = parts[0];
-  m.name = parts[1];
-  for (size_t i = 2; i < parts.size(); ++i) {
-    if (parts[i].empty()) continue;
-    size_t colon = parts[i].find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    m.pairs.emplace_back(parts[i].substr(0, colon), parts[i].substr(colon + 1));
-  }
-  return m;
-}
-
-std::string PadMapping::Line() const {
-  std::string out = guid + "," + name + ",";
-  bool platform = false;
-  for (const auto& [t, s] : pairs) {
-    out += t + ":" + s + ",";
-    platform = platform || t == "platform";
-  }
-  // SDL skips a line of a mapping file that names no platform.
-  if (!platform) out += "platform:Linux,";
-  return out;
-}
-
-void PadMapping::Bind(const std::string& target, const std::string& source) {
-  // "platform" is a field of the line, not a binding.
-  pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                             [&](const auto& p) { return p.first != "platform" && p.second == source; }),
-              pairs.end());
-  for (auto& p : pairs)
-    if (p.first == target) {
-      p.second = source;
-      return;
-    }
-  pairs.emplace_back(target, source);
-}
-
-std::string PadMapping::SourceOf(const std::string& target) const {
-  for (const auto& p : pairs)
-    if (p.first == target) return p.second;
-  return {};
-}
-
-std::string MappingGuid(const std::string& deviceGuid) {
-  std::string guid = deviceGuid;
-  if (guid.size() == 32) guid.replace(4, 4, "0000");
-  return guid;
-}
-
-std::string MergeMappingFile(const std::string& file, const PadMapping& m) {
-  std::string out;
-  bool replaced = false;
-  std::stringstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    auto old = PadMapping::Parse(line);
-    if (old && old->guid == m.guid) {
-      if (replaced) continue;
-      line = m.Line();
-      replaced = true;
-    }
-    out += line + "\n";
-  }
-  if (!replaced) out += m.Line() + "\n";
-  return out;
-}
-
-std::string KeyName(int vk) {
-  switch (vk) {
-    case vk::Shift:
-      return "Shift";
-    case vk::Control:
-      return "Ctrl";
-    case vk::Menu:
-      return "Alt";
-    default:
-      break;
-  }
-  if (vk > 0 && vk < 256) {
-    const auto& sc = ScancodesForVirtualKey(vk);
-    if (!sc.empty()) {
-      std::string n = SDL_GetScancodeName(sc.front());
-      if (!n.empty()) return n;
-    }
-  }
-  return "code " + std::to_string(vk);
-}
-
-std::string RefuseKey(int vk, int forKey, const std::array<int, kConfigureKeys>& keys) {
-  if (vk == vk::F1 + 10) return "F11 is kept for fullscreen";
-  if (vk == vk::F1 + 11) return "F12 is kept for screenshots";
-  if (vk == vk::Escape) return "Escape is kept for leaving this window";
-  if (vk <= 0 || vk > 255) return "that key has no Windows key code, so the game cannot ask for it";
-  for (int i = 0; i < kConfigureKeys; ++i)
-    if (i != forKey && keys[static_cast<size_t>(i)] == vk)
-      return KeyName(vk) + " is already the key for \"" + kConfigureKeyLabels[i] + "\"";
-  return {};
-}
-
-namespace {
 
 constexpr int kWidth = 440, kHeight = 360;
 constexpr int kTop = 40, kRowHeight = 20;

@@ -1,0 +1,56 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/configure.h"
+#include "app/open_folder.h"
+#include "app/run_steps.h"
+#include "desktop/audio.h"
+#include "desktop/desktop.h"
+#include "desktop/file_dialog.h"
+
+namespace lv {
+
+int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, const InstanceLock& lock,
+                          const std::string& executablePath) {
+  Platform& platform = game.platform;
+  DesktopOptions desktop;
+  desktop.scale = o.scale;
+  desktop.fullscreen = o.fullscreen;
+  desktop.screenshotDir = (game.env.home / "screenshots").string();
+  desktop.stateFile = (game.env.home / "system" / "window.txt").string();
+  desktop.padMappings = ReadPadMappings(game.env.home);
+  if (lock.held()) desktop.instanceFolder = game.env.home.string();
+  desktop.onScreenshot = [&game](const std::string& dir, const std::string& error, const std::string& line) {
+    game.writeProblems.Note(game.platform, dir, error, line);
+  };
+  const GameState& st = game.state;
+  desktop.isGameKey = [&st](int vk) {
+    for (int16_t k :
+         {st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave})
+      if (k == vk) return true;
+    return false;
+  };
+  desktop.padKeys = [&st] {
+    return PadKeys{st.KeyLeft, st.KeyRight, st.KeyUp, st.KeyDown, st.KeyJump, st.KeyPause, st.KeySave};
+  };
+  platform.audio = MakeSdlAudio(o.soundfont.value_or(kDefaultSoundfont));
+  // Open starts in the folder of the game last opened, else in an
+  // installed player's bundled games.
+  auto openFolder =
+      std::make_shared<OpenFolderMemory>(OpenFolderFile(game.env.home), InstalledGamesFolder(executablePath));
+  platform.dialogs = RememberOpenFolder(
+      MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); },
+                         [openFolder] { return openFolder->StartFolder(); }),
+      openFolder, [&game](const std::string& file, const std::string& error, const std::string& line) {
+        game.writeProblems.Note(game.platform, file, error, line);
+      });
+  std::string err = InstallDesktop(platform, desktop);
+  if (!err.empty()) {
+    std::fprintf(stderr, "leapvista: cannot open the window: %s (try --headless)\n", err.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace lv
