@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/report.h"
 #include "platform/surface.h"
 
 namespace lv {
@@ -137,7 +138,7 @@ struct Platform {
   // that could not be read: one line on stderr ("leapvista: " + line), and
   // on the desktop a box with the same line.
   void ReportProblem(const std::string& line) {
-    std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+    ReportLine(line);
     if (window) window->ShowProblem(line);
   }
   void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon = BoxIcon::Information) {
