@@ -1,0 +1,1 @@
+"""The pieces tools/make_assets.py builds the bundled games from, one module per kind."""
