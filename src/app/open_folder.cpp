@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/home.h"
 
 namespace lv {
 
@@ -37,13 +38,13 @@ std::string OpenFolderMemory::Chosen(const std::string& path) {
   return WriteFileAtomic(file_, line);
 }
 
-fs::path OpenFolderFile(const fs::path& home) { return home / "system" / "open-folder.txt"; }
+fs::path OpenFolderFile(const fs::path& h) { return home::OpenFolder(h); }
 
 fs::path InstalledGamesFolder(const std::string& executablePath) {
   fs::path exeDir = fs::path(executablePath).parent_path();
   std::error_code ec;
   // A build tree keeps its system/ folder beside the executable.
-  if (fs::is_directory(exeDir / "system", ec)) return {};
+  if (fs::is_directory(home::System(exeDir), ec)) return {};
   fs::path games = (exeDir / ".." / "share" / "leapvista" / "games").lexically_normal();
   return fs::is_directory(games, ec) ? games : fs::path();
 }

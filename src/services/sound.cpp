@@ -1,5 +1,6 @@
 #include "services/sound.h"
 
+#include "base/home.h"
 #include "base/number.h"
 
 namespace lv {
@@ -22,7 +23,7 @@ void PlayEffect(Game& game, const std::string& path) {
   if (game.state.SoundOn != 0) game.platform.PlayWave(path);
 }
 
-std::string BuiltInMenuSound(const Game& game) { return game.HomeText() + "/system/select.wav"; }
+std::string BuiltInMenuSound(const Game& game) { return home::MenuSoundText(game.HomeText()); }
 
 void PlayMenuSound(Game& game, const std::string& name) {
   const GameState& s = game.state;
