@@ -29,7 +29,9 @@ async function start() {
       return c ? 1 : 0;
     },
     focused: keys.focused,
-    keyDown: keys.keyDown,
+    takeEvents: keys.takeEvents,
+    keys: keys.keys,
+    keysPanel: keys.keysPanel,
     present,
     problem(line) { status(line); },
     destroy() { setRunning(false); },
@@ -38,7 +40,6 @@ async function start() {
     openFile,
     frameSleep,
     settings: setSettings,
-    gameKeys: keys.setGameKeys,
     pass: recordPass,
     finished(code) {
       setRunning(false);

@@ -1,8 +1,8 @@
-// The touch controls: each stands for one of the game's keys as its
-// settings name them now.
+// The touch controls: each stands for one of the game's keys (its place in
+// the settings; the program knows which key that is now).
 import {$} from './options.js';
 import {firstGesture} from './gesture.js';
-import {gameKeys, touchDown, touchUp} from './keys.js';
+import {touchDown, touchUp} from './keys.js';
 
 export function touchButtons() {
   const names = ['Jump', 'Spare', 'Left', 'Right', 'Down', 'Up', 'Pause', 'Save'];
@@ -14,11 +14,11 @@ export function touchButtons() {
     const down = (e) => {
       e.preventDefault();
       firstGesture();
-      touchDown(gameKeys()[i]);
+      touchDown(i);
     };
     const up = (e) => {
       e.preventDefault();
-      touchUp(gameKeys()[i]);
+      touchUp(i);
     };
     b.addEventListener('pointerdown', down);
     b.addEventListener('pointerup', up);
