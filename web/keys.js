@@ -16,8 +16,14 @@ const KEY_DOWN = 1, KEY_UP = 2, DROP = 3, SLOT_DOWN = 4, SLOT_UP = 5, PAD_BUTTON
 // (data-key): touchDown(SLOTS.jump).
 export const SLOTS = {jump: 0, left: 2, right: 3, down: 4, up: 5, pause: 6, save: 7};
 
+// While the program is not running (a message box, after its end) nothing
+// takes the queue: past this bound it starts afresh from "all let go".
 const queue = [];
-function send(type, a, b) { queue.push(type, a | 0, b | 0); }
+const QUEUE_BOUND = 3 * 4096;
+function send(type, a, b) {
+  if (queue.length >= QUEUE_BOUND) queue.splice(0, queue.length, DROP, 0, 0);
+  queue.push(type, a | 0, b | 0);
+}
 
 const codeToKeys = new Map();
 const heldCodes = new Set();
