@@ -94,6 +94,33 @@ const onZ = await tap('z');
 check(onZ !== 1, `play: Z chooses as Space did (scene ${onZ})`);
 
 await page.close();
+
+// A pad's stick and buttons through the same model: the stick pushed down
+// twice moves the title's cursor to Open, A chooses it.
+{
+  const padPage = await browser.newPage();
+  padPage.on('pageerror', (e) => console.log('page error (pad): ' + e.message));
+  await padPage.evaluateOnNewDocument(() => {
+    window.testPad = {id: 'test pad', index: 0, mapping: 'standard', connected: true, axes: [0, 0, 0, 0],
+                      buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+    navigator.getGamepads = () => [window.testPad];
+  });
+  await padPage.goto(server.base + 'index.html?play&seed=1&fresh=1');
+  await padPage.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
+  await padPage.click('#view');
+  await padPage.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
+  for (const step of [() => { window.testPad.axes[1] = 0.9; }, () => { window.testPad.axes[1] = 0; },
+                      () => { window.testPad.axes[1] = 0.9; }, () => { window.testPad.axes[1] = 0; },
+                      () => { window.testPad.buttons[0].pressed = true; }, () => { window.testPad.buttons[0].pressed = false; }]) {
+    await padPage.evaluate(step);
+    await sleep(100);
+  }
+  const opened = await padPage.waitForFunction('document.getElementById("dialog").open', {timeout: 5000})
+    .then(() => true, () => false);
+  check(opened, 'pad: the stick moves the title cursor to Open and A chooses it');
+  await padPage.close();
+}
+
 await browser.close();
 await server.close();
 fs.rmSync(tmp, {recursive: true, force: true});
