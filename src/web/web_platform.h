@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "input/input_script.h"
+#include "web/web_keys.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -12,6 +13,7 @@ struct WebConfig {
   // Keys and focus come from this script up to its last line, the page's
   // keyboard after it.
   std::shared_ptr<InputScript> script;
+  WebKeys::Game game;  // the game's keys, for the key model and the keys panel
 };
 
 // State the browser's parts share: the pass under way, for the script.
@@ -20,6 +22,7 @@ struct WebState {
   int64_t frame = 0;
   int64_t scriptEnd = -1;  // FrameCount of the script's last line
   bool closePending = false;
+  std::unique_ptr<WebKeys> keys;
   bool ScriptRules() const { return config.script && frame <= scriptEnd; }
 };
 
