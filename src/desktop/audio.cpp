@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/report.h"
 #include "media/music/mci.h"
 #include "media/sound/wave.h"
 
@@ -197,7 +199,9 @@ class SdlAudio : public Audio {
 
   bool sdlInit_ = false;
   bool mixerOpen_ = false;
-  std::map<std::string, Mix_Chunk*> chunks_;  // null: the file could not be played
+  WaveCache waves_{kWaveCacheLimit};
+  Mix_Chunk* playingChunk_ = nullptr;  // the last wave started, over playingSamples_
+  WaveCache::Samples playingSamples_;
   std::vector<int16_t> beepSamples_;
   Mix_Chunk* beep_ = nullptr;
   std::vector<float> left_, right_, scratch_;
@@ -317,8 +321,7 @@ SdlAudio::~SdlAudio() {
   if (mixerOpen_) {
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
-    for (auto& [path, chunk] : chunks_)
-      if (chunk) Mix_FreeChunk(chunk);
+    if (playingChunk_) Mix_FreeChunk(playingChunk_);
     if (beep_) Mix_FreeChunk(beep_);
     Mix_CloseAudio();
   }
@@ -341,10 +344,15 @@ void SdlAudio::MakeBeep() {
                             static_cast<Uint32>(beepSamples_.size() * sizeof(int16_t)));
 }
 
-// A wave for the mixer, or null with `why`. Only a bounded regular file is
-// read, and only a RIFF WAVE reaches a decoder: the mixer would take a
-// MIDI, OGG or any other format it knows by its first bytes.
-Mix_Chunk* LoadWave(const std::string& path, std::string& why) {
+// The samples of a wave in the mixer's own format, or null with `why`.
+// Only a bounded regular file is read, and only a RIFF WAVE whose chunks
+// our reader takes reaches a decoder: the bound and the decoder see one
+// format chunk and one data chunk. Plain 8- and 16-bit PCM is decoded
+// here; the other encodings (ADPCM, A-law, mu-law, float, 24- and 32-bit)
+// by SDL's loader from a copy holding just those two chunks.
+}  // namespace
+
+WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why) {
   FilePrefix file;
   try {
     // Games made on Windows name their sounds in any letter case and with "\".
@@ -358,35 +366,96 @@ Mix_Chunk* LoadWave(const std::string& path, std::string& why) {
     why = "larger than " + SizeText(kWaveLimit) + ", the most of a wave that is read";
     return nullptr;
   }
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
-    why = "not a wave file (no RIFF WAVE header)";
-    return nullptr;
-  }
-  if (WaveMixerBytes(b) > kWaveMixerLimit) {
+  std::optional<WaveLayout> w = ReadWaveLayout(b, why);
+  if (!w) return nullptr;
+  if (WaveMixerBytes(*w) > kWaveMixerLimit) {
     why = WaveTooLongText();
     return nullptr;
   }
-  // The chunk gets samples of its own: the bytes may go once it is made.
-  SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));
-  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!c) why = Mix_GetError();
-  return c;
+  int outRate = kRate, outChannels = 2;
+  Uint16 outFormat = AUDIO_S16SYS;
+  Mix_QuerySpec(&outRate, &outFormat, &outChannels);
+
+  std::string plain;
+  Uint8* decoded = nullptr;
+  Uint32 decodedLen = 0;
+  SDL_AudioFormat format = 0;
+  if (w->PlainPcm()) {
+    plain = PlainPcmSamples(b, *w);
+    format = w->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  } else {
+    const std::string one = CanonicalWave(b, *w);
+    SDL_AudioSpec spec{};
+    SDL_RWops* rw = SDL_RWFromConstMem(one.data(), static_cast<int>(one.size()));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &decoded, &decodedLen)) {
+      why = SDL_GetError();
+      return nullptr;
+    }
+    format = spec.format;
+    // The decoder read what the reader read; a disagreement is refused, not
+    // played at a size the bound did not pass.
+    const uint64_t most = w->frames * w->channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    if (spec.channels != w->channels || spec.freq != static_cast<int>(w->rate) || decodedLen > most) {
+      SDL_FreeWAV(decoded);
+      why = "the decoder reads this wave otherwise than its chunks say";
+      return nullptr;
+    }
+  }
+  const Uint8* in = decoded ? decoded : reinterpret_cast<const Uint8*>(plain.data());
+  const size_t inLen = decoded ? decodedLen : plain.size();
+
+  // SDL's converter, as the mixer's own loader uses it. Its working buffer
+  // is a few times the converted samples that the bound passed.
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(w->channels), static_cast<int>(w->rate), outFormat,
+                        static_cast<Uint8>(outChannels), outRate) < 0) {
+    why = SDL_GetError();
+    if (decoded) SDL_FreeWAV(decoded);
+    return nullptr;
+  }
+  const size_t inFrame = static_cast<size_t>(w->channels) * (SDL_AUDIO_BITSIZE(format) / 8);
+  const size_t whole = inLen / inFrame * inFrame;
+  std::vector<uint8_t> work(whole * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+  std::copy(in, in + whole, work.begin());
+  if (decoded) SDL_FreeWAV(decoded);
+  plain = std::string();
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(whole);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  const size_t outLen = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : whole;
+  auto out = std::make_shared<std::vector<uint8_t>>(work.begin(), work.begin() + static_cast<ptrdiff_t>(outLen));
+  return out;
 }
+
+namespace {
 
 void SdlAudio::PlayWave(const std::string& path) {
   if (!mixerOpen_) return;
-  auto it = chunks_.find(path);
-  if (it == chunks_.end()) {
+  WaveCache::Samples samples;
+  if (!waves_.Find(path, samples)) {
     std::string why;
-    Mix_Chunk* c = LoadWave(path, why);
-    if (!c)
-      std::fprintf(stderr, "leapvista: cannot play the sound %s: %s; playing the default sound\n", path.c_str(),
-                   why.c_str());
-    it = chunks_.emplace(path, c).first;
+    samples = LoadMixerWave(path, why);
+    if (!samples) ReportLine("cannot play the sound " + path + ": " + why + "; playing the default sound");
+    waves_.Put(path, samples);
   }
-  Mix_Chunk* c = it->second ? it->second : beep_;
   // Channel 0 is the only one: starting there ends the sound playing.
-  if (c) Mix_PlayChannel(0, c, 0);
+  if (!samples) {
+    if (beep_) Mix_PlayChannel(0, beep_, 0);
+    return;
+  }
+  // The chunk only points at the samples; they stay alive while it plays,
+  // even once the cache has let them go.
+  Mix_Chunk* chunk = samples->empty() ? nullptr
+                                      : Mix_QuickLoad_RAW(const_cast<Uint8*>(samples->data()),
+                                                          static_cast<Uint32>(samples->size()));
+  if (playingChunk_) Mix_FreeChunk(playingChunk_);  // halts it if it still plays
+  playingChunk_ = chunk;
+  playingSamples_ = samples;
+  if (chunk) Mix_PlayChannel(0, chunk, 0);
+  else Mix_HaltChannel(0);
 }
 
 int SdlAudio::SendMci(const std::string& command, std::string& reply) {
