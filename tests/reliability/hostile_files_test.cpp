@@ -18,7 +18,10 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/report.h"
 #include "desktop/audio.h"
+#include "media/music/mci.h"
+#include "media/music/silent_audio.h"
 #include "support/fixtures.h"
 #include "support/paths.h"
 #include "support/session.h"
@@ -686,4 +689,78 @@ TEST(HostileWaves, TheWaveCacheKeepsItsTotalUnderItsBound) {
   cache.Put("huge", samples(5000));  // plays, but is not kept
   EXPECT_FALSE(cache.Find("huge", s));
   EXPECT_LE(cache.HeldBytes(), 1000u);
+}
+
+namespace {
+
+// A format 0 tune of `count` note events at its first instant, then a
+// second of nothing.
+std::string BurstTune(size_t count) {
+  std::string track;
+  for (size_t i = 0; i < count; ++i) {
+    track += '\0';
+    track += static_cast<char>(i % 2 ? 0x80 : 0x90);
+    track += static_cast<char>(60 + (i / 2) % 24);
+    track += static_cast<char>(i % 2 ? 0 : 64);
+  }
+  track += "\x87\x40\xFF\x2F";  // 960 ticks on: the end
+  track += '\0';
+  auto be = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = n - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  return "MThd" + be(6, 4) + be(0, 2) + be(1, 2) + be(480, 2) + "MTrk" + be(static_cast<uint32_t>(track.size()), 4) +
+         track;
+}
+
+}  // namespace
+
+// A tune of more simultaneous events than any tune holds fails its open in
+// one line on every music device, the silent one as the desktop's; one at
+// the bound plays, and the MCI replies go on while the audio thread works
+// through its burst.
+TEST(HostileTunes, ABurstAboveTheBoundFailsItsOpenInOneLine) {
+  TempDir dir;
+  const fs::path over = dir / "over.mid", at = dir / "at.mid";
+  WriteText(over, BurstTune(lv::kTuneEventsAtOnce + 1));
+  WriteText(at, BurstTune(lv::kTuneEventsAtOnce));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<lv::Audio> devices[] = {std::make_unique<lv::SilentAudio>(),
+                                          lv::MakeSdlAudio(lv::kDefaultSoundfont)};
+  for (auto& audio : devices) {
+    std::string lines;
+    lv::ReportSink old = lv::SetReportSink([&](const std::string& t) { lines += t; });
+    std::string reply;
+    EXPECT_EQ(audio->SendMci("open \"" + over.string() + "\" alias bgm", reply), lv::kMciErrInvalidFile);
+    EXPECT_NE(audio->SendMci("status bgm length", reply), lv::kMciOk);
+    EXPECT_EQ(audio->SendMci("open \"" + at.string() + "\" alias bgm", reply), lv::kMciOk);
+    lv::SetReportSink(old);
+    EXPECT_EQ(lines, "leapvista: cannot open the tune " + over.string() +
+                         ": more than 65536 events within one millisecond (at 0 ms)\n");
+    EXPECT_EQ(audio->SendMci("status bgm length", reply), lv::kMciOk);
+    EXPECT_EQ(reply, "1000");
+    EXPECT_EQ(audio->SendMci("play bgm", reply), lv::kMciOk);
+    EXPECT_EQ(audio->SendMci("status bgm mode", reply), lv::kMciOk);
+    EXPECT_EQ(reply, "playing");
+    EXPECT_EQ(audio->SendMci("seek bgm to 0", reply), lv::kMciOk);
+    EXPECT_EQ(audio->SendMci("status bgm position", reply), lv::kMciOk);
+    EXPECT_EQ(reply, "0");
+    EXPECT_EQ(audio->SendMci("close bgm", reply), lv::kMciOk);
+  }
+}
+
+// The checker says so too: the game would play without its tune.
+TEST(HostileTunes, TheCheckerReportsABurstAboveTheBound) {
+  GameDir d;
+  GameSpec spec = Room();
+  spec.music = "burst.mid";
+  d.Write(spec);
+  WriteText(d.games / "burst.mid", BurstTune(lv::kTuneEventsAtOnce + 1));
+  Measured m = RunMeasured({"--check", d.game.string()}, d.scratch.path);
+  EXPECT_EQ(m.status, 1) << m.out;
+  EXPECT_NE(m.out.find("burst.mid: error: more than 65536 events within one millisecond (at 0 ms); the game plays "
+                       "without its tune"),
+            std::string::npos)
+      << m.out;
 }
