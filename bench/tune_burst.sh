@@ -1,12 +1,15 @@
 #!/bin/sh
-# A tune's burst against the frames: the demo game with its tune replaced by
-# bursts of simultaneous events, played in the window (virtual X server,
-# dummy audio) for 400 passes by each player given. Prints, per player and
-# tune, the worst gap between two passes and the time of the 400 passes.
+# Hostile sounds against the frames: a bundled game with its tune or its
+# jump sound replaced, played in the window (virtual X server, dummy audio)
+# for 400 passes by each player given. Prints, per case and player, the
+# worst gap between two passes, the time of the 400 passes and the peak
+# memory of the process.
 #   tune_burst.sh PLAYER [PLAYER ...]
-# Tunes: "1M at 0" holds 1,000,000 events at its first instant (500,000
-# notes struck and released); "64K x 20" holds 65,536 events at each of 20
-# instants half a second apart.
+# burst-1m: the demo's tune with 1,000,000 events at its first instant
+# (500,000 notes struck and released); burst-64k: 65,536 events at each of
+# 20 instants half a second apart; two-fmt: the sky game's jump sound an
+# 8 MB wave whose first format chunk says 4 kHz 8-bit mono and its second
+# 44.1 kHz 16-bit stereo.
 set -eu
 [ $# -gt 0 ] || { echo "usage: $0 PLAYER [PLAYER ...]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +47,14 @@ pair = [bytes([0x90, 60 + i % 24, 64]) if j == 0 else bytes([0x80, 60 + i % 24, 
 tune(work + "/burst-1m.mid", [(0, pair)])
 burst = [bytes([0x90 | (i % 16), 36 + i % 48, 64 if (i // 16) % 2 == 0 else 0]) for i in range(65536)]
 tune(work + "/burst-64k.mid", [(240 * k, burst) for k in range(20)])
+
+def fmt(rate, channels, bits):
+    align = channels * bits // 8
+    return b"fmt " + struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * align, align, bits)
+n = 8 << 20
+chunks = fmt(4000, 1, 8) + fmt(44100, 2, 16) + b"data" + struct.pack("<I", n) + b"\x80" * n
+with open(work + "/two-fmt.wav", "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks)
 EOF
 
 # Lines of the trace as they come, one a pass: the worst gap and the span.
@@ -59,17 +70,23 @@ else:
     print(f"{len(stamps)} passes  worst gap {max(gaps) * 1000:8.1f} ms  total {stamps[-1] - stamps[0]:6.2f} s")
 '
 
-for tune in burst-1m burst-64k; do
+for case in burst-1m:demo:tune.mid:burst-1m.mid burst-64k:demo:tune.mid:burst-64k.mid \
+            two-fmt:sky:jump.wav:two-fmt.wav; do
+  IFS=: read -r name from target source <<END
+$case
+END
   for player in "$@"; do
-    game="$work/$tune"
+    game="$work/$name"
     rm -rf "$game" "$work/home"
-    cp -r "$here/games/demo" "$game"
-    cp "$work/$tune.mid" "$game/tune.mid"
+    cp -r "$here/games/$from" "$game"
+    cp "$work/$source" "$game/$target"
     mkdir "$work/home"
     cp -r "$here/data/system" "$work/home/system"
-    printf '%-9s %-48s ' "$tune" "$player"
-    DISPLAY="$disp" SDL_AUDIODRIVER=dummy stdbuf -oL "$player" --home "$work/home" --seed 1 --frames 400 \
-      --input "$game/win.txt" --trace - "$game/demo.lvd" 2>"$work/err.txt" | python3 -c "$timer"
+    printf '%-9s %-48s ' "$name" "$player"
+    DISPLAY="$disp" SDL_AUDIODRIVER=dummy /usr/bin/time -f '%M' -o "$work/peak.txt" stdbuf -oL "$player" \
+      --home "$work/home" --seed 1 --frames 400 --input "$game/win.txt" --trace - "$game/$from.lvd" \
+      2>"$work/err.txt" | python3 -c "$timer"
+    echo "    peak $(( $(tail -1 "$work/peak.txt") / 1024 )) MB"
     sed 's/^/    /' "$work/err.txt" | head -3
   done
 done
