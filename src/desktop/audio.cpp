@@ -396,13 +396,13 @@ void SdlAudio::MakeBeep() {
                             static_cast<Uint32>(beepSamples_.size() * sizeof(int16_t)));
 }
 
-// The samples of a wave in the mixer's own format, or null with `why`.
+}  // namespace
+
 // Only a bounded regular file is read, and only a RIFF WAVE whose chunks
 // our reader takes reaches a decoder: the bound and the decoder see one
 // format chunk and one data chunk. Plain 8- and 16-bit PCM is decoded
 // here; the other encodings (ADPCM, A-law, mu-law, float, 24- and 32-bit)
 // by SDL's loader from a copy holding just those two chunks.
-}  // namespace
 
 WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why) {
   FilePrefix file;
@@ -478,8 +478,7 @@ WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why) {
     return nullptr;
   }
   const size_t outLen = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : whole;
-  auto out = std::make_shared<std::vector<uint8_t>>(work.begin(), work.begin() + static_cast<ptrdiff_t>(outLen));
-  return out;
+  return std::make_shared<std::vector<uint8_t>>(work.begin(), work.begin() + static_cast<ptrdiff_t>(outLen));
 }
 
 namespace {
