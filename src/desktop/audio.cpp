@@ -522,7 +522,16 @@ int SdlAudio::SendMci(const std::string& command, std::string& reply) {
 
 void SdlAudio::Feed(size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
-    if (ops_[i].kind == SynthOp::kReset) backlog_.clear();
+    // Notes held over that a reset or an all-notes-off would end at once
+    // are not started (a stop ends a burst now, not passes later).
+    if (ops_[i].kind == SynthOp::kReset) {
+      backlog_.clear();
+    } else if (ops_[i].kind == SynthOp::kAllNotesOff) {
+      std::erase_if(backlog_, [](const SynthOp& op) {
+        const int kind = op.status & 0xF0;
+        return op.kind == SynthOp::kMessage && (kind == 0x80 || kind == 0x90 || kind == 0xA0);
+      });
+    }
     backlog_.push_back(ops_[i]);
   }
 }
