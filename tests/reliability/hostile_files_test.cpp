@@ -645,6 +645,22 @@ TEST(HostileWaves, EveryHeaderIsBoundedByTheChunksTheDecoderReads) {
        "wave file without a data chunk", 0},
       {"DataPastTheFile", Riff(FormatChunk(44100, 1, 16) + "data" + Le(1u << 30, 4) + std::string(4000, '\0')),
        nullptr, 2000},
+      // Encodings SDL decodes, from the copy of just the chunks read.
+      {"Float", Riff("fmt " + Le(16, 4) + Le(3, 2) + Le(2, 2) + Le(22050, 4) + Le(22050 * 8, 4) + Le(8, 2) +
+                     Le(32, 2) + DataChunk(8000)),
+       nullptr, 2000},
+      {"Pcm24", Riff(FormatChunk(44100, 1, 24) + DataChunk(3000)), nullptr, 1000},
+      {"ExtensiblePcm16", Riff("fmt " + Le(40, 4) + Le(0xFFFE, 2) + Le(2, 2) + Le(44100, 4) + Le(44100 * 4, 4) +
+                               Le(4, 2) + Le(16, 2) + Le(22, 2) + Le(16, 2) + Le(3, 4) + Le(1, 2) +
+                               std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14) +
+                               DataChunk(4000)),
+       nullptr, 1000},
+      {"MsAdpcm", Riff("fmt " + Le(50, 4) + Le(2, 2) + Le(1, 2) + Le(44100, 4) + Le(44100 * 256 / 500, 4) +
+                       Le(256, 2) + Le(4, 2) + Le(32, 2) + Le(500, 2) + Le(7, 2) + Le(256, 2) + Le(0, 2) + Le(512, 2) +
+                       Le(0xFF00, 2) + Le(0, 2) + Le(0, 2) + Le(192, 2) + Le(64, 2) + Le(240, 2) + Le(0, 2) +
+                       Le(460, 2) + Le(0xFF30, 2) + Le(392, 2) + Le(0xFF18, 2) + "data" + Le(512, 4) +
+                       std::string(512, '\0')),
+       nullptr, 1000},
       {"Mpeg", Riff("fmt " + Le(16, 4) + Le(0x55, 2) + Le(1, 2) + Le(44100, 4) + Le(0, 4) + Le(1, 2) + Le(0, 2) +
                     DataChunk(64)),
        "wave file of format 0x0055, which does not play", 0},
