@@ -16,6 +16,7 @@
 #include "content/load_error.h"
 #include "content/load_game.h"
 #include "headless/headless.h"
+#include "media/music/mci.h"
 #include "media/music/midi.h"
 #include "media/sound/wave.h"
 #include "media/pictures/picture.h"
@@ -182,6 +183,7 @@ void CheckTune(Report& report, const std::string& folder, const LoadRecord::Name
   }
   if (!song.damage.empty())
     report.Warning(at.path, 0, "damaged MIDI file (" + song.damage + "): it plays up to the damage");
+  if (auto burst = TuneBurstFault(song)) report.Error(at.path, 0, *burst + "; the game plays without its tune");
   if (song.LengthMs() > INT32_MAX)
     report.Error(report.GameFile(), n.line, TuneLengthProblem(sent, static_cast<double>(song.LengthMs())));
 }

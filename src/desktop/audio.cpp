@@ -11,13 +11,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/report.h"
 #include "media/music/mci.h"
 #include "media/sound/wave.h"
 
@@ -51,7 +54,7 @@ std::unique_ptr<FluidSynthSynth> FluidSynthSynth::Create(const std::string& soun
   }
   fluid_settings_setnum(i.settings, "synth.sample-rate", sampleRate);
   fluid_settings_setint(i.settings, "synth.polyphony", 256);
-  // Our own lock guards every call, from the game thread and the audio hook.
+  // One thread drives it: the audio hook (the game thread only queues).
   fluid_settings_setint(i.settings, "synth.threadsafe-api", 0);
   // Chorus costs a fifth of the render time of a dense tune and adds little
   // to a small General MIDI soundfont.
@@ -136,6 +139,47 @@ constexpr int kBufferFrames = 1024;
 
 class SdlAudio;
 
+// The most synthesizer messages the audio hook hands FluidSynth in one pass
+// (1,024 frames): a real tune sends a few hundred at its busiest. A burst
+// above it is spread over the passes that follow, so that no pass of the
+// audio thread runs long (the mixer's own calls from the game thread wait
+// for a pass to end).
+constexpr size_t kSynthMessagesPerPass = 4096;
+
+// A synthesizer call, waiting for the audio thread.
+struct SynthOp {
+  enum Kind : uint8_t { kMessage, kAllNotesOff, kReset } kind;
+  uint8_t status, data1, data2;
+};
+
+// Output the sequencer asked for after the first `opsBefore` calls.
+struct RenderMark {
+  size_t opsBefore;
+  float* left;
+  float* right;
+  int frames;
+};
+
+// What the sequencers see of the synthesizer: their calls are queued, under
+// the lock the game thread's MCI calls take, and FluidSynth runs them on
+// the audio thread with the lock released. So no MCI call waits on a
+// render.
+class QueuedSynth : public MidiSynth {
+ public:
+  std::vector<SynthOp> ops;
+  std::vector<RenderMark> marks;
+  void Message(uint8_t status, uint8_t d1, uint8_t d2) override {
+    ops.push_back({SynthOp::kMessage, status, d1, d2});
+  }
+  void AllNotesOff() override { ops.push_back({SynthOp::kAllNotesOff, 0, 0, 0}); }
+  void Reset() override {
+    // Nothing queued before a reset would sound.
+    if (marks.empty()) ops.clear();
+    ops.push_back({SynthOp::kReset, 0, 0, 0});
+  }
+  void Render(float* left, float* right, int frames) override { marks.push_back({ops.size(), left, right, frames}); }
+};
+
 // A tune played by the sequencer in the audio hook.
 class SequencedDevice : public MusicDevice {
  public:
@@ -163,14 +207,17 @@ class SdlAudio : public Audio {
   void PlayWave(const std::string& path) override;
   int SendMci(const std::string& command, std::string& reply) override;
 
-  std::mutex mu;  // the sequencers and the synth, between the hook and the game thread
+  // The sequencers and the queue, between the hook and the game thread;
+  // held for a sequencer's step, never for a render.
+  std::mutex mu;
   std::vector<SequencedDevice*> live;
-  std::unique_ptr<FluidSynthSynth> synth;
+  QueuedSynth queued;
+  std::unique_ptr<FluidSynthSynth> synth;  // the audio thread's alone once the hook runs
 
   // The newest open tune drives the synthesizer; any older one keeps time
   // silently.
   MidiSynth* SynthFor(const SequencedDevice* d) {
-    return synth && !live.empty() && live.back() == d ? synth.get() : nullptr;
+    return synth && !live.empty() && live.back() == d ? &queued : nullptr;
   }
 
  private:
@@ -197,10 +244,19 @@ class SdlAudio : public Audio {
 
   bool sdlInit_ = false;
   bool mixerOpen_ = false;
-  std::map<std::string, Mix_Chunk*> chunks_;  // null: the file could not be played
+  WaveCache waves_{kWaveCacheLimit};
+  Mix_Chunk* playingChunk_ = nullptr;  // the last wave started, over playingSamples_
+  WaveCache::Samples playingSamples_;
   std::vector<int16_t> beepSamples_;
   Mix_Chunk* beep_ = nullptr;
   std::vector<float> left_, right_, scratch_;
+  // The audio thread's own: a pass's calls and marks, and the calls held
+  // over from earlier passes.
+  std::vector<SynthOp> ops_;
+  std::vector<RenderMark> marks_;
+  std::deque<SynthOp> backlog_;
+  void Feed(size_t from, size_t to);
+  void RunBacklog(size_t& budget);
   std::chrono::steady_clock::time_point lastCommand_ = std::chrono::steady_clock::now();
   Driver driver_;
   MciInterpreter mci_;  // last: its devices unregister from `live` when it goes
@@ -317,8 +373,7 @@ SdlAudio::~SdlAudio() {
   if (mixerOpen_) {
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
-    for (auto& [path, chunk] : chunks_)
-      if (chunk) Mix_FreeChunk(chunk);
+    if (playingChunk_) Mix_FreeChunk(playingChunk_);
     if (beep_) Mix_FreeChunk(beep_);
     Mix_CloseAudio();
   }
@@ -341,10 +396,15 @@ void SdlAudio::MakeBeep() {
                             static_cast<Uint32>(beepSamples_.size() * sizeof(int16_t)));
 }
 
-// A wave for the mixer, or null with `why`. Only a bounded regular file is
-// read, and only a RIFF WAVE reaches a decoder: the mixer would take a
-// MIDI, OGG or any other format it knows by its first bytes.
-Mix_Chunk* LoadWave(const std::string& path, std::string& why) {
+}  // namespace
+
+// Only a bounded regular file is read, and only a RIFF WAVE whose chunks
+// our reader takes reaches a decoder: the bound and the decoder see one
+// format chunk and one data chunk. Plain 8- and 16-bit PCM is decoded
+// here; the other encodings (ADPCM, A-law, mu-law, float, 24- and 32-bit)
+// by SDL's loader from a copy holding just those two chunks.
+
+WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why) {
   FilePrefix file;
   try {
     // Games made on Windows name their sounds in any letter case and with "\".
@@ -358,35 +418,95 @@ Mix_Chunk* LoadWave(const std::string& path, std::string& why) {
     why = "larger than " + SizeText(kWaveLimit) + ", the most of a wave that is read";
     return nullptr;
   }
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
-    why = "not a wave file (no RIFF WAVE header)";
-    return nullptr;
-  }
-  if (WaveMixerBytes(b) > kWaveMixerLimit) {
+  std::optional<WaveLayout> w = ReadWaveLayout(b, why);
+  if (!w) return nullptr;
+  if (WaveMixerBytes(*w) > kWaveMixerLimit) {
     why = WaveTooLongText();
     return nullptr;
   }
-  // The chunk gets samples of its own: the bytes may go once it is made.
-  SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));
-  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!c) why = Mix_GetError();
-  return c;
+  int outRate = kRate, outChannels = 2;
+  Uint16 outFormat = AUDIO_S16SYS;
+  Mix_QuerySpec(&outRate, &outFormat, &outChannels);
+
+  std::string plain;
+  Uint8* decoded = nullptr;
+  Uint32 decodedLen = 0;
+  SDL_AudioFormat format = 0;
+  if (w->PlainPcm()) {
+    plain = PlainPcmSamples(b, *w);
+    format = w->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  } else {
+    const std::string one = CanonicalWave(b, *w);
+    SDL_AudioSpec spec{};
+    SDL_RWops* rw = SDL_RWFromConstMem(one.data(), static_cast<int>(one.size()));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &decoded, &decodedLen)) {
+      why = SDL_GetError();
+      return nullptr;
+    }
+    format = spec.format;
+    // The decoder read what the reader read; a disagreement is refused, not
+    // played at a size the bound did not pass.
+    const uint64_t most = w->frames * w->channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    if (spec.channels != w->channels || spec.freq != static_cast<int>(w->rate) || decodedLen > most) {
+      SDL_FreeWAV(decoded);
+      why = "the decoder reads this wave otherwise than its chunks say";
+      return nullptr;
+    }
+  }
+  const Uint8* in = decoded ? decoded : reinterpret_cast<const Uint8*>(plain.data());
+  const size_t inLen = decoded ? decodedLen : plain.size();
+
+  // SDL's converter, as the mixer's own loader uses it. Its working buffer
+  // is a few times the converted samples that the bound passed.
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(w->channels), static_cast<int>(w->rate), outFormat,
+                        static_cast<Uint8>(outChannels), outRate) < 0) {
+    why = SDL_GetError();
+    if (decoded) SDL_FreeWAV(decoded);
+    return nullptr;
+  }
+  const size_t inFrame = static_cast<size_t>(w->channels) * (SDL_AUDIO_BITSIZE(format) / 8);
+  const size_t whole = inLen / inFrame * inFrame;
+  std::vector<uint8_t> work(whole * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+  std::copy(in, in + whole, work.begin());
+  if (decoded) SDL_FreeWAV(decoded);
+  plain = std::string();
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(whole);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  const size_t outLen = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : whole;
+  return std::make_shared<std::vector<uint8_t>>(work.begin(), work.begin() + static_cast<ptrdiff_t>(outLen));
 }
+
+namespace {
 
 void SdlAudio::PlayWave(const std::string& path) {
   if (!mixerOpen_) return;
-  auto it = chunks_.find(path);
-  if (it == chunks_.end()) {
+  WaveCache::Samples samples;
+  if (!waves_.Find(path, samples)) {
     std::string why;
-    Mix_Chunk* c = LoadWave(path, why);
-    if (!c)
-      std::fprintf(stderr, "leapvista: cannot play the sound %s: %s; playing the default sound\n", path.c_str(),
-                   why.c_str());
-    it = chunks_.emplace(path, c).first;
+    samples = LoadMixerWave(path, why);
+    if (!samples) ReportLine("cannot play the sound " + path + ": " + why + "; playing the default sound");
+    waves_.Put(path, samples);
   }
-  Mix_Chunk* c = it->second ? it->second : beep_;
   // Channel 0 is the only one: starting there ends the sound playing.
-  if (c) Mix_PlayChannel(0, c, 0);
+  if (!samples) {
+    if (beep_) Mix_PlayChannel(0, beep_, 0);
+    return;
+  }
+  // The chunk only points at the samples; they stay alive while it plays,
+  // even once the cache has let them go.
+  Mix_Chunk* chunk = samples->empty() ? nullptr
+                                      : Mix_QuickLoad_RAW(const_cast<Uint8*>(samples->data()),
+                                                          static_cast<Uint32>(samples->size()));
+  if (playingChunk_) Mix_FreeChunk(playingChunk_);  // halts it if it still plays
+  playingChunk_ = chunk;
+  playingSamples_ = samples;
+  if (chunk) Mix_PlayChannel(0, chunk, 0);
+  else Mix_HaltChannel(0);
 }
 
 int SdlAudio::SendMci(const std::string& command, std::string& reply) {
@@ -400,11 +520,38 @@ int SdlAudio::SendMci(const std::string& command, std::string& reply) {
   return mci_.Send(command, reply);
 }
 
+void SdlAudio::Feed(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    // Notes held over that a reset or an all-notes-off would end at once
+    // are not started (a stop ends a burst now, not passes later).
+    if (ops_[i].kind == SynthOp::kReset) {
+      backlog_.clear();
+    } else if (ops_[i].kind == SynthOp::kAllNotesOff) {
+      std::erase_if(backlog_, [](const SynthOp& op) {
+        const int kind = op.status & 0xF0;
+        return op.kind == SynthOp::kMessage && (kind == 0x80 || kind == 0x90 || kind == 0xA0);
+      });
+    }
+    backlog_.push_back(ops_[i]);
+  }
+}
+
+void SdlAudio::RunBacklog(size_t& budget) {
+  for (; budget > 0 && !backlog_.empty(); --budget) {
+    const SynthOp op = backlog_.front();
+    backlog_.pop_front();
+    switch (op.kind) {
+      case SynthOp::kMessage: synth->Message(op.status, op.data1, op.data2); break;
+      case SynthOp::kAllNotesOff: synth->AllNotesOff(); break;
+      case SynthOp::kReset: synth->Reset(); break;
+    }
+  }
+}
+
 void SdlAudio::Hook(void* self, Uint8* stream, int len) {
   auto& a = *static_cast<SdlAudio*>(self);
   auto* out = reinterpret_cast<int16_t*>(stream);
   int frames = len / 4;
-  std::lock_guard<std::mutex> lock(a.mu);
   int done = 0;
   while (done < frames) {
     int n = std::min<int>(frames - done, static_cast<int>(a.left_.size()));
@@ -412,19 +559,36 @@ void SdlAudio::Hook(void* self, Uint8* stream, int len) {
     float* r = a.right_.data();
     std::fill(l, l + n, 0.0f);
     std::fill(r, r + n, 0.0f);
-    bool rendered = false;
-    for (SequencedDevice* d : a.live) {
-      MidiSynth* s = a.SynthFor(d);
-      if (s) {
-        d->seq.Render(s, l, r, n);
-        rendered = true;
-      } else {
-        // Keeps time without sound; its output is zeros.
-        a.scratch_.resize(static_cast<size_t>(n) * 2);
-        d->seq.Render(nullptr, a.scratch_.data(), a.scratch_.data() + n, n);
+    {
+      // The sequencers step under the lock; what they ask of the
+      // synthesizer is only queued.
+      std::lock_guard<std::mutex> lock(a.mu);
+      for (SequencedDevice* d : a.live) {
+        if (MidiSynth* s = a.SynthFor(d)) {
+          d->seq.Render(s, l, r, n);
+        } else {
+          // Keeps time without sound; its output is zeros.
+          a.scratch_.resize(static_cast<size_t>(n) * 2);
+          d->seq.Render(nullptr, a.scratch_.data(), a.scratch_.data() + n, n);
+        }
       }
+      if (a.queued.marks.empty() && a.synth) a.queued.Render(l, r, n);  // release tails after a close
+      a.ops_.swap(a.queued.ops);
+      a.marks_.swap(a.queued.marks);
+      a.queued.ops.clear();
+      a.queued.marks.clear();
     }
-    if (!rendered && a.synth) a.synth->Render(l, r, n);  // release tails after a close
+    if (a.synth) {
+      size_t budget = kSynthMessagesPerPass, fed = 0;
+      for (const RenderMark& m : a.marks_) {
+        a.Feed(fed, m.opsBefore);
+        fed = m.opsBefore;
+        a.RunBacklog(budget);
+        a.synth->Render(m.left, m.right, m.frames);
+      }
+      a.Feed(fed, a.ops_.size());
+      a.RunBacklog(budget);
+    }
     for (int i = 0; i < n; ++i) {
       out[2 * (done + i)] = static_cast<int16_t>(std::lround(std::clamp(l[i], -1.0f, 1.0f) * 32767.0f));
       out[2 * (done + i) + 1] = static_cast<int16_t>(std::lround(std::clamp(r[i], -1.0f, 1.0f) * 32767.0f));

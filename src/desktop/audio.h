@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "media/music/sequencer.h"
+#include "media/sound/wave.h"
 
 namespace lv {
 
@@ -30,6 +31,10 @@ class FluidSynthSynth : public MidiSynth {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// A wave file's samples in the open mixer's format (44.1 kHz 16-bit stereo
+// when none is open), or null with `why`.
+WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why);
 
 // The desktop audio: waves through SDL2_mixer on one channel, the tune
 // through our MCI interpreter, sequencer and FluidSynth, mixed in the

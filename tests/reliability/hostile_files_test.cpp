@@ -3,6 +3,7 @@
 // game's folder, links planted where the player writes. The player says
 // what is wrong in one line and runs on, quickly and in little memory, and
 // never writes outside its folder.
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,7 +18,10 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/report.h"
 #include "desktop/audio.h"
+#include "media/music/mci.h"
+#include "media/music/silent_audio.h"
 #include "support/fixtures.h"
 #include "support/paths.h"
 #include "support/session.h"
@@ -565,4 +569,214 @@ TEST(HostileCheck, ReadErrorsAndUnplayableTunesAreReported) {
       EXPECT_NE(m.out.find("lasts 2147483648 ms"), std::string::npos) << m.out;
     }
   }
+}
+
+namespace {
+
+std::string Le(uint32_t v, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string FormatChunk(uint32_t rate, uint16_t channels, uint16_t bits) {
+  const uint32_t align = channels * bits / 8;
+  return "fmt " + Le(16, 4) + Le(1, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * align, 4) + Le(align, 2) +
+         Le(bits, 2);
+}
+
+std::string Riff(const std::string& chunks) { return "RIFF" + Le(4 + chunks.size(), 4) + "WAVE" + chunks; }
+
+std::string DataChunk(size_t n) { return "data" + Le(static_cast<uint32_t>(n), 4) + std::string(n, '\x80'); }
+
+}  // namespace
+
+// Every wave of the test data decodes to what SDL's own loader makes of it,
+// resampled to the mixer's 44.1 kHz stereo, or is refused where SDL refuses
+// it; and never to more than the bound allowed.
+TEST(HostileWaves, TestDataWavesDecodeAsSdlReadsThem) {
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(DataDir() / "wav")) {
+    if (entry.path().extension() != ".wav") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    SDL_AudioSpec spec{};
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    const bool sdl = SDL_LoadWAV(entry.path().c_str(), &spec, &buf, &len) != nullptr;
+    std::string why;
+    lv::WaveCache::Samples ours = lv::LoadMixerWave(entry.path().string(), why);
+    EXPECT_EQ(ours != nullptr, sdl) << why;
+    if (sdl && ours) {
+      const double frames = static_cast<double>(len) / (spec.channels * SDL_AUDIO_BITSIZE(spec.format) / 8);
+      const double expected = frames * 44100.0 / spec.freq;
+      EXPECT_NEAR(static_cast<double>(ours->size() / 4), expected, 2 + expected * 0.001);
+      EXPECT_LE(ours->size(), lv::WaveMixerBytes(ReadText(entry.path())));
+      ++checked;
+    }
+    SDL_FreeWAV(buf);
+  }
+  EXPECT_GE(checked, 6);
+}
+
+// Headers that once made the bound and the decoder read different chunks, or
+// passed the bound as 0 bytes: each is refused with its reason, or decodes
+// to no more than the bound it passed.
+TEST(HostileWaves, EveryHeaderIsBoundedByTheChunksTheDecoderReads) {
+  const size_t big = 8u << 20;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* refused;  // the reason, or null when it plays
+    uint64_t frames;      // at 44.1 kHz, when it plays
+  } cases[] = {
+      // The decoder takes the first format chunk: 8 MB at 4 kHz would take
+      // some 770 MB, whatever a second chunk says.
+      {"TwoFormatsSlowFirst", Riff(FormatChunk(4000, 1, 8) + FormatChunk(44100, 2, 16) + DataChunk(big)),
+       "would take more than 64 MB as sound", 0},
+      {"TwoFormatsFastFirst", Riff(FormatChunk(44100, 2, 16) + FormatChunk(4000, 1, 8) + DataChunk(big)), nullptr,
+       big / 4},
+      {"NoFormat", Riff(DataChunk(64)), "wave file whose data come before its format chunk", 0},
+      {"NoChunks", Riff(""), "wave file without a format chunk", 0},
+      {"NoData", Riff(FormatChunk(11025, 1, 8)), "wave file without a data chunk", 0},
+      {"FormatAfterData", Riff(DataChunk(64) + FormatChunk(11025, 1, 8)),
+       "wave file whose data come before its format chunk", 0},
+      // The RIFF size ends the search before the data, as for SDL.
+      {"RiffSizeShort", "RIFF" + Le(4 + 24, 4) + "WAVE" + FormatChunk(44100, 1, 16) + DataChunk(400),
+       "wave file without a data chunk", 0},
+      {"DataPastTheFile", Riff(FormatChunk(44100, 1, 16) + "data" + Le(1u << 30, 4) + std::string(4000, '\0')),
+       nullptr, 2000},
+      // Encodings SDL decodes, from the copy of just the chunks read.
+      {"Float", Riff("fmt " + Le(16, 4) + Le(3, 2) + Le(2, 2) + Le(22050, 4) + Le(22050 * 8, 4) + Le(8, 2) +
+                     Le(32, 2) + DataChunk(8000)),
+       nullptr, 2000},
+      {"Pcm24", Riff(FormatChunk(44100, 1, 24) + DataChunk(3000)), nullptr, 1000},
+      {"ExtensiblePcm16", Riff("fmt " + Le(40, 4) + Le(0xFFFE, 2) + Le(2, 2) + Le(44100, 4) + Le(44100 * 4, 4) +
+                               Le(4, 2) + Le(16, 2) + Le(22, 2) + Le(16, 2) + Le(3, 4) + Le(1, 2) +
+                               std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14) +
+                               DataChunk(4000)),
+       nullptr, 1000},
+      {"MsAdpcm", Riff("fmt " + Le(50, 4) + Le(2, 2) + Le(1, 2) + Le(44100, 4) + Le(44100 * 256 / 500, 4) +
+                       Le(256, 2) + Le(4, 2) + Le(32, 2) + Le(500, 2) + Le(7, 2) + Le(256, 2) + Le(0, 2) + Le(512, 2) +
+                       Le(0xFF00, 2) + Le(0, 2) + Le(0, 2) + Le(192, 2) + Le(64, 2) + Le(240, 2) + Le(0, 2) +
+                       Le(460, 2) + Le(0xFF30, 2) + Le(392, 2) + Le(0xFF18, 2) + "data" + Le(512, 4) +
+                       std::string(512, '\0')),
+       nullptr, 1000},
+      {"Mpeg", Riff("fmt " + Le(16, 4) + Le(0x55, 2) + Le(1, 2) + Le(44100, 4) + Le(0, 4) + Le(1, 2) + Le(0, 2) +
+                    DataChunk(64)),
+       "wave file of format 0x0055, which does not play", 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir / (std::string(c.name) + ".wav");
+    WriteText(p, c.bytes);
+    std::string why;
+    lv::WaveCache::Samples s = lv::LoadMixerWave(p.string(), why);
+    if (c.refused) {
+      EXPECT_EQ(s, nullptr);
+      EXPECT_NE(why.find(c.refused), std::string::npos) << why;
+      EXPECT_EQ(lv::WaveFault(c.bytes).has_value(), lv::WaveMixerBytes(c.bytes) == 0);
+    } else {
+      ASSERT_NE(s, nullptr) << why;
+      EXPECT_NEAR(static_cast<double>(s->size() / 4), static_cast<double>(c.frames), 2 + c.frames * 0.001);
+      EXPECT_LE(s->size(), lv::WaveMixerBytes(c.bytes));
+      EXPECT_FALSE(lv::WaveFault(c.bytes));
+    }
+  }
+}
+
+// The cache of decoded waves holds a bounded total, the sounds played last
+// kept; a name that cannot play stays known (and so is reported once).
+TEST(HostileWaves, TheWaveCacheKeepsItsTotalUnderItsBound) {
+  lv::WaveCache cache(1000);
+  auto samples = [](size_t n) { return std::make_shared<const std::vector<uint8_t>>(n); };
+  for (int i = 0; i < 20; ++i) {
+    cache.Put("w" + std::to_string(i), samples(300));
+    lv::WaveCache::Samples s;
+    EXPECT_TRUE(cache.Find("w0", s) && s);  // played again and again, it stays
+    EXPECT_LE(cache.HeldBytes(), 1000u);
+  }
+  lv::WaveCache::Samples s;
+  EXPECT_TRUE(cache.Find("w19", s) && s);
+  EXPECT_FALSE(cache.Find("w10", s));
+  cache.Put("bad", nullptr);
+  EXPECT_TRUE(cache.Find("bad", s));
+  EXPECT_EQ(s, nullptr);
+  cache.Put("huge", samples(5000));  // plays, but is not kept
+  EXPECT_FALSE(cache.Find("huge", s));
+  EXPECT_LE(cache.HeldBytes(), 1000u);
+}
+
+namespace {
+
+// A format 0 tune of `count` note events at its first instant, then a
+// second of nothing.
+std::string BurstTune(size_t count) {
+  std::string track;
+  for (size_t i = 0; i < count; ++i) {
+    track += '\0';
+    track += static_cast<char>(i % 2 ? 0x80 : 0x90);
+    track += static_cast<char>(60 + (i / 2) % 24);
+    track += static_cast<char>(i % 2 ? 0 : 64);
+  }
+  track += "\x87\x40\xFF\x2F";  // 960 ticks on: the end
+  track += '\0';
+  auto be = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = n - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  return "MThd" + be(6, 4) + be(0, 2) + be(1, 2) + be(480, 2) + "MTrk" + be(static_cast<uint32_t>(track.size()), 4) +
+         track;
+}
+
+}  // namespace
+
+// A tune of more simultaneous events than any tune holds fails its open in
+// one line on every music device, the silent one as the desktop's; one at
+// the bound plays, and the MCI replies go on while the audio thread works
+// through its burst.
+TEST(HostileTunes, ABurstAboveTheBoundFailsItsOpenInOneLine) {
+  TempDir dir;
+  const fs::path over = dir / "over.mid", at = dir / "at.mid";
+  WriteText(over, BurstTune(lv::kTuneEventsAtOnce + 1));
+  WriteText(at, BurstTune(lv::kTuneEventsAtOnce));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<lv::Audio> devices[] = {std::make_unique<lv::SilentAudio>(),
+                                          lv::MakeSdlAudio(lv::kDefaultSoundfont)};
+  for (auto& audio : devices) {
+    std::string lines;
+    lv::ReportSink old = lv::SetReportSink([&](const std::string& t) { lines += t; });
+    std::string reply;
+    EXPECT_EQ(audio->SendMci("open \"" + over.string() + "\" alias bgm", reply), lv::kMciErrInvalidFile);
+    EXPECT_NE(audio->SendMci("status bgm length", reply), lv::kMciOk);
+    EXPECT_EQ(audio->SendMci("open \"" + at.string() + "\" alias bgm", reply), lv::kMciOk);
+    lv::SetReportSink(old);
+    EXPECT_EQ(lines, "leapvista: cannot open the tune " + over.string() +
+                         ": more than 65536 events within one millisecond (at 0 ms)\n");
+    EXPECT_EQ(audio->SendMci("status bgm length", reply), lv::kMciOk);
+    EXPECT_EQ(reply, "1000");
+    EXPECT_EQ(audio->SendMci("play bgm", reply), lv::kMciOk);
+    EXPECT_EQ(audio->SendMci("status bgm mode", reply), lv::kMciOk);
+    EXPECT_EQ(reply, "playing");
+    EXPECT_EQ(audio->SendMci("seek bgm to 0", reply), lv::kMciOk);
+    EXPECT_EQ(audio->SendMci("status bgm position", reply), lv::kMciOk);
+    EXPECT_EQ(reply, "0");
+    EXPECT_EQ(audio->SendMci("close bgm", reply), lv::kMciOk);
+  }
+}
+
+// The checker says so too: the game would play without its tune.
+TEST(HostileTunes, TheCheckerReportsABurstAboveTheBound) {
+  GameDir d;
+  GameSpec spec = Room();
+  spec.music = "burst.mid";
+  d.Write(spec);
+  WriteText(d.games / "burst.mid", BurstTune(lv::kTuneEventsAtOnce + 1));
+  Measured m = RunMeasured({"--check", d.game.string()}, d.scratch.path);
+  EXPECT_EQ(m.status, 1) << m.out;
+  EXPECT_NE(m.out.find("burst.mid: error: more than 65536 events within one millisecond (at 0 ms); the game plays "
+                       "without its tune"),
+            std::string::npos)
+      << m.out;
 }

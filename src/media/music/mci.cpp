@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/report.h"
 
 namespace lv {
 
@@ -59,29 +60,44 @@ bool IsFlag(const std::string& w) { return w == "notify" || w == "wait"; }
 
 }  // namespace
 
+std::optional<std::string> TuneBurstFault(const MidiSong& song) {
+  const std::vector<MidiEvent>& ev = song.events;
+  for (size_t i = 0; i + kTuneEventsAtOnce < ev.size(); ++i) {
+    // Sorted by time: the first and the last of a run of one more than the
+    // bound lie within one millisecond.
+    if (ev[i + kTuneEventsAtOnce].units - ev[i].units < song.unitsPerMs)
+      return "more than " + std::to_string(kTuneEventsAtOnce) + " events within one millisecond (at " +
+             std::to_string(song.FloorMs(ev[i].units)) + " ms)";
+  }
+  return std::nullopt;
+}
+
 int LoadSong(const std::string& path, MidiSong& song, std::string& why) {
+  auto refuse = [&](int code) {
+    ReportLine("cannot open the tune " + path + ": " + why);
+    return code;
+  };
   FilePrefix bytes;
   try {
     bytes = ReadFilePrefix(std::filesystem::u8path(path), kTuneLimit);
   } catch (const FileFailure& e) {
     why = e.error == ENOENT ? "no such file" : e.reason;
-    std::fprintf(stderr, "leapvista: cannot open the tune %s: %s\n", path.c_str(), why.c_str());
-    return e.opened ? kMciErrInvalidFile : kMciErrFileNotFound;
+    return refuse(e.opened ? kMciErrInvalidFile : kMciErrFileNotFound);
   }
   // A tune is read whole: one past the bound is refused, not played cut.
   if (bytes.truncated) {
     why = "larger than " + SizeText(kTuneLimit) + ", the most of a tune that is read";
-    std::fprintf(stderr, "leapvista: cannot open the tune %s: %s\n", path.c_str(), why.c_str());
-    return kMciErrInvalidFile;
+    return refuse(kMciErrInvalidFile);
   }
-  if (!ParseMidi(bytes.bytes, song, why)) {
-    std::fprintf(stderr, "leapvista: cannot open the tune %s: %s\n", path.c_str(), why.c_str());
-    return kMciErrInvalidFile;
+  if (!ParseMidi(bytes.bytes, song, why)) return refuse(kMciErrInvalidFile);
+  // A burst that no tune holds would only cost the synthesizer.
+  if (auto burst = TuneBurstFault(song)) {
+    why = *burst;
+    return refuse(kMciErrInvalidFile);
   }
   if (!song.damage.empty()) {
     why = song.damage;
-    std::fprintf(stderr, "leapvista: the tune %s is damaged (%s); it plays up to the damage\n", path.c_str(),
-                 why.c_str());
+    ReportLine("the tune " + path + " is damaged (" + why + "); it plays up to the damage");
   }
   return kMciOk;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "media/music/midi.h"
@@ -47,6 +48,15 @@ class MusicDriver {
   virtual ~MusicDriver() = default;
   virtual std::unique_ptr<MusicDevice> Open(const std::string& path, int& error) = 0;
 };
+
+// The most events a tune may hold within one millisecond: 65,536, sixteen
+// times every note and controller of all sixteen channels at once. A real
+// tune's busiest instant holds a few hundred.
+inline constexpr size_t kTuneEventsAtOnce = size_t{1} << 16;
+
+// Why a song is not played although it parses: more events within one
+// millisecond than that. Nothing otherwise.
+std::optional<std::string> TuneBurstFault(const MidiSong& song);
 
 // Reads and parses a MIDI file for a driver. Returns 0 or an MCI error code;
 // a problem is described in `why`, also when the song opens but is damaged.
