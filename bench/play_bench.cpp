@@ -18,7 +18,7 @@
 #include "headless/headless.h"
 #include "media/text/freetype/text_freetype.h"
 #include "shell/form.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 namespace {
 

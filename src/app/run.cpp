@@ -16,7 +16,7 @@
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 #ifndef LEAPVISTA_VERSION
 #define LEAPVISTA_VERSION "0"

@@ -17,7 +17,7 @@
 #include "media/music/silent_audio.h"
 #include "web/web_platform.h"
 #include "web/web_text.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 #include "shell/settings.h"
 
 // clang-format off

@@ -1,4 +1,4 @@
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
