@@ -15,6 +15,7 @@
 #include "headless/headless.h"
 #include "shell/form.h"
 #include "loop/main_loop.h"
+#include "platform/null_platform.h"
 
 namespace {
 

@@ -17,21 +17,13 @@
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
 #include "loop/main_loop.h"
+#include "platform/null_platform.h"
 
 #ifndef LEAPVISTA_VERSION
 #define LEAPVISTA_VERSION "0"
 #endif
 
 namespace lv {
-
-namespace {
-
-class NullText : public TextRenderer {
- public:
-  void Print(Surface&, int, int, int, Color, const std::string&) override {}
-};
-
-}  // namespace
 
 int RunApp(const std::vector<std::string>& args, const std::string& executablePath) {
   CommandLineOptions o;

@@ -21,8 +21,8 @@
 #include "desktop/input.h"
 #include "desktop/instance_socket.h"
 #include "desktop/scancodes.h"
-#include "headless/headless.h"
 #include "media/png_writer/png.h"
+#include "platform/null_platform.h"
 #include "platform/precise_sleep.h"
 
 namespace lv {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/null_platform.h"
 #include "platform/precise_sleep.h"
 
 namespace lv {
