@@ -1,6 +1,5 @@
 #include "app/run.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "app/replay.h"
 #include "app/run_steps.h"
 #include "app/trace.h"
+#include "base/random.h"
 #include "desktop/desktop.h"
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
@@ -106,8 +106,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   }
 
   // The seed is fixed here so that a recording can name it.
-  uint32_t seed =
-      o.seed ? *o.seed : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  uint32_t seed = RunSeed(o.seed);
   RunOutputs outputs;
   if (int status = OpenRunOutputs(o, platform, observer, seed, outputs)) return status;
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -225,9 +224,7 @@ int Main(Game& game, const MainOptions& options) {
   }
 
   // 2. The random generator.
-  uint32_t seed = options.seed ? *options.seed
-                               : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  game.rng.Seed(seed);
+  game.rng.Seed(RunSeed(options.seed));
 
   Step(game, "Main: start-up values", [&] { SetStartupValues(game); });  // 3, 4
   Step(game, "Main: fill colour", [&] {                                  // 5
