@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/checked.h"
 #include "base/files.h"
 #include "base/paths.h"
@@ -63,12 +64,6 @@ struct Backup {
   Color fill1_ = 0;
   std::optional<Surface> p1, p2, p3, p4;
 };
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // A tune's length in whole milliseconds, as the 32-bit member holds it.
 int32_t TuneLength(const std::string& tune, double replyMs) {
@@ -350,7 +345,7 @@ std::string TuneQuoteProblem(const std::string& tunePath) {
          " cannot be played: its path holds a \", which the MCI command strings cannot carry";
 }
 
-bool NamesNoTune(const std::string& musicFile) { return LowerAscii(musicFile) == "null.mid"; }
+bool NamesNoTune(const std::string& musicFile) { return SameIgnoringAsciiCase(musicFile, "null.mid"); }
 
 std::string ChooseGameFile(Game& game) {
   return game.platform.dialogs->OpenFile("ゲームを開く", "Leapvistaゲーム(*.lvd)", "*.lvd");
