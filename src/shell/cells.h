@@ -1,5 +1,6 @@
 #pragma once
-// The cell lookup shared by the scenes that move actors over the map.
+// The map's cell codes, and the lookup shared by the scenes that move
+// actors over the map.
 #include <cstdint>
 
 #include "shell/game_state.h"
