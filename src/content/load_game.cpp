@@ -15,6 +15,7 @@
 #include "media/pictures/picture.h"
 #include "services/draw.h"
 #include "services/sound.h"
+#include "shell/cells.h"
 
 namespace lv {
 
@@ -265,11 +266,11 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
       s.TileCol = static_cast<int16_t>(c);
       int16_t code = s.TileMap.At(r, c);
       switch (code) {
-        case 1:
+        case kCellStart:
           s.StartX = Mul16(s.TileCol, 32);
           s.StartY = Mul16(s.TileRow, 32);
           break;
-        case 4:
+        case kCellFlyer:
           if (s.LastFlyer + 1 >= kMaxFlyers)
             failAtLine(rowLines[static_cast<size_t>(r)],
                        "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxFlyers) + " flyers");
@@ -278,7 +279,7 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
           s.FlyerHomeX[s.LastFlyer] = Mul16(s.TileCol, 32);
           s.FlyerHomeY[s.LastFlyer] = Mul16(s.TileRow, 32);
           break;
-        case 5:
+        case kCellWalker:
           if (s.LastWalker + 1 >= kMaxWalkers)
             failAtLine(rowLines[static_cast<size_t>(r)],
                        "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxWalkers) + " walkers");
