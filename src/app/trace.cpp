@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/codepage.h"
+#include "base/report.h"
 #include "media/png_writer/png.h"
 
 namespace lv {
@@ -260,8 +261,8 @@ void SessionObserver::EndPass(Game& game, int call, const std::optional<std::str
   if (!shotsDir.empty() && (!shotFrames || shotFrames->Contains(game.state.FrameCount))) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06d.png", static_cast<int>(game.state.FrameCount));
-    std::string err = WritePng(shotsDir + name, game.form.Client);
-    if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+    if (const Status written = WritePng(shotsDir + name, game.form.Client); !written)
+      ReportLine(written.problem().Line());
   }
 }
 

@@ -71,9 +71,9 @@ void WriteSettings(Game& game) {
   auto path = SettingsPath(game.env.home);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  std::string err = WriteFileAtomic(path, SettingsText(game.state));
-  game.writeProblems.Note(game.platform, path.string(), err, "the settings cannot be written: " + err);
-  if (!err.empty()) Fail("settings not written: " + err);
+  const Status written = WriteFileAtomic(path, SettingsText(game.state));
+  game.writeProblems.Note(game.platform, path.string(), written, "the settings cannot be written");
+  if (!written) Fail("settings not written: " + written.problem().Line());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class WebObserver : public PassObserver {
       }
       char name[32];
       std::snprintf(name, sizeof name, "/%06d.rgb", static_cast<int>(f));
-      std::string err = WriteFileAtomic(shotsDir + name, rgb);
+      std::string err = WriteFileAtomic(shotsDir + name, rgb).ErrorText();
       if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
     }
     const GameState& st = game.state;
