@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/report.h"
 #include "content/field_reader.h"
 #include "content/load_error.h"
 #include "content/load_game.h"
@@ -300,7 +301,7 @@ int CheckGame(const std::string& path, const std::string& codepage, FILE* out) {
   } catch (const Failure& e) {
     failure = e.what();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "leapvista: %s: %s\n", file.c_str(), e.what());
+    ReportLine(file + ": " + e.what());
     return 1;
   }
 

@@ -10,6 +10,7 @@
 #include "base/checked.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/report.h"
 #include "content/field_reader.h"
 #include "content/load_error.h"
 #include "media/pictures/picture.h"
@@ -305,7 +306,7 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
       // open then fails and the game plays without its tune. The commands go
       // as they are; the player is told why once.
       if (s.MusicFile.find('"') != std::string::npos)
-        std::fprintf(stderr, "leapvista: %s\n", TuneQuoteProblem(s.MusicFile).c_str());
+        ReportLine(TuneQuoteProblem(s.MusicFile));
       std::string open = "open \"";
       open += s.MusicFile;
       open += "\" alias MIDIFILE";
