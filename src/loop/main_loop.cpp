@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "base/report.h"
 #include "content/load_game.h"
 #include "scenes/scenes.h"
 #include "services/sound.h"
@@ -19,7 +20,7 @@
 namespace lv {
 
 void ReportFailure(Game& game, const std::string& where, const std::string& why) {
-  if (game.env.verbose) std::fprintf(stderr, "failure: %s: %s\n", where.c_str(), why.c_str());
+  if (game.env.verbose) ReportVerbatim("failure: " + where + ": " + why);
 }
 
 namespace {
