@@ -14,7 +14,8 @@
 #include "content/load_game.h"
 #include "headless/headless.h"
 #include "shell/form.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
+#include "platform/null_platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "headless/headless.h"
 #include "shell/form.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 static void BM_HeadlessEmptyPass(benchmark::State& state) {
   lv::Platform platform;

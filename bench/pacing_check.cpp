@@ -10,7 +10,7 @@
 #include "desktop/desktop.h"
 #include "services/draw.h"
 #include "shell/form.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 namespace {
 

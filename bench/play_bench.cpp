@@ -18,14 +18,10 @@
 #include "headless/headless.h"
 #include "media/text/freetype/text_freetype.h"
 #include "shell/form.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
+#include "platform/null_platform.h"
 
 namespace {
-
-class NullText : public lv::TextRenderer {
- public:
-  void Print(lv::Surface&, int, int, int, lv::Color, const std::string&) override {}
-};
 
 void WriteSheet(const std::filesystem::path& path) {
   const int w = 800, h = 288, row = w * 3;
@@ -110,7 +106,7 @@ struct BenchSession {
     // frame.
     std::string note;
     platform.text = lv::FreeTypeText::FromFontconfig(note);
-    if (!platform.text) platform.text = std::make_unique<NullText>();
+    if (!platform.text) platform.text = std::make_unique<lv::NullText>();
     state.counters["font"] = note.empty() ? 1 : 0;
     if (traceFile) {
       platform.logEnabled = true;

@@ -14,7 +14,7 @@
 #include "headless/headless.h"
 #include "shell/form.h"
 #include "shell/game.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 namespace lvfuzz {
 

@@ -123,9 +123,8 @@ int main(int argc, char** argv) {
     }
     glyphs += chars.size() + 1;
   }
-  const std::string error = lv::WriteFileAtomic(argv[1], out);
-  if (!error.empty()) {
-    std::fprintf(stderr, "leapvista-glyphs: %s\n", error.c_str());
+  if (const lv::Status written = lv::WriteFileAtomic(argv[1], out); !written) {
+    std::fprintf(stderr, "leapvista-glyphs: %s\n", written.problem().Line().c_str());
     return 1;
   }
   std::printf("leapvista-glyphs: %zu glyphs from %s, %zu bytes -> %s\n", glyphs, text->Path().c_str(),

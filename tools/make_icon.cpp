@@ -25,9 +25,8 @@ int main(int argc, char** argv) {
       out.Set(x, y, icon.Get(sx, sy));
       outOpaque[static_cast<size_t>(y) * size + x] = opaque[static_cast<size_t>(sy) * w + sx];
     }
-  std::string err = lv::WritePngWithAlpha(argv[1], out, outOpaque);
-  if (!err.empty()) {
-    std::fprintf(stderr, "make_icon: %s\n", err.c_str());
+  if (const lv::Status written = lv::WritePngWithAlpha(argv[1], out, outOpaque); !written) {
+    std::fprintf(stderr, "make_icon: %s\n", written.problem().Line().c_str());
     return 1;
   }
   return 0;

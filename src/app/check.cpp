@@ -12,14 +12,15 @@
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/report.h"
 #include "content/field_reader.h"
 #include "content/load_error.h"
 #include "content/load_game.h"
-#include "headless/headless.h"
 #include "media/music/mci.h"
 #include "media/music/midi.h"
 #include "media/sound/wave.h"
 #include "media/pictures/picture.h"
+#include "platform/null_platform.h"
 #include "services/draw.h"
 #include "shell/form.h"
 #include "shell/game.h"
@@ -29,24 +30,6 @@ namespace lv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The load runs against these: nothing is shown and nothing is asked.
-class QuietWindow : public Window {
- public:
-  void SetCaption(const std::string&) override {}
-  void SetIcon(const Surface&, const std::vector<uint8_t>&) override {}
-  void Show() override {}
-  bool IsActive() override { return false; }
-  bool ProcessMessages() override { return false; }
-  void Present(const Surface&) override {}
-  void MessageBox(const std::string&, const std::string&, BoxIcon) override {}
-  void Destroy() override {}
-};
-
-class NoDialogs : public Dialogs {
- public:
-  std::string OpenFile(const std::string&, const std::string&, const std::string&) override { return ""; }
-};
 
 struct Problem {
   std::string path;
@@ -296,9 +279,11 @@ void CheckMarkers(Report& report, const LoadRecord& rec) {
 
 int CheckGame(const std::string& path, const std::string& codepage, FILE* out) {
   Platform platform;
-  platform.window = std::make_unique<QuietWindow>();
+  // The load runs against the null back end: nothing is shown and nothing
+  // is asked.
+  platform.window = std::make_unique<NullWindow>();
   platform.audio = std::make_unique<NullAudio>();
-  platform.dialogs = std::make_unique<NoDialogs>();
+  platform.dialogs = std::make_unique<NullDialogs>();
   Game game(platform);
   game.env.codepage = codepage;
   CreateForm(game);
@@ -318,7 +303,7 @@ int CheckGame(const std::string& path, const std::string& codepage, FILE* out) {
   } catch (const Failure& e) {
     failure = e.what();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "leapvista: %s: %s\n", file.c_str(), e.what());
+    ReportLine(file + ": " + e.what());
     return 1;
   }
 

@@ -86,14 +86,14 @@ int RunConfigure(const std::filesystem::path& home) {
   state.MusicOn = result->settings.music ? kOn : kOff;
   int status = 0;
   std::filesystem::create_directories(settingsPath.parent_path(), ec);
-  if (std::string err = WriteFileAtomic(settingsPath, SettingsText(state)); !err.empty()) {
+  if (std::string err = WriteFileAtomic(settingsPath, SettingsText(state)).ErrorText(); !err.empty()) {
     Problem(settingsPath.string() + ": the keys were not saved: " + err);
     status = 1;
   }
   if (!result->pads.empty()) {
     for (const auto& m : result->pads) pads = MergeMappingFile(pads, m);
     auto padsPath = PadMappingsPath(home);
-    if (std::string err = WriteFileAtomic(padsPath, pads); !err.empty()) {
+    if (std::string err = WriteFileAtomic(padsPath, pads).ErrorText(); !err.empty()) {
       Problem(padsPath.string() + ": the gamepad buttons were not saved: " + err);
       status = 1;
     }

@@ -28,11 +28,11 @@ std::string OpenFolderMemory::StartFolder() const {
   return {};
 }
 
-std::string OpenFolderMemory::Chosen(const std::string& path) {
+Status OpenFolderMemory::Chosen(const std::string& path) {
   fs::path folder = fs::path(path).parent_path();
-  if (folder.empty() || !folder.is_absolute()) return {};
+  if (folder.empty() || !folder.is_absolute()) return Ok();
   std::string line = folder.lexically_normal().string() + "\n";
-  if (line.find('\n') != line.size() - 1) return {};  // a name holding a line break cannot be kept
+  if (line.find('\n') != line.size() - 1) return Ok();  // a name holding a line break cannot be kept
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
   return WriteFileAtomic(file_, line);
@@ -60,7 +60,7 @@ class RememberingDialogs : public Dialogs {
                        const std::string& pattern) override {
     std::string path = inner_->OpenFile(title, filterName, pattern);
     if (!path.empty()) {
-      std::string err = memory_->Chosen(path);
+      const std::string err = memory_->Chosen(path).ErrorText();
       if (onWrite_)
         onWrite_(memory_->File().string(), err,
                  memory_->File().string() + ": the folder of the game opened is not kept: " + err);

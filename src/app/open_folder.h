@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -15,9 +16,9 @@ class OpenFolderMemory {
  public:
   OpenFolderMemory(std::filesystem::path file, std::filesystem::path fallback);
   std::string StartFolder() const;
-  // A file was chosen: its folder is remembered at once. Returns the error
-  // of the write, or empty.
-  std::string Chosen(const std::string& path);
+  // A file was chosen: its folder is remembered at once. A folder that
+  // cannot be named on one line is not kept (and is no problem).
+  Status Chosen(const std::string& path);
   const std::filesystem::path& File() const { return file_; }
 
  private:

@@ -57,7 +57,4 @@ std::string GamePathFromCommandLine(const std::string& joined);
 
 const char* UsageText();
 
-// The version of the original player whose games this one plays.
-inline constexpr const char* kGamesVersion = "1.6.01";
-
 }  // namespace lv

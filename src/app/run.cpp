@@ -1,6 +1,5 @@
 #include "app/run.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -12,26 +11,19 @@
 #include "app/replay.h"
 #include "app/run_steps.h"
 #include "app/trace.h"
+#include "base/random.h"
 #include "desktop/desktop.h"
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
+#include "platform/null_platform.h"
 
 #ifndef LEAPVISTA_VERSION
 #define LEAPVISTA_VERSION "0"
 #endif
 
 namespace lv {
-
-namespace {
-
-class NullText : public TextRenderer {
- public:
-  void Print(Surface&, int, int, int, Color, const std::string&) override {}
-};
-
-}  // namespace
 
 int RunApp(const std::vector<std::string>& args, const std::string& executablePath) {
   CommandLineOptions o;
@@ -114,8 +106,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   }
 
   // The seed is fixed here so that a recording can name it.
-  uint32_t seed =
-      o.seed ? *o.seed : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  uint32_t seed = RunSeed(o.seed);
   RunOutputs outputs;
   if (int status = OpenRunOutputs(o, platform, observer, seed, outputs)) return status;
 

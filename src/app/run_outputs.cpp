@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/run_steps.h"
+#include "base/report.h"
 
 namespace lv {
 
@@ -11,8 +12,7 @@ int OpenRunOutputs(const CommandLineOptions& o, Platform& platform, SessionObser
   if (o.record) {
     out.recordFile = std::fopen(o.record->c_str(), "w");
     if (!out.recordFile) {
-      std::fprintf(stderr, "leapvista: %s: cannot write the recording: %s\n", o.record->c_str(),
-                   std::strerror(errno));
+      ReportLine(*o.record + ": cannot write the recording: " + std::strerror(errno));
       return 1;
     }
     out.recorder = std::make_unique<Recorder>(out.recordFile, seed);
@@ -23,8 +23,7 @@ int OpenRunOutputs(const CommandLineOptions& o, Platform& platform, SessionObser
   if (o.trace) {
     out.trace = *o.trace == "-" ? stdout : std::fopen(o.trace->c_str(), "w");
     if (!out.trace) {
-      std::fprintf(stderr, "leapvista: %s: cannot write the trace: %s\n", o.trace->c_str(),
-                   std::strerror(errno));
+      ReportLine(*o.trace + ": cannot write the trace: " + std::strerror(errno));
       return 1;
     }
   }
@@ -41,9 +40,8 @@ void CloseRunOutputs(const CommandLineOptions& o, RunOutputs& out, int& status) 
     int closed = f == stdout ? std::fflush(f) : std::fclose(f);
     if (bad || closed != 0) {
       int err = errno;  // a write that failed earlier may have left none
-      std::fprintf(stderr, "leapvista: %s: cannot write the %s: %s\n",
-                   name == "-" ? "standard output" : name.c_str(), what,
-                   err ? std::strerror(err) : "a write failed");
+      ReportLine((name == "-" ? std::string("standard output") : name) + ": cannot write the " + what + ": " +
+                 (err ? std::strerror(err) : "a write failed"));
       status = 1;
     }
   };

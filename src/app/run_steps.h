@@ -11,7 +11,7 @@
 #include "app/recorder.h"
 #include "app/trace.h"
 #include "shell/game.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 namespace lv {
 

@@ -5,32 +5,13 @@
 #include <cstring>
 #include <cstdio>
 
+#include "base/codepage.h"
+#include "base/report.h"
 #include "media/png_writer/png.h"
 
 namespace lv {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there
-// starts none (overlong forms, surrogates and code points past U+10FFFF
-// are not valid).
-size_t Utf8Length(const std::string& s, size_t i) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  const size_t left = s.size() - i;
-  auto cont = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-    return k < left && at(i + k) >= lo && at(i + k) <= hi;
-  };
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-  if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-  if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-  if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-  if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-  return 0;
-}
 
 void AppendJsonString(std::string& out, const std::string& s) {
   static const char kHex[] = "0123456789abcdef";
@@ -50,7 +31,7 @@ void AppendJsonString(std::string& out, const std::string& s) {
     if (i >= s.size()) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
-      if (const size_t n = Utf8Length(s, i)) {
+      if (const size_t n = Utf8SequenceLength(s, i)) {
         out.append(s, i, n);
         i += n;
       } else {
@@ -280,8 +261,8 @@ void SessionObserver::EndPass(Game& game, int call, const std::optional<std::str
   if (!shotsDir.empty() && (!shotFrames || shotFrames->Contains(game.state.FrameCount))) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06d.png", static_cast<int>(game.state.FrameCount));
-    std::string err = WritePng(shotsDir + name, game.form.Client);
-    if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+    if (const Status written = WritePng(shotsDir + name, game.form.Client); !written)
+      ReportLine(written.problem().Line());
   }
 }
 

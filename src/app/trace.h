@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "app/recorder.h"
 #include "headless/headless.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 namespace lv {
 

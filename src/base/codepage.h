@@ -21,7 +21,13 @@ size_t Utf8Length(std::string_view utf8);
 // Appends one code point (up to U+10FFFF) as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 
-// Code points of a UTF-8 text; a malformed byte becomes U+FFFD.
+// Length of the valid UTF-8 sequence at utf8[i] (i < size), or 0 when the
+// byte there starts none: overlong forms, surrogates and code points past
+// U+10FFFF are not valid.
+size_t Utf8SequenceLength(std::string_view utf8, size_t i);
+
+// Code points of a UTF-8 text; a byte that starts no valid sequence becomes
+// U+FFFD.
 std::u32string DecodeUtf8(const std::string& text);
 
 // A conversion that reports where it stopped instead of throwing, for a

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/ascii.h"
+
 namespace lv::cp932 {
 
 namespace {
@@ -38,19 +40,13 @@ const std::array<uint16_t, 0x10000>& EncodeTable() {
   return *table;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 bool IsName(std::string_view codepage) {
   static constexpr std::string_view kNames[] = {"CP932",     "WINDOWS-31J", "MS932",
                                                 "SJIS-OPEN", "SJIS-WIN",    "CSWINDOWS31J"};
-  for (std::string_view name : kNames) {
-    if (name.size() != codepage.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i) same = Upper(codepage[i]) == name[i];
-    if (same) return true;
-  }
+  for (std::string_view name : kNames)
+    if (SameIgnoringAsciiCase(codepage, name)) return true;
   return false;
 }
 

@@ -102,7 +102,17 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
   return path.parent_path() / name;
 }
 
-std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+// The system's reason for the call that just failed on `path`.
+FileProblem SystemProblem(const std::filesystem::path& path) {
+  const int error = errno;
+  return FileProblem{path.string(), std::strerror(error), error};
+}
+
+}  // namespace
+
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
   // One fixed name per target (the single-instance lock keeps writers
   // apart): a write that a kill cut short leaves one stray file, which the
   // next write replaces, not one more each time.
@@ -112,40 +122,40 @@ std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view 
   // and a folder there is left alone (the create then fails).
   struct stat st {};
   if (::lstat(tmp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(tmp.c_str()) != 0)
-    return tmp.string() + ": " + std::strerror(errno);
+    return SystemProblem(tmp);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return tmp.string() + ": " + std::strerror(errno);
+  if (fd < 0) return SystemProblem(tmp);
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      std::string err = tmp.string() + ": " + std::strerror(errno);
+      FileProblem problem = SystemProblem(tmp);
       ::close(fd);
       ::unlink(tmp.c_str());
-      return err;
+      return problem;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) {
-    std::string err = tmp.string() + ": " + std::strerror(errno);
+    FileProblem problem = SystemProblem(tmp);
     ::close(fd);
     ::unlink(tmp.c_str());
-    return err;
+    return problem;
   }
   if (::close(fd) != 0) {
-    std::string err = tmp.string() + ": " + std::strerror(errno);
+    FileProblem problem = SystemProblem(tmp);
     ::unlink(tmp.c_str());
-    return err;
+    return problem;
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string err = path.string() + ": " + std::strerror(errno);
+    FileProblem problem = SystemProblem(path);
     ::unlink(tmp.c_str());
-    return err;
+    return problem;
   }
-  return {};
+  return Ok();
 }
 
 }  // namespace lv

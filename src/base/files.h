@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "base/result.h"
 
 namespace lv {
 
@@ -74,8 +75,9 @@ FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit);
 
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash or a full disk leaves either the old file or the new one, never
-// a truncated one. Returns an error text, or empty on success.
-std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// a truncated one. The problem names the file the system refused (the
+// temporary one, or the target for the rename).
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // The temporary name WriteFileAtomic uses for a target: one fixed, short
 // name per target.

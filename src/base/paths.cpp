@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace lv {
 
 namespace fs = std::filesystem;
@@ -23,15 +25,6 @@ std::optional<std::string> GameFolderOf(const std::string& gameFile) {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 bool Exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
@@ -48,7 +41,7 @@ std::optional<std::string> FindIgnoringCase(const fs::path& dir, const std::stri
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string entry = it->path().filename().string();
-    if (SameIgnoringCase(entry, name)) hits.push_back(entry);
+    if (SameIgnoringAsciiCase(entry, name)) hits.push_back(entry);
   }
   if (hits.empty()) return std::nullopt;
   return *std::min_element(hits.begin(), hits.end());

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace lv {
@@ -15,5 +17,12 @@ class Random {
  private:
   std::mt19937 engine_{5489u};
 };
+
+// The seed of a run: the one it names (the command line, a recording),
+// else the clock's.
+inline uint32_t RunSeed(std::optional<uint32_t> named) {
+  if (named) return *named;
+  return static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
 
 }  // namespace lv

@@ -171,12 +171,6 @@ std::string FieldReader::Decode(std::string_view raw, size_t offset, bool strict
   return out;
 }
 
-size_t FieldReader::CountCharacters(std::string_view utf8) {
-  size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 FieldReader::Slice FieldReader::Field(const char* what) {
   if (!inLine_) {
     if (!NextLine()) FailHere(std::string("file ends before ") + what);
@@ -281,7 +275,7 @@ std::string FieldReader::MapLine(const char* what, size_t characters) {
   // Only the cells must decode: the first bad byte is a character of its
   // own, and it may stand past the last column.
   std::string_view before(line_.data(), badAt_);
-  if (CountCharacters(Decode(before, 0, true)) < characters) Decode(line_, 0, true);
+  if (Utf8Length(Decode(before, 0, true)) < characters) Decode(line_, 0, true);
   return Decode(line_, 0, false);
 }
 

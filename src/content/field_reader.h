@@ -79,8 +79,6 @@ class FieldReader {
   // Decodes raw bytes; strict: fails naming byte `offset` + the bad one.
   // `endsLine`: the bytes end where the line ends.
   std::string Decode(std::string_view raw, size_t offset, bool strict, bool endsLine = true);
-  // Characters (code points) of UTF-8 text.
-  static size_t CountCharacters(std::string_view utf8);
 
   std::string bytes_;
   BoundedFile* file_ = nullptr;

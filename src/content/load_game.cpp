@@ -6,14 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/checked.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/report.h"
 #include "content/field_reader.h"
 #include "content/load_error.h"
 #include "media/pictures/picture.h"
 #include "services/draw.h"
 #include "services/sound.h"
+#include "shell/cells.h"
 
 namespace lv {
 
@@ -64,12 +67,6 @@ struct Backup {
   std::optional<Surface> p1, p2, p3, p4;
 };
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // A tune's length in whole milliseconds, as the 32-bit member holds it.
 int32_t TuneLength(const std::string& tune, double replyMs) {
   if (replyMs > INT32_MAX) Fail(TuneLengthProblem(tune, replyMs));
@@ -86,28 +83,37 @@ void ApplyDefaultLook(GameState& s) {
   s.DecideSound.clear();
 }
 
-// Steps 5 to 11: the file's text into the game state. Returns the line
-// number of every map row, for errors found later at a cell.
-std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) {
-  GameState& s = game.state;
-  auto name = [&](const char* what) {
-    std::string text = in.Text(what);
-    if (rec) rec->names.push_back({what, text, in.LineNumber()});
-    return text;
-  };
+// A field that names a file; the check goes through every one of them.
+std::string FileName(FieldReader& in, LoadRecord* rec, const char* what) {
+  std::string text = in.Text(what);
+  if (rec) rec->names.push_back({what, text, in.LineNumber()});
+  return text;
+}
+
+struct MapSize {
+  int32_t rows = 0;
+  int16_t cols = 0;
+};
+
+// Steps 5 and 6: the header's fields, then the map made at the size it
+// gives once the counts are known to fit.
+MapSize ReadHeader(GameState& s, FieldReader& in, LoadRecord* rec) {
   s.GameTitle = in.Text("the title");
   // The note names nothing and is never used: it loads whatever its bytes.
   s.GameNote = in.LooseText("the note");
-  s.SheetFile = name("the sheet file");
+  s.SheetFile = FileName(in, rec, "the sheet file");
   s.TimeLimit = in.Int16("the time limit");
   s.WalkPeriod = in.Int16("the walk period");
-  int32_t rows = in.WholeNumber("the row count");
-  int16_t cols = in.Int16("the column count");
-  s.JumpSound = name("the jump sound");
-  s.StompSound = name("the stomp sound");
-  s.ClearSound = name("the clear sound");
-  s.MissSound = name("the miss sound");
-  s.MusicFile = name("the music file");
+  MapSize size;
+  size.rows = in.WholeNumber("the row count");
+  size.cols = in.Int16("the column count");
+  const int32_t rows = size.rows;
+  const int16_t cols = size.cols;
+  s.JumpSound = FileName(in, rec, "the jump sound");
+  s.StompSound = FileName(in, rec, "the stomp sound");
+  s.ClearSound = FileName(in, rec, "the clear sound");
+  s.MissSound = FileName(in, rec, "the miss sound");
+  s.MusicFile = FileName(in, rec, "the music file");
   in.EndLine();  // what the header's last line holds beyond its fields is ignored
 
   if (rows < 0) in.FailHere("row count " + std::to_string(rows) + " is negative");
@@ -125,8 +131,14 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
   s.LastRow = rows - 1;
   s.LastCol = static_cast<int16_t>(cols - 1);
   if (rec) rec->columns = cols;
+  return size;
+}
 
-  // 7. The map rows.
+// Step 7: the map rows. Returns the line number of every row, for errors
+// found later at a cell.
+std::vector<int32_t> ReadMapRows(GameState& s, FieldReader& in, LoadRecord* rec, MapSize size) {
+  const int32_t rows = size.rows;
+  const int16_t cols = size.cols;
   std::vector<int32_t> rowLines;
   rowLines.reserve(static_cast<size_t>(rows));
   for (int32_t r = 0; r < rows; ++r) {
@@ -148,93 +160,94 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
       }
     }
   }
-
   if (rec) {
     rec->mapRead = true;
     rec->map = s.TileMap;
   }
+  return rowLines;
+}
 
-  // 8. The marker line.
+// Step 8: the marker line that announces the extension block.
+void ReadMarker(GameState& s, FieldReader& in, LoadRecord* rec) {
   s.HasExtras = kOff;
-  if (!in.AtEnd()) {
-    // A line that is longer than "16" is no marker, whatever follows: a
-    // game padded with junk (a gigabyte of it) is not read to its end.
-    std::string marker = in.LooseLine("the marker line", 64);
-    if (rec) rec->marker = LoadRecord::Line{in.LineNumber(), marker};
-    if (marker == "16") s.HasExtras = kOn;
-  }
+  if (in.AtEnd()) return;
+  // A line that is longer than "16" is no marker, whatever follows: a game
+  // padded with junk (a gigabyte of it) is not read to its end.
+  std::string marker = in.LooseLine("the marker line", 64);
+  if (rec) rec->marker = LoadRecord::Line{in.LineNumber(), marker};
+  if (marker == "16") s.HasExtras = kOn;
+}
 
-  // 9. The extension block.
-  if (s.HasExtras) {
-    s.CustomLook = in.Int16("CustomLook");
-    s.MenuStyle = in.Int16("MenuStyle");
-    if (s.CustomLook == 1) {
-      for (int i = 0; i < 7; ++i) {
-        std::string what = "colour " + std::to_string(i);
-        std::string r = what + " red", g = what + " green", b = what + " blue";
-        s.RgbBytes[0] = in.Byte(r.c_str());
-        s.RgbBytes[1] = in.Byte(g.c_str());
-        s.RgbBytes[2] = in.Byte(b.c_str());
-        s.Colors[i] = s.RgbBytes[0] + 256 * s.RgbBytes[1] + 65536 * s.RgbBytes[2];
-      }
-      s.MaxRun = in.Int16("MaxRun");
-      s.MaxFall = in.Int16("MaxFall");
-      s.JumpPower = in.Int16("JumpPower");
-      s.StompBounce = in.Int16("StompBounce");
-      s.CursorSound = name("the cursor sound");
-      s.DecideSound = name("the decide sound");
-    } else {
-      ApplyDefaultLook(s);
+// The colours, the hero's motion and the menu sounds of a custom look.
+void ReadCustomLook(GameState& s, FieldReader& in, LoadRecord* rec) {
+  for (int i = 0; i < 7; ++i) {
+    std::string what = "colour " + std::to_string(i);
+    std::string r = what + " red", g = what + " green", b = what + " blue";
+    s.RgbBytes[0] = in.Byte(r.c_str());
+    s.RgbBytes[1] = in.Byte(g.c_str());
+    s.RgbBytes[2] = in.Byte(b.c_str());
+    s.Colors[i] = s.RgbBytes[0] + 256 * s.RgbBytes[1] + 65536 * s.RgbBytes[2];
+  }
+  s.MaxRun = in.Int16("MaxRun");
+  s.MaxFall = in.Int16("MaxFall");
+  s.JumpPower = in.Int16("JumpPower");
+  s.StompBounce = in.Int16("StompBounce");
+  s.CursorSound = FileName(in, rec, "the cursor sound");
+  s.DecideSound = FileName(in, rec, "the decide sound");
+}
+
+// Menu style 2's skin: its marker, then every part's rectangles; without the
+// marker the menus fall back to style 0.
+void ReadSkin(GameState& s, FieldReader& in, LoadRecord* rec) {
+  s.SkinMarker = in.LooseText("the skin marker");
+  if (rec) rec->skinMarker = LoadRecord::Line{in.LineNumber(), s.SkinMarker};
+  if (s.SkinMarker != "Skin") {
+    s.MenuStyle = 0;
+    return;
+  }
+  static const char* const kNames[6] = {"SrcX", "SrcY", "DstX", "DstY", "Width", "Height"};
+  for (int i = 0; i < kSkinPartCount; ++i) {
+    int16_t v[6];
+    for (int k = 0; k < 6; ++k) {
+      std::string what = "skin part " + std::to_string(i) + " " + kNames[k];
+      v[k] = in.Int16(what.c_str());
     }
-    if (s.MenuStyle == 2) {
-      s.SkinMarker = in.LooseText("the skin marker");
-      if (rec) rec->skinMarker = LoadRecord::Line{in.LineNumber(), s.SkinMarker};
-      if (s.SkinMarker == "Skin") {
-        static const char* const kNames[6] = {"SrcX", "SrcY", "DstX", "DstY", "Width", "Height"};
-        for (int i = 0; i < kSkinPartCount; ++i) {
-          int16_t v[6];
-          for (int k = 0; k < 6; ++k) {
-            std::string what = "skin part " + std::to_string(i) + " " + kNames[k];
-            v[k] = in.Int16(what.c_str());
-          }
-          s.SkinParts[i] = SkinPart{v[0], v[1], v[2], v[3], v[4], v[5]};
-        }
-      } else {
-        s.MenuStyle = 0;
-      }
-    }
-  } else {
+    s.SkinParts[i] = SkinPart{v[0], v[1], v[2], v[3], v[4], v[5]};
+  }
+}
+
+// Step 9: the extension block, or the default look without one.
+void ReadExtensions(GameState& s, FieldReader& in, LoadRecord* rec) {
+  if (!s.HasExtras) {
     ApplyDefaultLook(s);
     s.MenuStyle = 0;
+    return;
   }
+  s.CustomLook = in.Int16("CustomLook");
+  s.MenuStyle = in.Int16("MenuStyle");
+  if (s.CustomLook == 1)
+    ReadCustomLook(s, in, rec);
+  else
+    ApplyDefaultLook(s);
+  if (s.MenuStyle == 2) ReadSkin(s, in, rec);
+}
 
+// Steps 5 to 11: the file's text into the game state. Returns the line
+// number of every map row, for errors found later at a cell.
+std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) {
+  GameState& s = game.state;
+  const MapSize size = ReadHeader(s, in, rec);
+  std::vector<int32_t> rowLines = ReadMapRows(s, in, rec, size);
+  ReadMarker(s, in, rec);
+  ReadExtensions(s, in, rec);
   // 10. The view buffer's fill colour.
   game.form.Picture1.fillColor = static_cast<Color>(s.Colors[6]);
   return rowLines;
 }
 
-// Steps 12 to 19, after the file is read and closed.
-void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::vector<int32_t>& rowLines,
-                LoadRecord* rec) {
+// Step 13: the sheet, decoded before it replaces the game's.
+void LoadSheet(Game& game, Backup& backup, const std::string& file, LoadRecord* rec) {
   GameState& s = game.state;
-  Form1& form = game.form;
-  auto failAtLine = [&](int32_t line, const std::string& why) {
-    std::string where = file;
-    where += ':';
-    where += std::to_string(line);
-    where += ": ";
-    where += why;
-    throw LoadError(where);
-  };
-
-  // 12. The level image and the view buffer.
-  int32_t rows = s.LastRow + 1;
-  int32_t cols = s.LastCol + 1;
-  backup.Keep(form.Picture1, backup.p1);
-  backup.Keep(form.Picture2, backup.p2);
-  SizeLevelSurfaces(game, Add16(Mul16(cols, 32), 4), Add32(Mul32(rows, 32), 4));
-
-  // 13. The sheet.
   std::string sheetName = s.GameFolder + s.SheetFile;
   Surface sheet;
   const std::string sheetPath = ResolveGameFile(sheetName).string();
@@ -254,27 +267,40 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
     }
     throw LoadError(file + ": " + why);
   }
-  backup.Keep(form.Picture3, backup.p3);
-  form.Picture3 = std::move(sheet);
+  backup.Keep(game.form.Picture3, backup.p3);
+  game.form.Picture3 = std::move(sheet);
+}
 
-  // 14. The enemy lists.
+// Steps 14 and 15: the enemy lists emptied, then every cell: its effect
+// (the start, a flyer's or a walker's home), then its tile.
+void PlaceCells(Game& game, const std::string& file, const std::vector<int32_t>& rowLines) {
+  GameState& s = game.state;
+  auto failAtLine = [&](int32_t line, const std::string& why) {
+    std::string where = file;
+    where += ':';
+    where += std::to_string(line);
+    where += ": ";
+    where += why;
+    throw LoadError(where);
+  };
   s.FlyerAlive.Fill(0);
   s.WalkerState.Fill(0);
   s.LastFlyer = -1;
   s.LastWalker = -1;
 
-  // 15. Every cell: its effect, then its tile.
+  const int32_t rows = s.LastRow + 1;
+  const int32_t cols = s.LastCol + 1;
   for (int32_t r = 0; r < rows; ++r) {
     for (int32_t c = 0; c < cols; ++c) {
       s.TileRow = static_cast<int16_t>(r);
       s.TileCol = static_cast<int16_t>(c);
       int16_t code = s.TileMap.At(r, c);
       switch (code) {
-        case 1:
+        case kCellStart:
           s.StartX = Mul16(s.TileCol, 32);
           s.StartY = Mul16(s.TileRow, 32);
           break;
-        case 4:
+        case kCellFlyer:
           if (s.LastFlyer + 1 >= kMaxFlyers)
             failAtLine(rowLines[static_cast<size_t>(r)],
                        "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxFlyers) + " flyers");
@@ -283,7 +309,7 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
           s.FlyerHomeX[s.LastFlyer] = Mul16(s.TileCol, 32);
           s.FlyerHomeY[s.LastFlyer] = Mul16(s.TileRow, 32);
           break;
-        case 5:
+        case kCellWalker:
           if (s.LastWalker + 1 >= kMaxWalkers)
             failAtLine(rowLines[static_cast<size_t>(r)],
                        "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxWalkers) + " walkers");
@@ -298,31 +324,52 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
       DrawMapTile(game, SheetCellForCode(code));
     }
   }
+}
 
-  // 16. The tune.
-  if (!NamesNoTune(s.MusicFile)) {
-    s.MusicFile = s.GameFolder + s.MusicFile;
-    if (s.MusicOn) {
-      if (s.GameLoaded == 1) CloseMusic(game);
-      s.MusicReady = kOn;
-      // The command string cannot carry a quote inside its quoted path: the
-      // open then fails and the game plays without its tune. The commands go
-      // as they are; the player is told why once.
-      if (s.MusicFile.find('"') != std::string::npos)
-        std::fprintf(stderr, "leapvista: %s\n", TuneQuoteProblem(s.MusicFile).c_str());
-      std::string open = "open \"";
-      open += s.MusicFile;
-      open += "\" alias MIDIFILE";
-      SendMci(game, open);
-      SendMci(game, "set MIDIFILE time format milliseconds");
-      SendMci(game, "status MIDIFILE length");
-      s.MusicLength = TuneLength(s.MusicFile, MciReplyNumber(game));
-    } else {
-      s.MusicReady = kOff;
-    }
-  } else {
+// Step 16: the tune opened and measured, unless the game names none or the
+// music is off.
+void OpenTune(Game& game) {
+  GameState& s = game.state;
+  if (NamesNoTune(s.MusicFile)) {
     s.MusicReady = kOff;
+    return;
   }
+  s.MusicFile = s.GameFolder + s.MusicFile;
+  if (!s.MusicOn) {
+    s.MusicReady = kOff;
+    return;
+  }
+  if (s.GameLoaded == 1) CloseMusic(game);
+  s.MusicReady = kOn;
+  // The command string cannot carry a quote inside its quoted path: the
+  // open then fails and the game plays without its tune. The commands go
+  // as they are; the player is told why once.
+  if (s.MusicFile.find('"') != std::string::npos) ReportLine(TuneQuoteProblem(s.MusicFile));
+  std::string open = "open \"";
+  open += s.MusicFile;
+  open += "\" alias MIDIFILE";
+  SendMci(game, open);
+  SendMci(game, "set MIDIFILE time format milliseconds");
+  SendMci(game, "status MIDIFILE length");
+  s.MusicLength = TuneLength(s.MusicFile, MciReplyNumber(game));
+}
+
+// Steps 12 to 19, after the file is read and closed.
+void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::vector<int32_t>& rowLines,
+                LoadRecord* rec) {
+  GameState& s = game.state;
+  Form1& form = game.form;
+
+  // 12. The level image and the view buffer.
+  int32_t rows = s.LastRow + 1;
+  int32_t cols = s.LastCol + 1;
+  backup.Keep(form.Picture1, backup.p1);
+  backup.Keep(form.Picture2, backup.p2);
+  SizeLevelSurfaces(game, Add16(Mul16(cols, 32), 4), Add32(Mul32(rows, 32), 4));
+
+  LoadSheet(game, backup, file, rec);  // 13
+  PlaceCells(game, file, rowLines);    // 14, 15
+  OpenTune(game);                      // 16
 
   // 17. The caption.
   game.platform.window->SetCaption(s.GameTitle);
@@ -350,7 +397,7 @@ std::string TuneQuoteProblem(const std::string& tunePath) {
          " cannot be played: its path holds a \", which the MCI command strings cannot carry";
 }
 
-bool NamesNoTune(const std::string& musicFile) { return LowerAscii(musicFile) == "null.mid"; }
+bool NamesNoTune(const std::string& musicFile) { return SameIgnoringAsciiCase(musicFile, "null.mid"); }
 
 std::string ChooseGameFile(Game& game) {
   return game.platform.dialogs->OpenFile("ゲームを開く", "Leapvistaゲーム(*.lvd)", "*.lvd");

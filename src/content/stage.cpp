@@ -165,9 +165,9 @@ void WriteSaveFile(Game& game) {
     PutU16(out, static_cast<uint16_t>(*v));
   }
   auto path = game.env.home / *name;
-  std::string err = WriteFileAtomic(path, out);
-  game.writeProblems.Note(game.platform, path.string(), err, "the game cannot be saved: " + err);
-  if (!err.empty()) Fail("save file: " + err);
+  const Status written = WriteFileAtomic(path, out);
+  game.writeProblems.Note(game.platform, path.string(), written, "the game cannot be saved");
+  if (!written) Fail("save file: " + written.problem().Line());
 }
 
 void DeleteSaveFile(Game& game) {

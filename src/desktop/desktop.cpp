@@ -21,8 +21,8 @@
 #include "desktop/input.h"
 #include "desktop/instance_socket.h"
 #include "desktop/scancodes.h"
-#include "headless/headless.h"
 #include "media/png_writer/png.h"
+#include "platform/null_platform.h"
 #include "platform/precise_sleep.h"
 
 namespace lv {
@@ -235,7 +235,7 @@ class SdlWindow : public Window {
     if (remembered_.scale == now.scale && remembered_.fullscreen == now.fullscreen) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string err = WriteFileAtomic(path, text);
+    std::string err = WriteFileAtomic(path, text).ErrorText();
     if (!err.empty())
       std::fprintf(stderr, "leapvista: the window's size is not remembered: %s\n", err.c_str());
     else
@@ -281,7 +281,7 @@ class SdlWindow : public Window {
       for (int x = 0; x < 224 * k; ++x) shot.Set(x, y, last_.Get(x / k, y / k));
     std::string path = NextScreenshotPath(dir);
     int why = errno;  // the failed open's
-    std::string err = path.empty() ? std::string(std::strerror(why)) : WritePng(path, shot);
+    std::string err = path.empty() ? std::string(std::strerror(why)) : WritePng(path, shot).ErrorText();
     std::string line = "cannot write a screenshot in " + dir + ": " + err;
     if (latch_->options.onScreenshot)
       latch_->options.onScreenshot(dir, err, line);

@@ -1,7 +1,7 @@
 #include "headless/headless.h"
 
-#include <cstdio>
-
+#include "base/report.h"
+#include "platform/null_platform.h"
 #include "platform/precise_sleep.h"
 
 namespace lv {
@@ -22,7 +22,7 @@ class HeadlessWindow : public Window {
   }
   void Present(const Surface&) override {}
   void MessageBox(const std::string& caption, const std::string& text, BoxIcon) override {
-    std::fprintf(stderr, "message box: %s: %s\n", caption.c_str(), text.c_str());
+    ReportVerbatim("message box: " + caption + ": " + text);
   }
   void Destroy() override {}
 

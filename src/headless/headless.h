@@ -36,15 +36,4 @@ std::unique_ptr<Keyboard> MakeScriptKeyboard(std::shared_ptr<HeadlessState> stat
 // Moves the script to the pass with this FrameCount.
 void HeadlessBeginPass(HeadlessState& state, int64_t frameCount);
 
-// The audio of headless runs when nothing better is installed: waves and
-// music go nowhere, every command fails.
-class NullAudio : public Audio {
- public:
-  void PlayWave(const std::string&) override {}
-  int SendMci(const std::string&, std::string& reply) override {
-    reply.clear();
-    return 263;  // MCIERR_INVALID_DEVICE_NAME
-  }
-};
-
 }  // namespace lv

@@ -1,9 +1,9 @@
 #include "input/input_script.h"
 
 #include <sstream>
-#include <stdexcept>
 
 #include "base/files.h"
+#include "base/usage_error.h"
 #include "input/vk.h"
 
 namespace lv {
@@ -15,7 +15,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name)
   int lineNo = 0;
   int64_t last = INT64_MIN;
   auto bad = [&](const std::string& why) {
-    throw std::invalid_argument(name + ":" + std::to_string(lineNo) + ": " + why);
+    throw UsageError(name + ":" + std::to_string(lineNo) + ": " + why);
   };
   while (std::getline(in, raw)) {
     ++lineNo;
@@ -62,11 +62,11 @@ InputScript InputScript::Load(const std::string& path) {
   try {
     text = ReadFilePrefix(path, kScriptLimit);
   } catch (const FileFailure& e) {
-    throw std::invalid_argument(path + ":0: cannot read the input script: " + e.reason);
+    throw UsageError(path + ":0: cannot read the input script: " + e.reason);
   }
   // A script's last line would be taken cut short.
   if (text.truncated)
-    throw std::invalid_argument(path + ":0: the input script is larger than " + SizeText(kScriptLimit));
+    throw UsageError(path + ":0: the input script is larger than " + SizeText(kScriptLimit));
   return Parse(text.bytes, path);
 }
 

@@ -17,8 +17,8 @@ class InputScript {
     bool unfocus = false, focus = false, close = false;
   };
 
-  // Parses the text; a malformed line throws std::invalid_argument with
-  // "NAME:LINE: what is wrong".
+  // Parses the text; a malformed line throws a UsageError with
+  // "NAME:LINE: what is wrong" (an unreadable script: "PATH:0: ...").
   static InputScript Parse(const std::string& text, const std::string& name);
   static InputScript Load(const std::string& path);
 

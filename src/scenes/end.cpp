@@ -4,7 +4,7 @@
 #include <string>
 
 #include "content/stage.h"
-#include "scenes/cells.h"
+#include "shell/cells.h"
 #include "scenes/hero_moves.h"
 #include "scenes/scenes.h"
 #include "services/draw.h"

@@ -1,6 +1,6 @@
 #include "scenes/hero_moves.h"
 
-#include "scenes/cells.h"
+#include "shell/cells.h"
 
 namespace lv {
 

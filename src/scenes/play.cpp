@@ -2,7 +2,7 @@
 #include <string>
 
 #include "content/stage.h"
-#include "scenes/cells.h"
+#include "shell/cells.h"
 #include "scenes/hero_moves.h"
 #include "scenes/play_internal.h"
 #include "scenes/scenes.h"

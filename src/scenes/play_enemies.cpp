@@ -1,7 +1,7 @@
 // The play frame's enemy steps and tile events.
 #include <cstdlib>
 
-#include "scenes/cells.h"
+#include "shell/cells.h"
 #include "scenes/play_internal.h"
 #include "services/sound.h"
 

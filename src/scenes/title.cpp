@@ -121,7 +121,7 @@ void TitleLoop(Game& game) {
       int32_t x = Sub32(120, Mul32(12, static_cast<int64_t>(Utf8Length(s.GameTitle))));
       PrintOutlined(game, Narrow16(x), 40, 18, outline, text, s.GameTitle);
       std::string version = "Leapvista";
-      version += "1.6.01";
+      version += kGamesVersion;
       PrintOutlined(game, 55, 95, 14, outline, text, version);
       DrawTextMenu(game);
       break;

@@ -12,6 +12,10 @@
 
 namespace lv {
 
+// The version of the original player whose games this one plays (the title
+// screen shows it, --version names it).
+inline constexpr const char* kGamesVersion = "1.6.01";
+
 // The window and its five hidden picture surfaces.
 struct Form1 {
   Surface Picture1;  // view buffer

@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "base/result.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -15,6 +16,10 @@ class WriteProblems {
   // empty `error` forgets the file, else the player is told `line` unless
   // already told about this file.
   void Note(Platform& platform, const std::string& file, const std::string& error, const std::string& line);
+  // The same for a write's Status: the player is told "WHAT: PROBLEM".
+  void Note(Platform& platform, const std::string& file, const Status& written, const std::string& what) {
+    Note(platform, file, written.ErrorText(), what + ": " + written.ErrorText());
+  }
 
  private:
   std::set<std::string> told_;

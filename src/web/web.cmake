@@ -33,7 +33,7 @@ lv_web_library(lv_platform platform input media/music media/pictures media/sound
 target_link_libraries(lv_platform PUBLIC lv_base)
 lv_web_library(lv_headless headless)
 target_link_libraries(lv_headless PUBLIC lv_platform)
-lv_web_library(lv_core shell content services scenes)
+lv_web_library(lv_core shell content services scenes loop)
 target_link_libraries(lv_core PUBLIC lv_platform)
 # The app's command line; its run.cpp picks the desktop back ends, and its
 # trace needs the floating-point to_chars that this libc++ lacks.

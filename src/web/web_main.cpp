@@ -17,7 +17,7 @@
 #include "media/music/silent_audio.h"
 #include "web/web_platform.h"
 #include "web/web_text.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 #include "shell/settings.h"
 
 // clang-format off
@@ -63,7 +63,7 @@ class WebObserver : public PassObserver {
       }
       char name[32];
       std::snprintf(name, sizeof name, "/%06d.rgb", static_cast<int>(f));
-      std::string err = WriteFileAtomic(shotsDir + name, rgb);
+      std::string err = WriteFileAtomic(shotsDir + name, rgb).ErrorText();
       if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
     }
     const GameState& st = game.state;

@@ -3,18 +3,9 @@
 #include <cstdio>
 
 #include "media/text/glyph_file.h"
+#include "platform/null_platform.h"
 
 namespace lv {
-
-namespace {
-
-// Draws nothing: for a page served without its glyph file.
-class NoText : public TextRenderer {
- public:
-  void Print(Surface&, int, int, int, Color, const std::string&) override {}
-};
-
-}  // namespace
 
 std::unique_ptr<TextRenderer> MakeWebText() {
   std::string error;
@@ -22,7 +13,8 @@ std::unique_ptr<TextRenderer> MakeWebText() {
   std::unique_ptr<TextRenderer> text = GlyphFileText::Open("/program/glyphs.bin", error);
   if (text) return text;
   std::fprintf(stderr, "leapvista: no text will be drawn: %s\n", error.c_str());
-  return std::make_unique<NoText>();
+  // A page served without its glyph file draws no text.
+  return std::make_unique<NullText>();
 }
 
 }  // namespace lv

@@ -14,7 +14,7 @@ TEST(OpenFolder, StartsInTheLastGamesFolderElseTheFallback) {
   fs::path file = lv::OpenFolderFile(home.path);
   lv::OpenFolderMemory memory(file, games.path);
   EXPECT_EQ(memory.StartFolder(), games.path.string());  // nothing kept yet
-  EXPECT_EQ(memory.Chosen((other / "x.lvd").string()), "");
+  EXPECT_TRUE(memory.Chosen((other / "x.lvd").string()));
   EXPECT_EQ(ReadText(file), other.path.string() + "\n");
   EXPECT_EQ(memory.StartFolder(), other.path.string());
   EXPECT_EQ(lv::OpenFolderMemory(file, "").StartFolder(), other.path.string());

@@ -34,3 +34,22 @@ TEST(CodePage, KnownNamesAreTheOnesThatConvert) {
   EXPECT_FALSE(lv::IsKnownCodepage("BOGUS"));
   EXPECT_FALSE(lv::IsKnownCodepage(""));
 }
+
+TEST(Utf8, DecodesAndReplacesMalformedBytes) {
+  const std::pair<std::string, std::u32string> cases[] = {
+      {"Ab", U"Ab"},
+      {"\xC3\xA9", U"\u00E9"},
+      {"\xE3\x82\xB2\xE3\x83\xBC", U"\u30B2\u30FC"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\x80z", U"\uFFFDz"},                      // stray continuation byte
+      {"\xE3\x82", U"\uFFFD\uFFFD"},              // cut off at the end
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},              // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},    // surrogate
+      {"\xE3(x", U"\uFFFD(x"},
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},               // the last code point
+      {"\xF0\x9F\x98", U"\uFFFD\uFFFD\uFFFD"},            // four bytes cut off
+      {"\xF8\x88\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // no such lead byte
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(lv::DecodeUtf8(in), want) << in;
+}

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -100,27 +102,30 @@ TEST(WriteFileAtomic, NeverWritesThroughWhatStandsAtTheTemporaryName) {
 
   Put(d / "outside", "kept");
   fs::create_symlink(d / "outside", tmp);
-  EXPECT_EQ(lv::WriteFileAtomic(target, "new"), "");
+  EXPECT_TRUE(lv::WriteFileAtomic(target, "new"));
   EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "new");
   EXPECT_EQ(ReadFilePrefix(d / "outside", 100).bytes, "kept");
   EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
 
   fs::create_symlink("/nonexistent/dangling", tmp);
-  EXPECT_EQ(lv::WriteFileAtomic(target, "again"), "");
+  EXPECT_TRUE(lv::WriteFileAtomic(target, "again"));
   EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "again");
 
   ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
-  EXPECT_EQ(lv::WriteFileAtomic(target, "fifo gone"), "");
+  EXPECT_TRUE(lv::WriteFileAtomic(target, "fifo gone"));
   EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "fifo gone");
 
   fs::create_directory(tmp);
-  std::string err = lv::WriteFileAtomic(target, "never");
-  EXPECT_EQ(err.rfind(tmp.string() + ": ", 0), 0u) << err;
+  const lv::Status refused = lv::WriteFileAtomic(target, "never");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.problem().path, tmp.string());
+  EXPECT_EQ(refused.problem().error, EEXIST);
+  EXPECT_EQ(refused.problem().Line(), tmp.string() + ": " + std::strerror(EEXIST));
   EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "fifo gone");
   EXPECT_TRUE(fs::is_directory(tmp));
 
   const fs::path longest = d / (std::string(251, 'a') + ".sav");
-  EXPECT_EQ(lv::WriteFileAtomic(longest, "long"), "");
+  EXPECT_TRUE(lv::WriteFileAtomic(longest, "long"));
   EXPECT_EQ(ReadFilePrefix(longest, 100).bytes, "long");
   fs::remove_all(d);
 }

@@ -12,7 +12,7 @@
 #include "headless/headless.h"
 #include "shell/form.h"
 #include "shell/game.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 #include "support/fixtures.h"
 #include "support/session.h"
 

@@ -18,7 +18,7 @@
 #include "app/run.h"
 #include "desktop/desktop.h"
 #include "shell/form.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 #include "support/paths.h"
 #include "support/session.h"
 

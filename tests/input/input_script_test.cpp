@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/usage_error.h"
+
 using lv::InputScript;
 
 TEST(InputScript, KeysHeldFromTheirFrameUntilALaterLineChangesThem) {
@@ -49,5 +51,5 @@ TEST(InputScript, KeyNames) {
     EXPECT_TRUE(s.KeyHeld(c.code)) << c.name;
   }
   for (const char* bad : {"a", "F13", "F0", "Num10", "256", "space", "LEFT"})
-    EXPECT_THROW(InputScript::Parse(std::string("0 ") + bad + "\n", "t"), std::invalid_argument) << bad;
+    EXPECT_THROW(InputScript::Parse(std::string("0 ") + bad + "\n", "t"), lv::UsageError) << bad;
 }

@@ -322,4 +322,4 @@ TEST_P(AtomicSaveKills, WhileTheSaveKeyIsHeldLeaveAWholeSave) {
   EXPECT_LE(strays, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, AtomicSaveKills, testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(AtomicSave, AtomicSaveKills, testing::Range(0, 4));

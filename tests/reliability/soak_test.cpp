@@ -109,4 +109,4 @@ TEST_P(SoakParts, RandomKeysThroughEveryGameAndHostileMap) {
   EXPECT_TRUE(seen.count(4) || seen.count(5) || seen.count(6)) << "no stage ever ended";
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, SoakParts, testing::Range<size_t>(0, kParts));
+INSTANTIATE_TEST_SUITE_P(Soak, SoakParts, testing::Range<size_t>(0, kParts));

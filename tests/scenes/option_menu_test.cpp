@@ -18,19 +18,6 @@ const lv::Color kRed = lv::Rgb(255, 0, 0);
 const lv::Color kBlue = lv::Rgb(0, 0, 255);
 const lv::Color kDisc = lv::Rgb(100, 100, 100);
 
-// Title: Up twice to "Option", then decide (released at base + 5); the
-// option menu runs from base + 6 with its cursor on SOUND.
-std::string EnterOption(int base) {
-  std::string s;
-  for (int i : {0, 1, 2, 3, 4, 5}) {
-    s += std::to_string(base + i);
-    if (i == 0 || i == 2) s += " Up";
-    if (i == 4) s += " Space";
-    s += "\n";
-  }
-  return s;
-}
-
 std::string Settings(bool sound, bool music) {
   std::string line = sound ? "#TRUE#," : "#FALSE#,";
   line += music ? "#TRUE#," : "#FALSE#,";
@@ -130,24 +117,6 @@ TEST(OptionMenu, OkReturnsToOpenAndTheStillHeldKeyWaitsThirtyFrames) {
   }
 }
 
-TEST(OptionMenu, TheBackgroundScrollsOnePixelRightAndUpPerFrame) {
-  TempDir home;
-  Shots shots;
-  auto args = shots.Args("40,41,72");
-  args.insert(args.begin(), {"--frames", "73"});
-  auto r = RunHeadless(home.path, args, EnterOption(20));
-  ASSERT_EQ(r.trace[40]["call"].Int(), 2);
-  lv::Surface a = shots[40], b = shots[41], c = shots[72];
-  int moved = 0;
-  for (int y = 1; y < 100; ++y)
-    for (int x = 0; x < 223; ++x) {
-      if (b.Get(x + 1, y - 1) != a.Get(x, y)) ++moved;
-      EXPECT_EQ(c.Get(x, y), a.Get(x, y)) << "repeats every 32 frames";
-    }
-  EXPECT_EQ(moved, 0);
-  EXPECT_GT(CountColor(a, lv::Rgb(195, 195, 195), 0, 0, 224, 100), 1000);
-}
-
 TEST(OptionMenu, TextsShowTheSwitchesInTheirColours) {
   struct Case {
     bool sound, music;
@@ -232,19 +201,4 @@ TEST(OptionMenu, StyleTwoDrawsTheSkinPartsOfEveryRowAndSwitchState) {
       EXPECT_EQ(CountColor(s, kWhite, 0, 0, 224, 224), 0) << "no text";
     }
   }
-}
-
-TEST(OptionMenu, AnUnknownStyleShowsOnlyTheBackgroundWhileTheKeysWork) {
-  TempDir home, games;
-  Shots shots;
-  WriteDefaultSettings(home.path);
-  auto game = WriteGame(games.path, MenuGame("Test", "16\r\n0,7\r\n"));
-  auto args = shots.Args("118,121");
-  args.insert(args.begin(), {"--frames", "22", game.string()});
-  auto r = RunHeadless(home.path, args, EnterOption(110) + "120 Space\n121\n");
-  ASSERT_EQ(r.trace[0]["loaded"].Int(), 1) << r.err;
-  EXPECT_EQ(r.trace[18]["call"].Int(), 2);
-  EXPECT_EQ(r.trace[20]["sound"].Int(), 0);
-  for (long long f : {118, 121})
-    EXPECT_EQ(CountColor(shots[f], TestSheetColor(11), 0, 0, 224, 224), 224 * 224) << "f " << f;
 }

@@ -318,27 +318,6 @@ TEST(TitleMenu, ATitlePlacedBeyondSixteenBitsFailsTheFrameAfterTheKeys) {
   }
 }
 
-TEST(TitleMenu, TheBackgroundScrollsOnePixelRightAndDownPerFrame) {
-  TempDir home;
-  Shots shots;
-  auto args = shots.Args("40,41,72");
-  args.insert(args.begin(), {"--frames", "73"});
-  RunHeadless(home.path, args);
-  lv::Surface a = shots[40], b = shots[41], c = shots[72];
-  int differ = 0, same = 0;
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 223; ++x) {
-      if (a.Get(x, y) != a.Get(x + 1, y + 1)) ++differ;  // the pattern is not flat
-      if (b.Get(x + 1, y + 1) != a.Get(x, y)) ++same;
-      EXPECT_EQ(c.Get(x, y), a.Get(x, y)) << "repeats every 32 frames";
-    }
-  EXPECT_GT(differ, 0);
-  EXPECT_EQ(same, 0);
-  // The built-in stone tile before any game.
-  EXPECT_GT(CountColor(a, lv::Rgb(195, 195, 195), 0, 0, 224, 30), 1000);
-  EXPECT_GT(CountColor(a, lv::Rgb(246, 246, 246), 0, 0, 224, 30), 100);
-}
-
 TEST(TitleMenu, StyleOneShowsTheTitlePictureInsteadOfTheBackground) {
   TempDir home, games;
   Shots shots;
@@ -396,20 +375,4 @@ TEST(TitleMenu, StyleTwoDrawsTheSkinPartsOfTheCursorRowAndTheSlot) {
       EXPECT_EQ(CountColor(s, kWhite, 0, 0, 224, 224), 0) << "no text";
     }
   }
-}
-
-TEST(TitleMenu, AnUnknownStyleShowsOnlyTheBackgroundWhileTheKeysWork) {
-  TempDir home, games;
-  Shots shots;
-  WriteDefaultSettings(home.path);
-  auto game = WriteGame(games.path, MenuGame("Test", "16\r\n0,5\r\n"));
-  auto args = shots.Args("105,112");
-  args.insert(args.begin(), {"--frames", "20", game.string()});
-  auto r = RunHeadless(home.path, args, "110 Up\n111\n112 Up\n113\n114 Space\n115\n");
-  ASSERT_EQ(r.trace[0]["loaded"].Int(), 1) << r.err;
-  EXPECT_EQ(r.trace[10]["cursor"].Int(), 4);
-  EXPECT_EQ(r.trace[12]["cursor"].Int(), 3);
-  EXPECT_EQ(r.trace[15]["scene"].Int(), 2) << "Option still acts";
-  for (long long f : {105, 112})
-    EXPECT_EQ(CountColor(shots[f], TestSheetColor(11), 0, 0, 224, 224), 224 * 224) << "f " << f;
 }

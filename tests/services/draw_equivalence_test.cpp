@@ -11,7 +11,7 @@
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
 #include "services/draw.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 #include "support/draw_game.h"
 #include "support/fixtures.h"
 #include "support/paths.h"

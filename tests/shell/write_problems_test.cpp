@@ -9,7 +9,7 @@
 #include "base/failure.h"
 #include "content/stage.h"
 #include "headless/headless.h"
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 #include "shell/settings.h"
 #include "support/session.h"
 

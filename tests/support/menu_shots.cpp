@@ -103,6 +103,17 @@ int SettingsWriteCounter::Count() {
   return n;
 }
 
+std::string EnterOption(int base) {
+  std::string s;
+  for (int i : {0, 1, 2, 3, 4, 5}) {
+    s += std::to_string(base + i);
+    if (i == 0 || i == 2) s += " Up";
+    if (i == 4) s += " Space";
+    s += "\n";
+  }
+  return s;
+}
+
 std::string SelectWav(const TempDir& home) { return (home.path / "system" / "select.wav").string(); }
 
 std::vector<std::string> Waves(const Json& t) {

@@ -55,6 +55,11 @@ std::vector<std::string> Waves(const Json& t);
 GameSpec MenuGame(const std::string& title = "Test", const std::string& extras = "",
                   const std::string& sheet = "");
 
+// An input script that goes from the title to the option menu: Up twice to
+// "Option", then decide (released at base + 5); the option menu runs from
+// base + 6 with its cursor on SOUND.
+std::string EnterOption(int base);
+
 // A folder for a session's shots and the options that fill it.
 struct Shots {
   TempDir dir;

@@ -1,5 +1,6 @@
 #include "support/play_game.h"
 
+#include "platform/null_platform.h"
 #include "scenes/scenes.h"
 #include "services/draw.h"
 
@@ -15,7 +16,7 @@ PlayGame::PlayGame(const std::vector<std::vector<int>>& rows) {
   platform.keyboard = std::move(k);
   platform.window = std::move(w);
   platform.audio = std::move(a);
-  platform.text = std::make_unique<NoText>();
+  platform.text = std::make_unique<lv::NullText>();
   platform.logEnabled = true;
 
   const int nRows = static_cast<int>(rows.size());

@@ -43,11 +43,6 @@ class FakeAudio : public lv::Audio {
   long position = 0;
 };
 
-class NoText : public lv::TextRenderer {
- public:
-  void Print(lv::Surface&, int, int, int, lv::Color, const std::string&) override {}
-};
-
 struct PlayGame {
   // rows[r][c] is the cell code of map row r, column c; all rows as long as
   // the first. The array gets the spare row and column of zeros.

@@ -2,8 +2,10 @@
 #include "support/session.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -46,6 +48,32 @@ void WriteDefaultSettings(const std::filesystem::path& home) {
 }
 
 std::filesystem::path DataDir() { return lvtest::TestDataDir(); }
+
+PlayerRun RunPlayer(const std::vector<std::string>& args, const std::function<void()>& env) {
+  TempDir out;
+  auto errPath = out / "err.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (env) env();
+    std::vector<std::string> all{PlayerExe()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int devnull = open("/dev/null", O_RDWR);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errPath)};
+}
+
+int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 SessionResult RunHeadless(const std::filesystem::path& home, std::vector<std::string> args,
                           const std::string& script) {

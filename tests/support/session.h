@@ -1,6 +1,7 @@
 #pragma once
 // Runs whole headless sessions in-process for end-to-end tests.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ struct SessionResult {
 // arguments. `script`, when not empty, becomes the --input file.
 SessionResult RunHeadless(const std::filesystem::path& home, std::vector<std::string> args,
                           const std::string& script = "");
+
+// Runs the built player as a process of its own (stdin and stdout on
+// /dev/null), the environment changed by `env` in the child first: for the
+// start-up paths that end the process or need an environment of their own.
+struct PlayerRun {
+  int status = -1;  // the exit status; -1 when it did not exit
+  std::string err;  // what went to stderr
+};
+PlayerRun RunPlayer(const std::vector<std::string>& args, const std::function<void()>& env = {});
+
+// Number of line breaks in `text`.
+int CountLines(const std::string& text);
 
 // Writes the default settings line into HOME/system/config.dat (sessions that
 // pass a game need a settings file, or the command line is ignored).

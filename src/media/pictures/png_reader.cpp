@@ -23,15 +23,17 @@ int Paeth(int a, int b, int c) {
   return pb <= pc ? b : c;
 }
 
-}  // namespace
-
-Surface ReadPng(std::string_view data, const std::string& path, const Inflater& inflate) {
-  if (data.size() < 8 || data.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8)) Fail(path + ": not a PNG file");
+// What the chunks before the end say: the header's fields, the palette and
+// the compressed pixels.
+struct Chunks {
   uint32_t width = 0, height = 0;
   int depth = 0, type = -1, interlace = 0;
   std::vector<Color> palette;
   std::string idat;
-  bool ended = false;
+};
+
+Chunks ReadChunks(std::string_view data, const std::string& path) {
+  Chunks png;
   for (size_t at = 8; at + 12 <= data.size();) {
     uint32_t len = Be32(data, at);
     if (len > data.size() - at - 12) Fail(path + ": PNG chunk cut short");
@@ -39,24 +41,29 @@ Surface ReadPng(std::string_view data, const std::string& path, const Inflater& 
     at += 12 + static_cast<size_t>(len);
     if (name == "IHDR") {
       if (len < 13) Fail(path + ": PNG header cut short");
-      width = Be32(body, 0);
-      height = Be32(body, 4);
-      depth = static_cast<uint8_t>(body[8]);
-      type = static_cast<uint8_t>(body[9]);
+      png.width = Be32(body, 0);
+      png.height = Be32(body, 4);
+      png.depth = static_cast<uint8_t>(body[8]);
+      png.type = static_cast<uint8_t>(body[9]);
       if (body[10] || body[11]) Fail(path + ": unknown PNG compression or filter method");
-      interlace = static_cast<uint8_t>(body[12]);
+      png.interlace = static_cast<uint8_t>(body[12]);
     } else if (name == "PLTE") {
-      for (size_t i = 0; i + 2 < body.size() && palette.size() < 256; i += 3)
-        palette.push_back(Rgb(static_cast<uint8_t>(body[i]), static_cast<uint8_t>(body[i + 1]),
-                              static_cast<uint8_t>(body[i + 2])));
+      for (size_t i = 0; i + 2 < body.size() && png.palette.size() < 256; i += 3)
+        png.palette.push_back(Rgb(static_cast<uint8_t>(body[i]), static_cast<uint8_t>(body[i + 1]),
+                                  static_cast<uint8_t>(body[i + 2])));
     } else if (name == "IDAT") {
-      idat.append(body);
+      png.idat.append(body);
     } else if (name == "IEND") {
-      ended = true;
-      break;
+      break;  // a missing end is forgiven, as the libraries forgive it
     }
   }
-  (void)ended;  // a missing end is forgiven, as the libraries forgive it
+  return png;
+}
+
+// Checks the header's fields; returns the samples a pixel has.
+int CheckHeader(const Chunks& png, const std::string& path) {
+  const uint32_t width = png.width, height = png.height;
+  const int depth = png.depth, type = png.type;
   if (type < 0) Fail(path + ": PNG without a header");
   if (width == 0 || height == 0) Fail(path + ": PNG size 0");
   if (static_cast<uint64_t>(width) * height > kMaxPicturePixels) Fail(path + ": picture too large");
@@ -71,77 +78,110 @@ Surface ReadPng(std::string_view data, const std::string& path, const Inflater& 
   }
   bool depthOk = depth == 8 || (depth == 16 && type != 3) || ((depth == 1 || depth == 2 || depth == 4) && (type == 0 || type == 3));
   if (!depthOk) Fail(path + ": PNG bit depth " + std::to_string(depth) + " with colour type " + std::to_string(type));
-  if (interlace > 1) Fail(path + ": unknown PNG interlace method");
-  if (type == 3 && palette.empty()) Fail(path + ": PNG palette missing");
+  if (png.interlace > 1) Fail(path + ": unknown PNG interlace method");
+  if (type == 3 && png.palette.empty()) Fail(path + ": PNG palette missing");
+  return channels;
+}
 
-  const int bitsPerPixel = channels * depth;
-  const size_t bytesPerPixel = static_cast<size_t>((bitsPerPixel + 7) / 8);
-  struct Pass {
-    int x0, y0, dx, dy;
-  };
-  const std::vector<Pass> passes = interlace
-                                       ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-                                       : std::vector<Pass>{{0, 0, 1, 1}};
+// One pass of the pixels: the whole picture, or one of Adam7's seven.
+struct Pass {
+  int x0, y0, dx, dy;
+  uint32_t Width(uint32_t width) const {
+    return width > static_cast<uint32_t>(x0) ? (width - x0 + dx - 1) / dx : 0;
+  }
+  uint32_t Height(uint32_t height) const {
+    return height > static_cast<uint32_t>(y0) ? (height - y0 + dy - 1) / dy : 0;
+  }
+};
+
+std::vector<Pass> PassesOf(int interlace) {
+  if (!interlace) return {{0, 0, 1, 1}};
+  return {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+}
+
+// The bytes the passes' rows take once inflated, filter bytes included.
+size_t ExpectedBytes(const Chunks& png, const std::vector<Pass>& passes, int bitsPerPixel) {
   size_t expected = 0;
   for (const Pass& p : passes) {
-    uint64_t pw = width > static_cast<uint32_t>(p.x0) ? (width - p.x0 + p.dx - 1) / p.dx : 0;
-    uint64_t ph = height > static_cast<uint32_t>(p.y0) ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    uint64_t pw = p.Width(png.width);
+    uint64_t ph = p.Height(png.height);
     if (pw && ph) expected += static_cast<size_t>(ph * (1 + (pw * bitsPerPixel + 7) / 8));
   }
-  std::string raw = inflate(idat, expected);
-  if (raw.size() < expected) Fail(path + ": PNG pixels cut short");
+  return expected;
+}
 
-  Surface s(static_cast<int>(width), static_cast<int>(height));
-  auto sample = [&](const uint8_t* row, size_t x, int c) -> uint32_t {
+// Undoes the row's filter into `cur`, `prev` holding the row above.
+void Unfilter(uint8_t filter, const uint8_t* in, size_t bytesPerPixel, const std::vector<uint8_t>& prev,
+              std::vector<uint8_t>& cur, const std::string& path) {
+  for (size_t i = 0; i < cur.size(); ++i) {
+    int a = i >= bytesPerPixel ? cur[i - bytesPerPixel] : 0, b = prev[i],
+        c = i >= bytesPerPixel ? prev[i - bytesPerPixel] : 0;
+    int v = in[i];
+    switch (filter) {
+      case 0: break;
+      case 1: v += a; break;
+      case 2: v += b; break;
+      case 3: v += (a + b) / 2; break;
+      case 4: v += Paeth(a, b, c); break;
+      default: Fail(path + ": unknown PNG filter " + std::to_string(filter));
+    }
+    cur[i] = static_cast<uint8_t>(v);
+  }
+}
+
+// The colour of pixel `x` of an unfiltered row: 16-bit samples keep their
+// high byte, grey is r = g = b, palettes are looked up.
+Color PixelColor(const Chunks& png, int channels, const uint8_t* row, size_t x, const std::string& path) {
+  const int depth = png.depth;
+  auto sample = [&](int c) -> uint32_t {
     if (depth == 8) return row[x * channels + c];
     if (depth == 16) return row[(x * channels + c) * 2];  // high byte
     size_t bit = x * depth;
     return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
   };
+  if (png.type == 3) {
+    uint32_t index = sample(0);
+    if (index >= png.palette.size()) Fail(path + ": PNG colour index beyond the palette");
+    return png.palette[index];
+  }
+  if (png.type == 0 || png.type == 4) {
+    uint32_t g = sample(0);
+    if (depth < 8) g = g * 255 / ((1u << depth) - 1);
+    return Rgb(g, g, g);
+  }
+  return Rgb(sample(0), sample(1), sample(2));
+}
+
+}  // namespace
+
+Surface ReadPng(std::string_view data, const std::string& path, const Inflater& inflate) {
+  if (data.size() < 8 || data.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8)) Fail(path + ": not a PNG file");
+  const Chunks png = ReadChunks(data, path);
+  const int channels = CheckHeader(png, path);
+  const int bitsPerPixel = channels * png.depth;
+  const size_t bytesPerPixel = static_cast<size_t>((bitsPerPixel + 7) / 8);
+  const std::vector<Pass> passes = PassesOf(png.interlace);
+  const size_t expected = ExpectedBytes(png, passes, bitsPerPixel);
+  std::string raw = inflate(png.idat, expected);
+  if (raw.size() < expected) Fail(path + ": PNG pixels cut short");
+
+  Surface s(static_cast<int>(png.width), static_cast<int>(png.height));
   size_t at = 0;
   std::vector<uint8_t> prev, cur;
   for (const Pass& p : passes) {
-    uint32_t pw = width > static_cast<uint32_t>(p.x0) ? (width - p.x0 + p.dx - 1) / p.dx : 0;
-    uint32_t ph = height > static_cast<uint32_t>(p.y0) ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    const uint32_t pw = p.Width(png.width), ph = p.Height(png.height);
     if (!pw || !ph) continue;
     const size_t stride = (static_cast<size_t>(pw) * bitsPerPixel + 7) / 8;
     prev.assign(stride, 0);
     cur.assign(stride, 0);
     for (uint32_t r = 0; r < ph; ++r) {
       uint8_t filter = static_cast<uint8_t>(raw[at]);
-      const uint8_t* in = reinterpret_cast<const uint8_t*>(raw.data()) + at + 1;
+      Unfilter(filter, reinterpret_cast<const uint8_t*>(raw.data()) + at + 1, bytesPerPixel, prev, cur, path);
       at += 1 + stride;
-      for (size_t i = 0; i < stride; ++i) {
-        int a = i >= bytesPerPixel ? cur[i - bytesPerPixel] : 0, b = prev[i],
-            c = i >= bytesPerPixel ? prev[i - bytesPerPixel] : 0;
-        int v = in[i];
-        switch (filter) {
-          case 0: break;
-          case 1: v += a; break;
-          case 2: v += b; break;
-          case 3: v += (a + b) / 2; break;
-          case 4: v += Paeth(a, b, c); break;
-          default: Fail(path + ": unknown PNG filter " + std::to_string(filter));
-        }
-        cur[i] = static_cast<uint8_t>(v);
-      }
       const int y = static_cast<int>(p.y0 + static_cast<int64_t>(r) * p.dy);
       for (uint32_t i = 0; i < pw; ++i) {
         const int x = static_cast<int>(p.x0 + static_cast<int64_t>(i) * p.dx);
-        Color color = 0;
-        if (type == 3) {
-          uint32_t index = sample(cur.data(), i, 0);
-          if (index >= palette.size()) Fail(path + ": PNG colour index beyond the palette");
-          color = palette[index];
-        } else if (type == 0 || type == 4) {
-          uint32_t g = sample(cur.data(), i, 0);
-          if (depth < 8) g = g * 255 / ((1u << depth) - 1);
-          color = Rgb(g, g, g);
-        } else {
-          color = Rgb(sample(cur.data(), i, 0), sample(cur.data(), i, 1), sample(cur.data(), i, 2));
-        }
-        s.Set(x, y, color);
+        s.Set(x, y, PixelColor(png, channels, cur.data(), i, path));
       }
       prev.swap(cur);
     }

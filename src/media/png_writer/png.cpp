@@ -81,7 +81,7 @@ bool Encode(FILE* f, int w, int h, bool alpha, std::vector<png_bytep>& rows, Err
   return true;
 }
 
-std::string Write(const std::string& path, const Surface& s, const std::vector<uint8_t>* opaque) {
+Status Write(const std::string& path, const Surface& s, const std::vector<uint8_t>* opaque) {
   int w = s.Width(), h = s.Height();
   std::vector<uint8_t> pixels = Pixels(s, opaque);
   size_t stride = static_cast<size_t>(w) * (opaque ? 4 : 3);
@@ -89,24 +89,24 @@ std::string Write(const std::string& path, const Surface& s, const std::vector<u
   for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = pixels.data() + stride * y;
 
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return path + ": " + std::strerror(errno);
+  if (!f) return FileProblem{path, std::strerror(errno), errno};
   struct stat sb {};
   bool regular = ::fstat(fileno(f), &sb) == 0 && S_ISREG(sb.st_mode);
   ErrorState st;
   bool ok = Encode(f, w, h, opaque != nullptr, rows, st);
   int writeError = std::ferror(f) ? errno : 0;
   if (std::fclose(f) != 0 && !writeError) writeError = errno ? errno : EIO;
-  if (ok && !writeError) return {};
+  if (ok && !writeError) return Ok();
   if (regular) std::remove(path.c_str());  // no half-written picture left behind
-  if (writeError) return path + ": " + std::strerror(writeError);
-  return path + ": " + (st.message.empty() ? "cannot write the picture" : st.message);
+  if (writeError) return FileProblem{path, std::strerror(writeError), writeError};
+  return FileProblem{path, st.message.empty() ? "cannot write the picture" : st.message};
 }
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const Surface& s) { return Write(path, s, nullptr); }
+Status WritePng(const std::string& path, const Surface& s) { return Write(path, s, nullptr); }
 
-std::string WritePngWithAlpha(const std::string& path, const Surface& s, const std::vector<uint8_t>& opaque) {
+Status WritePngWithAlpha(const std::string& path, const Surface& s, const std::vector<uint8_t>& opaque) {
   return Write(path, s, &opaque);
 }
 

@@ -1,6 +1,5 @@
 // Our own BMP and PNG readers (the browser build's) against the desktop's
-// decoders, pixel for pixel, on every picture of the test data; and the
-// browser's key codes against the virtual keys.
+// decoders, pixel for pixel, on every picture of the test data.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -13,10 +12,8 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "media/pictures/bmp_reader.h"
-#include "input/dom_keys.h"
 #include "media/pictures/picture_codecs.h"
 #include "media/pictures/png_reader.h"
-#include "input/vk.h"
 #include "support/paths.h"
 
 namespace lv {
@@ -121,25 +118,6 @@ TEST(OwnPictureReaders, DamagedPngIsAFailureNamingTheFile) {
     EXPECT_FALSE(got.has_value()) << cut;
     EXPECT_EQ(why.rfind("x.png: ", 0), 0u) << why;
   }
-}
-
-TEST(DomKeys, PhysicalCodesGiveTheDesktopsVirtualKeys) {
-  struct Case {
-    const char* code;
-    std::vector<int> keys;
-  };
-  const Case cases[] = {
-      {"KeyA", {'A'}},           {"KeyZ", {'Z'}},         {"Digit0", {'0'}},
-      {"Space", {vk::Space}},    {"ArrowLeft", {vk::Left}}, {"ArrowDown", {vk::Down}},
-      {"F11", {vk::F1 + 10}},    {"Numpad5", {vk::Numpad0 + 5}}, {"NumpadEnter", {vk::Return}},
-      {"ShiftLeft", {vk::Shift, vk::LShift}}, {"AltRight", {vk::Menu, vk::RMenu}}, {"Semicolon", {186}},
-      {"NoSuchKey", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(VirtualKeysForDomCode(c.code), c.keys) << c.code;
-  // The page's table holds one line per code, the same keys.
-  std::string table = DomKeyTable();
-  EXPECT_NE(table.find("\nSpace 32\n"), std::string::npos);
-  EXPECT_NE(table.find("\nShiftLeft 16 160\n"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "media/png_writer/png.h"
@@ -40,10 +41,10 @@ std::vector<uint32_t> ReadBack(const std::filesystem::path& p, int& w, int& h) {
 TEST(PngWriter, ReadsBackPixelForPixel) {
   TempDir dir;
   lv::Surface s = Pattern(37, 21);
-  ASSERT_EQ(lv::WritePng((dir / "rgb.png").string(), s), "");
+  ASSERT_TRUE(lv::WritePng((dir / "rgb.png").string(), s));
   std::vector<uint8_t> opaque(37 * 21);
   for (size_t i = 0; i < opaque.size(); ++i) opaque[i] = i % 3 != 0;
-  ASSERT_EQ(lv::WritePngWithAlpha((dir / "rgba.png").string(), s, opaque), "");
+  ASSERT_TRUE(lv::WritePngWithAlpha((dir / "rgba.png").string(), s, opaque));
   int w = 0, h = 0;
   auto rgb = ReadBack(dir / "rgb.png", w, h);
   ASSERT_EQ(w, 37);
@@ -64,18 +65,23 @@ TEST(PngWriter, FlatPicturesAreSmall) {
   lv::Surface s(224, 224);
   lv::FillBox(s, 0, 0, 223, 223, 0x336699);
   lv::FillBox(s, 20, 30, 119, 79, 0xFFFFFF);
-  ASSERT_EQ(lv::WritePng((dir / "flat.png").string(), s), "");
+  ASSERT_TRUE(lv::WritePng((dir / "flat.png").string(), s));
   EXPECT_LT(std::filesystem::file_size(dir / "flat.png"), 2000u);  // 150 KB raw
 }
 
 TEST(PngWriter, AFailedWriteSaysWhy) {
   TempDir dir;
   lv::Surface s = Pattern(8, 8);
-  std::string err = lv::WritePng((dir / "no" / "such" / "x.png").string(), s);
-  EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+  const std::string missing = (dir / "no" / "such" / "x.png").string();
+  lv::Status written = lv::WritePng(missing, s);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.problem().error, ENOENT);
+  EXPECT_EQ(written.problem().Line(), missing + ": No such file or directory");
   if (std::filesystem::exists("/dev/full")) {
-    err = lv::WritePng("/dev/full", Pattern(64, 64));
-    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    written = lv::WritePng("/dev/full", Pattern(64, 64));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.problem().error, ENOSPC);
+    EXPECT_EQ(written.problem().Line(), "/dev/full: No space left on device");
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // a device is never removed
   }
 }

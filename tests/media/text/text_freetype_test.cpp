@@ -1,12 +1,15 @@
 // Text output: one colour, no anti-aliasing, the cell's top-left at (x, y),
-// Japanese glyphs, the outline of four passes, the glyph cache.
+// Japanese glyphs, the outline of four passes, the glyph cache; and the line
+// of a machine without the font.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "media/text/freetype/text_freetype.h"
 #include "services/draw.h"
 #include "support/draw_game.h"
+#include "support/session.h"
 
 using lv::Color;
 using lv::Rgb;
@@ -131,21 +134,6 @@ TEST(TextFont, AFileThatIsNoFontSaysWhy) {
   EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
 }
 
-TEST(Utf8, DecodesAndReplacesMalformedBytes) {
-  const std::pair<std::string, std::u32string> cases[] = {
-      {"Ab", U"Ab"},
-      {"\xC3\xA9", U"\u00E9"},
-      {"\xE3\x82\xB2\xE3\x83\xBC", U"\u30B2\u30FC"},
-      {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"\x80z", U"\uFFFDz"},                      // stray continuation byte
-      {"\xE3\x82", U"\uFFFD\uFFFD"},              // cut off at the end
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},              // overlong
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},    // surrogate
-      {"\xE3(x", U"\uFFFD(x"},
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(lv::DecodeUtf8(in), want) << in;
-}
-
 // The outline through the drawing helpers: the text colour on the glyph,
 // the outline colour exactly on its four axis neighbours.
 TEST(PrintOutlined, OutlineOnTheFourAxisNeighboursOnly) {
@@ -227,4 +215,19 @@ TEST_F(Text, OnePassOutlineIsTheFivePrints) {
       EXPECT_GT(Changed(five, before).pixels.size(), 20u) << c.text;
     }
   }
+}
+
+// A machine without the font: the one line says which package to install.
+TEST(Fonts, NoUsableFontNamesThePackage) {
+  lvtest::TempDir home, conf;
+  lvtest::WriteText(conf / "fonts.conf",
+                    "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (conf / "none").string() + "</dir><cachedir>" +
+                        (conf / "cache").string() + "</cachedir></fontconfig>\n");
+  std::string file = (conf / "fonts.conf").string();
+  auto r = lvtest::RunPlayer({"--headless", "--home", home.path.string(), "--frames", "2"},
+                             [&] { setenv("FONTCONFIG_FILE", file.c_str(), 1); });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja): install "
+            "fonts-ipafont-gothic; texts are not drawn\n");
 }

@@ -1,14 +1,21 @@
 #pragma once
-// The cell lookup shared by the scenes that move actors over the map.
+// The map's cell codes, and the lookup shared by the scenes that move
+// actors over the map.
 #include <cstdint>
 
 #include "shell/game_state.h"
 
 namespace lv {
 
+// Codes 0 to 6 have a meaning; the loader turns 1, 4 and 5 into the start
+// and the enemies' homes and leaves them empty to walk through; a code past
+// 6 is a decoration.
 constexpr int16_t kCellEmpty = 0;
+constexpr int16_t kCellStart = 1;
 constexpr int16_t kCellWall = 2;
 constexpr int16_t kCellHazard = 3;
+constexpr int16_t kCellFlyer = 4;
+constexpr int16_t kCellWalker = 5;
 constexpr int16_t kCellGoal = 6;
 
 // The cell under the level point (x, y): TileMap(y \ 32, x \ 32), the

@@ -1,4 +1,4 @@
-#include "shell/main_loop.h"
+#include "loop/main_loop.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 #include "base/files.h"
+#include "base/report.h"
 #include "content/load_game.h"
 #include "scenes/scenes.h"
 #include "services/sound.h"
@@ -20,7 +20,7 @@
 namespace lv {
 
 void ReportFailure(Game& game, const std::string& where, const std::string& why) {
-  if (game.env.verbose) std::fprintf(stderr, "failure: %s: %s\n", where.c_str(), why.c_str());
+  if (game.env.verbose) ReportVerbatim("failure: " + where + ": " + why);
 }
 
 namespace {
@@ -72,9 +72,9 @@ void WriteSettings(Game& game) {
   auto path = SettingsPath(game.env.home);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  std::string err = WriteFileAtomic(path, SettingsText(game.state));
-  game.writeProblems.Note(game.platform, path.string(), err, "the settings cannot be written: " + err);
-  if (!err.empty()) Fail("settings not written: " + err);
+  const Status written = WriteFileAtomic(path, SettingsText(game.state));
+  game.writeProblems.Note(game.platform, path.string(), written, "the settings cannot be written");
+  if (!written) Fail("settings not written: " + written.problem().Line());
 }
 
 }  // namespace
@@ -225,9 +225,7 @@ int Main(Game& game, const MainOptions& options) {
   }
 
   // 2. The random generator.
-  uint32_t seed = options.seed ? *options.seed
-                               : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  game.rng.Seed(seed);
+  game.rng.Seed(RunSeed(options.seed));
 
   Step(game, "Main: start-up values", [&] { SetStartupValues(game); });  // 3, 4
   Step(game, "Main: fill colour", [&] {                                  // 5

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Checks that src/ keeps its layers: every #include "..." of a unit names a
+folder of its own layer or of a layer below it, no back end reaches into the
+game or into another back end, and the system libraries' headers appear only
+in the folders that wrap them. docs/architecture.md draws the same table.
+
+Usage: check_layers.py [SRC_DIR]   (exit 1 and one line per fault: FILE:LINE)
+"""
+import os
+import re
+import sys
+
+# Bottom to top. A folder may include folders of its own layer and of the
+# layers below; a folder not listed here is a fault, so that a new folder is
+# given its place on purpose.
+LAYERS = [
+    ("base", ["base", "base/codepage_iconv", "base/codepage_none"]),
+    ("drawing", ["gfx"]),
+    ("seam", ["platform"]),
+    ("media", ["input", "media/music", "media/pictures", "media/sound", "media/text",
+               "media/text/freetype", "media/png_writer"]),
+    ("state", ["shell"]),
+    ("services", ["services"]),
+    ("content", ["content"]),
+    ("scenes", ["scenes"]),
+    ("loop", ["loop"]),
+    ("back ends", ["headless", "desktop", "desktop/codecs", "web"]),
+    ("app", ["app"]),
+]
+
+# A back end implements the seam over the media code: it sees the layers up
+# to media and its own folders, never the game above them nor another back
+# end.
+BACK_END_SEES = {"base", "drawing", "seam", "media"}
+BACK_END_OF = {"headless": "headless", "desktop": "desktop", "desktop/codecs": "desktop",
+               "web": "web"}
+
+# Entry points that still live in a back end's folder, with what they
+# include from above; each is to move above the back ends (its own folder
+# beside app/), and its line here goes with it.
+ENTRY_POINTS = {
+    "web/web_main.cpp": {"app", "shell", "loop"},
+}
+
+# System headers and the only folders that may include them.
+SYSTEM_HEADERS = [
+    (re.compile(r"^SDL"), {"desktop", "desktop/codecs"}, "SDL"),
+    (re.compile(r"^(ft2build\.h|freetype/|fontconfig/)"), {"media/text/freetype"}, "FreeType"),
+    (re.compile(r"^png\.h$"), {"media/png_writer", "desktop/codecs"}, "libpng"),
+    (re.compile(r"^jpeglib\.h$"), {"desktop/codecs"}, "libjpeg"),
+    (re.compile(r"^fluidsynth"), {"desktop"}, "FluidSynth"),
+    (re.compile(r"^emscripten"), {"web"}, "emscripten"),
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+
+def layer_of(folder):
+    for rank, (name, folders) in enumerate(LAYERS):
+        if folder in folders:
+            return rank, name
+    return None, None
+
+
+def check(src):
+    faults = []
+    for root, dirs, files in os.walk(src):
+        dirs.sort()
+        for f in sorted(files):
+            if not f.endswith((".cpp", ".h", ".inc")):
+                continue
+            path = os.path.join(root, f)
+            rel = os.path.relpath(path, src)
+            folder = os.path.dirname(rel)
+            rank, name = layer_of(folder)
+            if rank is None:
+                faults.append(f"{path}:1: folder {folder}/ has no layer in tools/check_layers.py")
+                continue
+            with open(path, encoding="utf-8", errors="replace") as text:
+                for number, line in enumerate(text, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    kind, header = m.groups()
+                    where = f"{path}:{number}"
+                    if kind == "<":
+                        for pattern, allowed, library in SYSTEM_HEADERS:
+                            if pattern.search(header) and folder not in allowed:
+                                faults.append(f"{where}: {library} header <{header}> outside "
+                                              + ", ".join(sorted(allowed)))
+                        continue
+                    target = os.path.dirname(header)
+                    if not target or target == folder:
+                        continue
+                    trank, tname = layer_of(target)
+                    if trank is None:
+                        continue  # not one of ours (a generated or third-party header)
+                    if target.split("/")[0] in ENTRY_POINTS.get(rel, set()):
+                        continue
+                    if trank > rank:
+                        faults.append(f"{where}: {folder}/ ({name}) includes {header} "
+                                      f"from the {tname} layer above it")
+                    elif name == "back ends":
+                        if tname == "back ends" and BACK_END_OF[target] != BACK_END_OF[folder]:
+                            faults.append(f"{where}: back end {folder}/ includes {header} "
+                                          "of another back end")
+                        elif tname != "back ends" and tname not in BACK_END_SEES:
+                            faults.append(f"{where}: back end {folder}/ includes {header} "
+                                          f"from the {tname} layer")
+    return faults
+
+
+def main():
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "src")
+    faults = check(os.path.normpath(src))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
