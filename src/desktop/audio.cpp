@@ -352,9 +352,9 @@ void SdlAudio::Start(const std::string& soundfont) {
   if (!open) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (OpenMixer()) {
-      std::fprintf(stderr, "leapvista: no audio device (%s); running without sound\n", why.c_str());
+      ReportLine("no audio device (" + why + "); running without sound");
     } else {
-      std::fprintf(stderr, "leapvista: no audio output at all (%s); running without sound\n", SDL_GetError());
+      ReportLine(std::string("no audio output at all (") + SDL_GetError() + "); running without sound");
       return;
     }
   }
@@ -363,7 +363,7 @@ void SdlAudio::Start(const std::string& soundfont) {
   MakeBeep();
   std::string error;
   synth = FluidSynthSynth::Create(soundfont, kRate, error);
-  if (!synth) std::fprintf(stderr, "leapvista: %s; the tune is silent\n", error.c_str());
+  if (!synth) ReportLine(error + "; the tune is silent");
   left_.resize(kBufferFrames * 4);
   right_.resize(kBufferFrames * 4);
   Mix_HookMusic(&SdlAudio::Hook, this);

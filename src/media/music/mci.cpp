@@ -8,18 +8,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/report.h"
 
 namespace lv {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // Splits on blanks; a token in double quotes may hold blanks.
 std::vector<std::string> Tokens(const std::string& command) {
@@ -118,7 +113,7 @@ void ClockedMusicDevice::AdvanceClock(double ms) {
 }
 
 MusicDevice* MciInterpreter::Find(const std::string& alias) {
-  auto it = devices_.find(Lower(alias));
+  auto it = devices_.find(AsciiLowered(alias));
   return it == devices_.end() ? nullptr : it->second.get();
 }
 
@@ -130,7 +125,7 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
   reply.clear();
   std::vector<std::string> t = Tokens(command);
   if (t.empty()) return kMciErrMissingCommandString;
-  const std::string verb = Lower(t[0]);
+  const std::string verb = AsciiLowered(t[0]);
   if (t.size() < 2) return verb == "open" || verb == "close" || verb == "play" || verb == "stop" ||
                                    verb == "seek" || verb == "set" || verb == "status" || verb == "pause" ||
                                    verb == "resume"
@@ -139,7 +134,7 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
   // Everything after the device name, flags dropped, in lower case.
   std::vector<std::string> args;
   for (size_t i = 2; i < t.size(); ++i) {
-    std::string w = Lower(t[i]);
+    std::string w = AsciiLowered(t[i]);
     if (!IsFlag(w)) args.push_back(verb == "open" ? t[i] : w);
   }
 
@@ -147,7 +142,7 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
     const std::string& path = t[1];
     std::string alias = path;
     for (size_t i = 0; i < args.size(); ++i) {
-      std::string w = Lower(args[i]);
+      std::string w = AsciiLowered(args[i]);
       if ((w == "alias" || w == "type") && i + 1 < args.size()) {
         if (w == "alias") alias = args[i + 1];
         ++i;
@@ -160,11 +155,11 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
     // Games made on Windows name their tune in any letter case and with "\".
     std::unique_ptr<MusicDevice> device = driver_.Open(ResolveGameFile(path).string(), error);
     if (!device) return error != kMciOk ? error : kMciErrInvalidFile;
-    devices_[Lower(alias)] = std::move(device);
+    devices_[AsciiLowered(alias)] = std::move(device);
     return kMciOk;
   }
 
-  if (verb == "close" && Lower(t[1]) == "all") {
+  if (verb == "close" && AsciiLowered(t[1]) == "all") {
     devices_.clear();
     return args.empty() ? kMciOk : kMciErrUnrecognizedKeyword;
   }
@@ -177,7 +172,7 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
 
   if (verb == "close") {
     if (!args.empty()) return kMciErrUnrecognizedKeyword;
-    devices_.erase(Lower(t[1]));
+    devices_.erase(AsciiLowered(t[1]));
     return kMciOk;
   }
   if (verb == "stop" || verb == "pause") {

@@ -37,7 +37,6 @@ class Sequencer {
   double PositionMs() const;
   int64_t PositionFloorMs() const;
   const MidiSong& Song() const { return song_; }
-  int64_t LengthFrames() const { return lengthFrames_; }
 
   // Renders `frames` frames, sending each due event to the synth just
   // before the frame it falls on. `synth` may be null (silent): the
