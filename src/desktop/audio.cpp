@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,114 +26,10 @@
 namespace lv {
 
 // ---------------------------------------------------------------------------
-// FluidSynth
-
-struct FluidSynthSynth::Impl {
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
-  ~Impl() {
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
-  }
-};
-
-std::unique_ptr<FluidSynthSynth> FluidSynthSynth::Create(const std::string& soundfont, int sampleRate,
-                                                         std::string& error) {
-  std::unique_ptr<FluidSynthSynth> s(new FluidSynthSynth);
-  s->impl_ = std::make_unique<Impl>();
-  Impl& i = *s->impl_;
-  // A note beyond the voice cap warns on every note-on; a full tune is not
-  // a fault, so warnings stay off (errors still print).
-  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-  i.settings = new_fluid_settings();
-  if (!i.settings) {
-    error = "cannot create the synthesizer settings";
-    return nullptr;
-  }
-  fluid_settings_setnum(i.settings, "synth.sample-rate", sampleRate);
-  fluid_settings_setint(i.settings, "synth.polyphony", 256);
-  // One thread drives it: the audio hook (the game thread only queues).
-  fluid_settings_setint(i.settings, "synth.threadsafe-api", 0);
-  // Chorus costs a fifth of the render time of a dense tune and adds little
-  // to a small General MIDI soundfont.
-  fluid_settings_setint(i.settings, "synth.chorus.active", 0);
-  i.synth = new_fluid_synth(i.settings);
-  if (!i.synth) {
-    error = "cannot create the synthesizer";
-    return nullptr;
-  }
-  std::FILE* probe = std::fopen(soundfont.c_str(), "rb");
-  if (!probe) {
-    error = "cannot open the soundfont " + soundfont;
-    return nullptr;
-  }
-  std::fclose(probe);
-  if (fluid_synth_sfload(i.synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-    error = "cannot load the soundfont " + soundfont;
-    return nullptr;
-  }
-  return s;
-}
-
-FluidSynthSynth::~FluidSynthSynth() = default;
-
-void FluidSynthSynth::Message(uint8_t status, uint8_t d1, uint8_t d2) {
-  fluid_synth_t* s = impl_->synth;
-  int ch = status & 0x0F;
-  switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, ch, d1); break;  // FLUID_FAILED for a silent note: not an error
-    case 0x90: fluid_synth_noteon(s, ch, d1, d2); break;
-    case 0xA0: fluid_synth_key_pressure(s, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(s, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(s, ch, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(s, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(s, ch, d1 | (d2 << 7)); break;
-    default: break;
-  }
-}
-
-void FluidSynthSynth::AllNotesOff() { fluid_synth_all_notes_off(impl_->synth, -1); }
-
-void FluidSynthSynth::Reset() {
-  fluid_synth_all_sounds_off(impl_->synth, -1);
-  fluid_synth_system_reset(impl_->synth);
-}
-
-namespace {
-
-// Debian's FluidSynth is built with OpenMP, whose parallel regions would
-// start a spinning thread on every core for one tune; the synthesizer runs
-// on one core, so the thread that renders asks OpenMP for one thread (the
-// setting is per thread). Looked up at run time: OpenMP is FluidSynth's
-// dependency, not ours.
-void OneOpenMpThread() {
-  using SetThreads = void (*)(int);
-  static auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-  if (set) set(1);
-}
-
-}  // namespace
-
-void FluidSynthSynth::Render(float* left, float* right, int frames) {
-  static thread_local bool oneThread = (OneOpenMpThread(), true);
-  (void)oneThread;
-  fluid_synth_write_float(impl_->synth, frames, left, 0, 1, right, 0, 1);
-}
-
-int FluidSynthSynth::ActiveVoices() const { return fluid_synth_get_active_voice_count(impl_->synth); }
-
-void FluidSynthSynth::Configure(int polyphony, int interpolation) {
-  fluid_synth_set_polyphony(impl_->synth, polyphony);
-  fluid_synth_set_interp_method(impl_->synth, -1, interpolation);
-}
-
-// ---------------------------------------------------------------------------
 // The desktop audio
 
 namespace {
 
-constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024;
 
 class SdlAudio;
@@ -263,7 +158,7 @@ class SdlAudio : public Audio {
 };
 
 SequencedDevice::SequencedDevice(SdlAudio& audio, MidiSong song)
-    : seq(std::move(song), kRate), audio_(audio), length_(seq.Song().LengthMs()) {
+    : seq(std::move(song), kMixerRate), audio_(audio), length_(seq.Song().LengthMs()) {
   std::lock_guard<std::mutex> lock(audio_.mu);
   audio_.live.push_back(this);
   seq.Seek(0, audio_.SynthFor(this));
@@ -300,7 +195,7 @@ bool SdlAudio::OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   sdlInit_ = true;
   // Exactly this format: SDL converts for the device when it must.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) != 0) {
+  if (Mix_OpenAudioDevice(kMixerRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdlInit_ = false;
     return false;
@@ -362,7 +257,7 @@ void SdlAudio::Start(const std::string& soundfont) {
   Mix_AllocateChannels(1);
   MakeBeep();
   std::string error;
-  synth = FluidSynthSynth::Create(soundfont, kRate, error);
+  synth = FluidSynthSynth::Create(soundfont, kMixerRate, error);
   if (!synth) ReportLine(error + "; the tune is silent");
   left_.resize(kBufferFrames * 4);
   right_.resize(kBufferFrames * 4);
@@ -383,10 +278,10 @@ SdlAudio::~SdlAudio() {
 // The short default sound for a name that names no playable file: a soft
 // two-tone chime of 0.15 s.
 void SdlAudio::MakeBeep() {
-  const int n = kRate * 15 / 100;
+  const int n = kMixerRate * 15 / 100;
   beepSamples_.resize(static_cast<size_t>(n) * 2);
   for (int i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
+    double t = static_cast<double>(i) / kMixerRate;
     double env = std::exp(-t * 25.0) * std::min(1.0, t * 400.0);
     double v = 0.3 * env * (std::sin(2 * M_PI * 880.0 * t) + 0.5 * std::sin(2 * M_PI * 1320.0 * t));
     auto s = static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 32767.0);
@@ -398,88 +293,6 @@ void SdlAudio::MakeBeep() {
 
 }  // namespace
 
-// Only a bounded regular file is read, and only a RIFF WAVE whose chunks
-// our reader takes reaches a decoder: the bound and the decoder see one
-// format chunk and one data chunk. Plain 8- and 16-bit PCM is decoded
-// here; the other encodings (ADPCM, A-law, mu-law, float, 24- and 32-bit)
-// by SDL's loader from a copy holding just those two chunks.
-
-WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why) {
-  FilePrefix file;
-  try {
-    // Games made on Windows name their sounds in any letter case and with "\".
-    file = ReadFilePrefix(ResolveGameFile(path), kWaveLimit);
-  } catch (const FileFailure& e) {
-    why = e.error == ENOENT ? "no such file" : e.reason;
-    return nullptr;
-  }
-  const std::string& b = file.bytes;
-  if (file.truncated) {
-    why = "larger than " + SizeText(kWaveLimit) + ", the most of a wave that is read";
-    return nullptr;
-  }
-  std::optional<WaveLayout> w = ReadWaveLayout(b, why);
-  if (!w) return nullptr;
-  if (WaveMixerBytes(*w) > kWaveMixerLimit) {
-    why = WaveTooLongText();
-    return nullptr;
-  }
-  int outRate = kRate, outChannels = 2;
-  Uint16 outFormat = AUDIO_S16SYS;
-  Mix_QuerySpec(&outRate, &outFormat, &outChannels);
-
-  std::string plain;
-  Uint8* decoded = nullptr;
-  Uint32 decodedLen = 0;
-  SDL_AudioFormat format = 0;
-  if (w->PlainPcm()) {
-    plain = PlainPcmSamples(b, *w);
-    format = w->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  } else {
-    const std::string one = CanonicalWave(b, *w);
-    SDL_AudioSpec spec{};
-    SDL_RWops* rw = SDL_RWFromConstMem(one.data(), static_cast<int>(one.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &decoded, &decodedLen)) {
-      why = SDL_GetError();
-      return nullptr;
-    }
-    format = spec.format;
-    // The decoder read what the reader read; a disagreement is refused, not
-    // played at a size the bound did not pass.
-    const uint64_t most = w->frames * w->channels * (SDL_AUDIO_BITSIZE(format) / 8);
-    if (spec.channels != w->channels || spec.freq != static_cast<int>(w->rate) || decodedLen > most) {
-      SDL_FreeWAV(decoded);
-      why = "the decoder reads this wave otherwise than its chunks say";
-      return nullptr;
-    }
-  }
-  const Uint8* in = decoded ? decoded : reinterpret_cast<const Uint8*>(plain.data());
-  const size_t inLen = decoded ? decodedLen : plain.size();
-
-  // SDL's converter, as the mixer's own loader uses it. Its working buffer
-  // is a few times the converted samples that the bound passed.
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(w->channels), static_cast<int>(w->rate), outFormat,
-                        static_cast<Uint8>(outChannels), outRate) < 0) {
-    why = SDL_GetError();
-    if (decoded) SDL_FreeWAV(decoded);
-    return nullptr;
-  }
-  const size_t inFrame = static_cast<size_t>(w->channels) * (SDL_AUDIO_BITSIZE(format) / 8);
-  const size_t whole = inLen / inFrame * inFrame;
-  std::vector<uint8_t> work(whole * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-  std::copy(in, in + whole, work.begin());
-  if (decoded) SDL_FreeWAV(decoded);
-  plain = std::string();
-  cvt.buf = work.data();
-  cvt.len = static_cast<int>(whole);
-  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-    why = SDL_GetError();
-    return nullptr;
-  }
-  const size_t outLen = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : whole;
-  return std::make_shared<std::vector<uint8_t>>(work.begin(), work.begin() + static_cast<ptrdiff_t>(outLen));
-}
 
 namespace {
 

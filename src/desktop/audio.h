@@ -8,6 +8,9 @@
 
 namespace lv {
 
+// The rate the mixer opens at, and so the tune renders at.
+inline constexpr int kMixerRate = 44100;
+
 constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // FluidSynth as a plain synthesizer: our sequencer sends it every event.
