@@ -121,6 +121,85 @@ void MciInterpreter::ForEachDevice(const std::function<void(MusicDevice&)>& f) {
   for (auto& [name, device] : devices_) f(*device);
 }
 
+namespace {
+
+int PlayCommand(MusicDevice& d, const std::string& verb, const std::vector<std::string>& args) {
+  if (args.size() == 2 && args[0] == "from" && verb == "play") {
+    int64_t ms;
+    if (!WholeNumber(args[1], ms)) return kMciErrOutOfRange;
+    if (ms > d.LengthMs()) return kMciErrOutOfRange;
+    d.Seek(ms);
+  } else if (!args.empty()) {
+    return args[0] == "to" ? kMciErrUnsupportedFunction : kMciErrUnrecognizedKeyword;
+  }
+  d.Play();
+  return kMciOk;
+}
+
+int SeekCommand(MusicDevice& d, const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[0] != "to") return args.empty() ? kMciErrMissingParameter : kMciErrUnrecognizedKeyword;
+  int64_t ms;
+  if (args[1] == "start")
+    ms = 0;
+  else if (args[1] == "end")
+    ms = d.LengthMs();
+  else if (!WholeNumber(args[1], ms) || ms > d.LengthMs())
+    return kMciErrOutOfRange;
+  d.Seek(ms);
+  return kMciOk;
+}
+
+int SetCommand(const std::vector<std::string>& args) {
+  if (args.size() == 3 && args[0] == "time" && args[1] == "format") {
+    if (args[2] == "milliseconds" || args[2] == "ms") return kMciOk;
+    return kMciErrBadTimeFormat;
+  }
+  return args.empty() ? kMciErrMissingParameter : kMciErrUnsupportedFunction;
+}
+
+int StatusCommand(MusicDevice& d, const std::vector<std::string>& args, std::string& reply) {
+  std::string what;
+  for (const std::string& a : args) {
+    if (!what.empty()) what += ' ';
+    what += a;
+  }
+  if (what == "length")
+    reply = std::to_string(d.LengthMs());
+  else if (what == "position")
+    reply = std::to_string(d.PositionMs());
+  else if (what == "mode")
+    reply = d.Playing() ? "playing" : "stopped";
+  else if (what == "ready")
+    reply = "true";
+  else if (what == "time format")
+    reply = "milliseconds";
+  else
+    return what.empty() ? kMciErrMissingParameter : kMciErrUnsupportedFunction;
+  return kMciOk;
+}
+
+}  // namespace
+
+int MciInterpreter::Open(const std::string& path, const std::vector<std::string>& args) {
+  std::string alias = path;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string w = AsciiLowered(args[i]);
+    if ((w == "alias" || w == "type") && i + 1 < args.size()) {
+      if (w == "alias") alias = args[i + 1];
+      ++i;
+    } else if (w != "shareable") {
+      return kMciErrUnrecognizedKeyword;
+    }
+  }
+  if (Find(alias)) return kMciErrDuplicateAlias;
+  int error = kMciOk;
+  // Games made on Windows name their tune in any letter case and with "\".
+  std::unique_ptr<MusicDevice> device = driver_.Open(ResolveGameFile(path).string(), error);
+  if (!device) return error != kMciOk ? error : kMciErrInvalidFile;
+  devices_[AsciiLowered(alias)] = std::move(device);
+  return kMciOk;
+}
+
 int MciInterpreter::Send(const std::string& command, std::string& reply) {
   reply.clear();
   std::vector<std::string> t = Tokens(command);
@@ -137,28 +216,7 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
     std::string w = AsciiLowered(t[i]);
     if (!IsFlag(w)) args.push_back(verb == "open" ? t[i] : w);
   }
-
-  if (verb == "open") {
-    const std::string& path = t[1];
-    std::string alias = path;
-    for (size_t i = 0; i < args.size(); ++i) {
-      std::string w = AsciiLowered(args[i]);
-      if ((w == "alias" || w == "type") && i + 1 < args.size()) {
-        if (w == "alias") alias = args[i + 1];
-        ++i;
-      } else if (w != "shareable") {
-        return kMciErrUnrecognizedKeyword;
-      }
-    }
-    if (Find(alias)) return kMciErrDuplicateAlias;
-    int error = kMciOk;
-    // Games made on Windows name their tune in any letter case and with "\".
-    std::unique_ptr<MusicDevice> device = driver_.Open(ResolveGameFile(path).string(), error);
-    if (!device) return error != kMciOk ? error : kMciErrInvalidFile;
-    devices_[AsciiLowered(alias)] = std::move(device);
-    return kMciOk;
-  }
-
+  if (verb == "open") return Open(t[1], args);
   if (verb == "close" && AsciiLowered(t[1]) == "all") {
     devices_.clear();
     return args.empty() ? kMciOk : kMciErrUnrecognizedKeyword;
@@ -180,56 +238,10 @@ int MciInterpreter::Send(const std::string& command, std::string& reply) {
     d->Stop();
     return kMciOk;
   }
-  if (verb == "play" || verb == "resume") {
-    if (args.size() == 2 && args[0] == "from" && verb == "play") {
-      int64_t ms;
-      if (!WholeNumber(args[1], ms)) return kMciErrOutOfRange;
-      if (ms > d->LengthMs()) return kMciErrOutOfRange;
-      d->Seek(ms);
-    } else if (!args.empty()) {
-      return args[0] == "to" ? kMciErrUnsupportedFunction : kMciErrUnrecognizedKeyword;
-    }
-    d->Play();
-    return kMciOk;
-  }
-  if (verb == "seek") {
-    if (args.size() != 2 || args[0] != "to") return args.empty() ? kMciErrMissingParameter : kMciErrUnrecognizedKeyword;
-    int64_t ms;
-    if (args[1] == "start")
-      ms = 0;
-    else if (args[1] == "end")
-      ms = d->LengthMs();
-    else if (!WholeNumber(args[1], ms) || ms > d->LengthMs())
-      return kMciErrOutOfRange;
-    d->Seek(ms);
-    return kMciOk;
-  }
-  if (verb == "set") {
-    if (args.size() == 3 && args[0] == "time" && args[1] == "format") {
-      if (args[2] == "milliseconds" || args[2] == "ms") return kMciOk;
-      return kMciErrBadTimeFormat;
-    }
-    return args.empty() ? kMciErrMissingParameter : kMciErrUnsupportedFunction;
-  }
-  // status
-  std::string what;
-  for (const std::string& a : args) {
-    if (!what.empty()) what += ' ';
-    what += a;
-  }
-  if (what == "length")
-    reply = std::to_string(d->LengthMs());
-  else if (what == "position")
-    reply = std::to_string(d->PositionMs());
-  else if (what == "mode")
-    reply = d->Playing() ? "playing" : "stopped";
-  else if (what == "ready")
-    reply = "true";
-  else if (what == "time format")
-    reply = "milliseconds";
-  else
-    return what.empty() ? kMciErrMissingParameter : kMciErrUnsupportedFunction;
-  return kMciOk;
+  if (verb == "play" || verb == "resume") return PlayCommand(*d, verb, args);
+  if (verb == "seek") return SeekCommand(*d, args);
+  if (verb == "set") return SetCommand(args);
+  return StatusCommand(*d, args, reply);
 }
 
 }  // namespace lv

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "media/music/midi.h"
 
@@ -100,6 +101,8 @@ class MciInterpreter {
   MusicDevice* Find(const std::string& alias);
 
  private:
+  int Open(const std::string& path, const std::vector<std::string>& args);
+
   MusicDriver& driver_;
   std::map<std::string, std::unique_ptr<MusicDevice>> devices_;
 };
