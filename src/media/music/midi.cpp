@@ -159,28 +159,30 @@ class TempoMap {
 
 }  // namespace
 
-bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error) {
-  song = MidiSong{};
-  // A RIFF MIDI file (RMID) wraps a standard file in its "data" chunk.
-  if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "RMID") {
-    size_t p = 12;
-    std::string_view inner;
-    while (p + 8 <= bytes.size()) {
-      uint32_t len = Le32(bytes, p + 4);
-      size_t avail = std::min<size_t>(len, bytes.size() - p - 8);
-      if (bytes.substr(p, 4) == "data") {
-        inner = bytes.substr(p + 8, avail);
-        break;
-      }
-      p += 8 + avail + (avail & 1);
-    }
-    bytes = inner;
+namespace {
+
+// A RIFF MIDI file (RMID) wraps a standard file in its "data" chunk.
+std::string_view UnwrapRmid(std::string_view bytes) {
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "RMID") return bytes;
+  size_t p = 12;
+  while (p + 8 <= bytes.size()) {
+    uint32_t len = Le32(bytes, p + 4);
+    size_t avail = std::min<size_t>(len, bytes.size() - p - 8);
+    if (bytes.substr(p, 4) == "data") return bytes.substr(p + 8, avail);
+    p += 8 + avail + (avail & 1);
   }
+  return {};
+}
+
+// The header chunk: format, tracks and the division of time. Sets the
+// header's length and the units of an SMPTE tick.
+bool ReadHeader(std::string_view bytes, MidiSong& song, uint32_t& headerLen, int64_t& smpteUnitsPerTick,
+                std::string& error) {
   if (bytes.size() < 14 || bytes.substr(0, 4) != "MThd") {
     error = "not a standard MIDI file (no MThd header)";
     return false;
   }
-  uint32_t headerLen = Be32(bytes, 4);
+  headerLen = Be32(bytes, 4);
   if (headerLen < 6 || headerLen > bytes.size() - 8) {
     error = "bad MIDI header length";
     return false;
@@ -196,7 +198,6 @@ bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error) {
     error = "MIDI format 2 (independent sequences) is not supported";
     return false;
   }
-  int64_t smpteUnitsPerTick = 0;
   if (division & 0x8000) {
     int fps = -static_cast<int8_t>(division >> 8);
     int perFrame = division & 0xFF;
@@ -224,11 +225,13 @@ bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error) {
     song.unitsPerMs = int64_t{division} * 1000;
   }
 
-  std::vector<RawEvent> raw;
-  std::vector<Tempo> tempos;
-  std::vector<int64_t> trackEnds;
+  return true;
+}
+
+// The track chunks, each read whole; unknown chunks skipped by their length.
+void ReadTracks(std::string_view bytes, size_t p, MidiSong& song, std::vector<RawEvent>& raw,
+                std::vector<Tempo>& tempos, std::vector<int64_t>& trackEnds) {
   uint32_t order = 0;
-  size_t p = 8 + headerLen;
   while (p + 8 <= bytes.size()) {
     uint32_t len = Be32(bytes, p + 4);
     bool mtrk = bytes.substr(p, 4) == "MTrk";
@@ -249,6 +252,21 @@ bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error) {
     if (avail < len) break;
     p += 8 + len;
   }
+
+}
+
+}  // namespace
+
+bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error) {
+  song = MidiSong{};
+  bytes = UnwrapRmid(bytes);
+  uint32_t headerLen = 0;
+  int64_t smpteUnitsPerTick = 0;
+  if (!ReadHeader(bytes, song, headerLen, smpteUnitsPerTick, error)) return false;
+  std::vector<RawEvent> raw;
+  std::vector<Tempo> tempos;
+  std::vector<int64_t> trackEnds;
+  ReadTracks(bytes, 8 + headerLen, song, raw, tempos, trackEnds);
   if (song.tracksRead == 0) {
     error = "MIDI file without a track";
     return false;
