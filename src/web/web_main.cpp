@@ -13,6 +13,7 @@
 
 #include "app/options.h"
 #include "base/files.h"
+#include "base/report.h"
 #include "input/input_script.h"
 #include "media/music/silent_audio.h"
 #include "web/web_platform.h"
@@ -68,7 +69,7 @@ class WebObserver : public PassObserver {
       char name[32];
       std::snprintf(name, sizeof name, "/%06d.rgb", static_cast<int>(f));
       std::string err = WriteFileAtomic(shotsDir + name, rgb);
-      if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+      if (!err.empty()) ReportLine(err);
     }
     const GameState& st = game.state;
     lv_js_game_keys(st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave);
@@ -86,7 +87,7 @@ int RunWeb(const std::vector<std::string>& args) {
   try {
     o = ParseCommandLine(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "leapvista: %s\n", e.what());
+    ReportLine(e.what());
     return 2;
   }
   Platform platform;
@@ -98,11 +99,12 @@ int RunWeb(const std::vector<std::string>& args) {
 
   WebConfig config;
   config.fast = lv_js_fast() != 0;
+  config.openAnswers.assign(o.answerOpen.begin(), o.answerOpen.end());
   if (o.input) {
     try {
       config.script = std::make_shared<InputScript>(InputScript::Load(*o.input));
     } catch (const std::invalid_argument& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      ReportVerbatim(e.what());
       return 2;
     }
     // A scripted run hears the headless music device: its clock is the

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 
 #include "input/input_script.h"
 #include "platform/platform.h"
@@ -12,6 +14,9 @@ struct WebConfig {
   // Keys and focus come from this script up to its last line, the page's
   // keyboard after it.
   std::shared_ptr<InputScript> script;
+  // Under a script the open dialog takes these answers in order, as
+  // --answer-open does headless, and is cancelled with none left.
+  std::deque<std::string> openAnswers;
 };
 
 // State the browser's parts share: the pass under way, for the script.

@@ -1,7 +1,7 @@
 #include "web/web_text.h"
 
-#include <cstdio>
 
+#include "base/report.h"
 #include "media/text/glyph_file.h"
 
 namespace lv {
@@ -21,7 +21,7 @@ std::unique_ptr<TextRenderer> MakeWebText() {
   // The page puts the glyph file served beside it here before start.
   std::unique_ptr<TextRenderer> text = GlyphFileText::Open("/program/glyphs.bin", error);
   if (text) return text;
-  std::fprintf(stderr, "leapvista: no text will be drawn: %s\n", error.c_str());
+  ReportLine("no text will be drawn: " + error);
   return std::make_unique<NoText>();
 }
 
