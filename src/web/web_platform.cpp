@@ -10,7 +10,7 @@
 #include "input/dom_keys.h"
 #include "web/web_music.h"
 
-// The page's side of these calls is web/page.js (Module.lvPage).
+// The page's side of these calls is web/main.js (Module.lvPage).
 
 // clang-format off
 EM_JS(void, lv_js_key_table, (const char* table), { Module.lvPage.keyTable(UTF8ToString(table)); });
