@@ -7,7 +7,8 @@ import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
 import {mountStore, setRunning, setSettings, syncStore} from './store.js';
-import {messageBox, openFile} from './dialogs.js';
+import {gamePath, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
+import {unzip} from './zip.js';
 import {loadGames, showList} from './list.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchButtons} from './touch.js';
@@ -31,7 +32,8 @@ async function start() {
     focused: keys.focused,
     keyDown: keys.keyDown,
     present,
-    problem(line) { status(line); },
+    problem: programProblem,
+    takeOpenRequest,
     destroy() { setRunning(false); },
     playWave(path) { playWave(path); },
     messageBox,
@@ -56,10 +58,24 @@ async function start() {
     lvPage,
     noInitialRun: true,
     print: (t) => console.log(t),
-    printErr: (t) => { console.error(t); if (/^leapvista: /.test(t)) status(t.replace(/^leapvista: /, '')); },
+    printErr: (t) => { console.error(t); if (/^leapvista: /.test(t)) status(shownName(t.replace(/^leapvista: /, ''))); },
     onRuntimeInitialized: async () => {
-      await mountStore();
       const args = ['--home', HOME];
+      // home= (a zip of a program folder) and the games by address are
+      // fetched before the start; a failure is the problem dialog's.
+      let seed = null, game = null;
+      const answers = [];
+      const problems = [];
+      const tryTo = async (what) => { try { return await what(); } catch (e) { problems.push(String(e.message || e)); return null; } };
+      if (options.home) seed = await tryTo(async () => unzip((await fetchOk(options.home)).buffer));
+      if (options.game) game = await tryTo(() => gamePath(options.game));
+      for (const a of options.answerOpen) answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      await mountStore(seed);
+      // What could not be fetched: the program then starts without it.
+      for (const p of problems) {
+        console.error('leapvista: ' + p);
+        await showProblem(p);
+      }
       if (options.seed !== null) args.push('--seed', options.seed);
       if (options.input) {
         const r = await fetch(options.input);
@@ -68,9 +84,10 @@ async function start() {
         args.push('--input', '/input.txt');
       }
       if (options.shots) args.push('--shots', '/shots', '--shot-frames', options.shots);
+      for (const a of answers) args.push('--answer-open', a);
       // "/develop" is the developer mode's switch, as on the command line; a
-      // game path is relative to the page.
-      if (options.game) args.push(options.game === '/develop' ? '/develop' : options.game.replace(/^\/+/, ''));
+      // game path is relative to the page, or its address.
+      if (game) args.push(game);
       try {
         const g = await fetch('glyphs.bin');
         if (g.ok) Module.FS.writeFile('/program/glyphs.bin', new Uint8Array(await g.arrayBuffer()));
@@ -85,6 +102,12 @@ async function start() {
   const script = document.createElement('script');
   script.src = 'leapvista.js';
   document.body.appendChild(script);
+}
+
+async function fetchOk(url) {
+  const r = await fetch(url);
+  if (!r.ok) throw new Error(url + ': cannot be fetched (HTTP ' + r.status + ')');
+  return new Uint8Array(await r.arrayBuffer());
 }
 
 async function main() {

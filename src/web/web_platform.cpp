@@ -38,6 +38,16 @@ EM_ASYNC_JS(char*, lv_js_open_file, (const char* title), {
   stringToUTF8(chosen, p, n);
   return p;
 });
+// A game dropped on the page while the title did not ask: opened as a
+// second launch's game is on the desktop.
+EM_JS(char*, lv_js_take_open, (), {
+  const p = Module.lvPage.takeOpenRequest();
+  if (!p) return 0;
+  const n = lengthBytesUTF8(p) + 1;
+  const m = _malloc(n);
+  stringToUTF8(p, m, n);
+  return m;
+});
 EM_ASYNC_JS(void, lv_js_frame_sleep, (int ms, int fast), { await Module.lvPage.frameSleep(ms, fast != 0); });
 EM_ASYNC_JS(void, lv_js_sleep, (int ms), { await new Promise(resolve => setTimeout(resolve, ms)); });
 // clang-format on
@@ -94,6 +104,14 @@ class WebWindow : public Window {
       return;
     }
     lv_js_problem(kProblemCaption, line.c_str());
+  }
+  std::optional<std::string> TakeOpenRequest() override {
+    if (s_->config.script) return std::nullopt;
+    char* p = lv_js_take_open();
+    if (!p) return std::nullopt;
+    std::string path(p);
+    std::free(p);
+    return path;
   }
   void Destroy() override { lv_js_destroy(); }
 

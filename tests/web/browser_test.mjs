@@ -497,12 +497,10 @@ for (const g of games) {
                                  path.join(dir, 'demo.lvd'), '--shots', shots, '--shot-frames', frames.join(',')],
                         {cwd: sourceDir, encoding: 'utf8'});
     check(r.status === 0, `${ext} sheet: the headless run`);
-    const zipFile = path.join(tmp, 'sheet-' + ext + '.zip');
-    fs.writeFileSync(zipFile, makeZip(files.map(([f, d]) => [Buffer.from('game/' + f), d])));
-    const page = await openPage(`?play&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`);
+    // The open dialog's answer, as --answer-open gives it headless.
+    extra.set(`/t/sheet-${ext}.zip`, makeZip(files.map(([f, d]) => [Buffer.from('game/' + f), d])));
+    const page = await openPage(`?play&seed=1&input=${script}&answer-open=t/sheet-${ext}.zip&shots=${frames.join(',')}&fast=1&fresh=1`);
     try {
-      await page.waitForFunction('document.getElementById("dialog").open', {timeout: 30000});
-      await (await page.$('#dialog-zip')).uploadFile(zipFile);
       await page.waitForFunction('window.leapvista.done', {timeout: 30000});
       check(await page.evaluate(() => window.leapvista.loaded), `${ext} sheet: the game loads in the page`);
     } catch (e) {
