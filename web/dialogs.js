@@ -73,6 +73,30 @@ export function showProblem(text, caption = PROBLEM_CAPTION) {
   }));
   return shown;
 }
+// A question with two answers; resolves true for the first.
+export function askDialog(text, yes, no) {
+  return new Promise((resolve) => {
+    const dlg = document.createElement('dialog');
+    dlg.id = 'ask';
+    const p = document.createElement('p');
+    p.textContent = text;
+    const b1 = document.createElement('button');
+    b1.textContent = yes;
+    b1.dataset.answer = 'yes';
+    const b2 = document.createElement('button');
+    b2.textContent = no;
+    b2.dataset.answer = 'no';
+    dlg.append(p, b1, b2);
+    document.body.appendChild(dlg);
+    const done = (v) => { dlg.close(); dlg.remove(); dropKeys(); resolve(v); };
+    b1.onclick = () => done(true);
+    b2.onclick = () => done(false);
+    dlg.oncancel = (e) => { e.preventDefault(); done(false); };
+    dlg.showModal();
+    b2.focus();
+  });
+}
+
 // The program's problem: logged by it already under a script.
 export function programProblem(caption, line) {
   if (options.input) return Promise.resolve();
@@ -144,7 +168,12 @@ async function takeZip(name, buffer) {
 // --- A game by its address ---------------------------------------------------
 // The bytes at url, within the bounds a zip entry has.
 async function fetchBytes(url, limit) {
-  const r = await fetch(url);
+  let r;
+  try {
+    r = await fetch(url);
+  } catch (e) {
+    throw new Error(url + ': cannot be fetched (the server cannot be reached, or does not let this page read it)');
+  }
   if (!r.ok) throw Object.assign(new Error(url + ': cannot be fetched (HTTP ' + r.status + ')'), {missing: r.status === 404});
   const length = Number(r.headers.get('Content-Length') || 0);
   if (length > limit) throw new Error(url + ': refused (larger than ' + limit.toLocaleString('en') + ' bytes)');

@@ -6,7 +6,7 @@ import {api, recordPass} from './contract.js';
 import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
-import {mountStore, setRunning, setSettings, syncStore} from './store.js';
+import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from './store.js';
 import {gamePath, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {loadGames, showList} from './list.js';
@@ -58,7 +58,11 @@ async function start() {
     lvPage,
     noInitialRun: true,
     print: (t) => console.log(t),
-    printErr: (t) => { console.error(t); if (/^leapvista: /.test(t)) status(shownName(t.replace(/^leapvista: /, ''))); },
+    printErr: (t) => {
+      const line = shownName(t);
+      console.error(line);
+      if (/^leapvista: /.test(line)) status(line.replace(/^leapvista: /, ''));
+    },
     onRuntimeInitialized: async () => {
       const args = ['--home', HOME];
       // home= (a zip of a program folder) and the games by address are
@@ -116,6 +120,7 @@ async function main() {
   $('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('pointerdown', firstGesture);
   touchButtons();
+  installSaveButtons($('controls'));
   await loadGames();
   if (!options.game && !options.play && !options.input) {
     showList();

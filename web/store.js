@@ -5,8 +5,9 @@
 // one transaction, so the store holds a save whole or not at all. Nothing
 // the game waits for depends on the store: a write the browser refuses
 // leaves the store as it was, says so once, and the game goes on.
-import {HOME, options} from './options.js';
-import {showProblem} from './dialogs.js';
+import {HOME, options, status} from './options.js';
+import {askDialog, showProblem} from './dialogs.js';
+import {makeZip, unzip} from './zip.js';
 
 let running = false;
 // Whether the program runs: the settings are written only while it does.
@@ -209,6 +210,13 @@ export function seedHome(files) {
 export async function mountStore(seed) {
   const FS = Module.FS;
   renameRemovesTarget(FS);
+  // The game's fsync asks the mount to write itself out and waits for the
+  // answer, which a refused IndexedDB transaction never gives: it is
+  // answered at once, and the page's own sync carries the write after the
+  // pass. Reading the store at start stays emscripten's.
+  const IDBFS = Module.IDBFS;
+  const load = IDBFS.syncfs;
+  IDBFS.syncfs = (mount, populate, callback) => (populate ? load(mount, populate, callback) : callback(null));
   try { FS.mkdir('/home'); } catch (e) { /* exists */ }
   FS.mkdir(HOME);
   FS.mount(Module.IDBFS, {}, HOME);
@@ -246,4 +254,131 @@ export function homeFiles() {
   const out = [];
   for (const [p, e] of snapshot()) if (!e.dir) out.push([p.slice(HOME.length + 1), e.contents]);
   return out.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+}
+
+// --- Saves a player can keep: Export and Import -----------------------------
+// The program folder as the desktop keeps it: system/config.dat and the
+// saves (TITLE.sav) beside it, byte for byte.
+const SETTINGS = 'system/config.dat';
+const SETTINGS_LIMIT = 64 * 1024;
+const isSave = (name) => /\.sav$/i.test(name) && !name.includes('/') && !name.startsWith('.');
+export function saveFiles() {
+  return homeFiles().filter(([n]) => n === SETTINGS || isSave(n));
+}
+
+export function exportSaves() {
+  const blob = makeZip(saveFiles());
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = 'leapvista-saves.zip';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+}
+
+// Why these bytes are not a save of the title its name gives, or null.
+export function saveProblem(name, bytes) {
+  const title = name.slice(0, -4);
+  const dv = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (bytes.length < 4 || dv.getUint16(0, true) !== 8) return 'it does not begin with a title';
+  const n = dv.getUint16(2, true);
+  if (bytes.length < 16 + n) return 'it is cut short (' + bytes.length + ' bytes; its title asks for ' + (16 + n) + ')';
+  for (const at of [4 + n, 8 + n, 12 + n]) if (dv.getUint16(at, true) !== 2) return 'its numbers are damaged';
+  const inside = new TextDecoder('shift_jis').decode(bytes.subarray(4, 4 + n));
+  if (inside !== title) return 'it holds the save of "' + inside + '"';
+  return null;
+}
+
+// The settings and saves among the chosen files ([path, bytes]): a zip of
+// a program folder, or the files of one (config.dat, TITLE.sav).
+function importable(files) {
+  const out = new Map();
+  for (const [path, bytes] of files) {
+    const parts = path.replace(/\\/g, '/').split('/').filter((p) => p);
+    const base = parts[parts.length - 1] || '';
+    if (base.toLowerCase() === 'config.dat') out.set(SETTINGS, bytes);
+    else if (isSave(base)) out.set(base, bytes);
+  }
+  return out;
+}
+
+// Takes the chosen files; refuses the whole import, changing nothing, when
+// one of them is damaged; asks before replacing a save that exists.
+export async function importSaves(chosen, ask) {
+  let files = chosen;
+  if (chosen.length === 1 && /\.zip$/i.test(chosen[0][0])) {
+    try { files = await unzip(chosen[0][1].buffer.slice(chosen[0][1].byteOffset, chosen[0][1].byteOffset + chosen[0][1].byteLength)); } catch (e) {
+      throw new Error(chosen[0][0] + ': ' + String(e.message || e) + '; nothing was imported');
+    }
+  }
+  const take = importable(files);
+  if (!take.size) throw new Error('no settings (system/config.dat) or saves (TITLE.sav) among the chosen files; nothing was imported');
+  for (const [name, bytes] of take) {
+    const why = name === SETTINGS ? (bytes.length > SETTINGS_LIMIT ? 'it is larger than ' + SETTINGS_LIMIT + ' bytes' : null)
+                                  : saveProblem(name, bytes);
+    if (why) throw new Error(name + ': not a save this player can read (' + why + '); nothing was imported');
+  }
+  const FS = Module.FS;
+  const replaced = [];
+  for (const [name, bytes] of take) {
+    if (!isSave(name)) continue;
+    let old = null;
+    try { old = FS.readFile(HOME + '/' + name); } catch (e) { /* none */ }
+    if (old && (old.length !== bytes.length || old.some((b, i) => b !== bytes[i]))) replaced.push(name);
+  }
+  if (replaced.length && !(await ask(replaced))) return [];
+  for (const [name, bytes] of take) {
+    const target = HOME + '/' + name;
+    FS.writeFile(target + '.tmp', bytes);
+    FS.rename(target + '.tmp', target);
+  }
+  // The imported settings apply from the next start: the program's record
+  // of the old ones is not written over them.
+  if (take.has(SETTINGS)) settingsFile = null;
+  await syncStore();
+  return [...take.keys()];
+}
+
+// The page's Export and Import buttons (data-action), beside the player's
+// other controls unless the page has them already.
+export function installSaveButtons(container) {
+  const button = (action, text) => {
+    let b = document.querySelector(`[data-action="${action}"]`);
+    if (!b) {
+      b = document.createElement('button');
+      b.dataset.action = action;
+      b.textContent = text;
+      container.appendChild(b);
+    }
+    return b;
+  };
+  button('export', 'Export saves').addEventListener('click', () => {
+    if (!window.Module || !Module.FS) return;
+    exportSaves();
+  });
+  const input = document.createElement('input');
+  input.type = 'file';
+  input.multiple = true;
+  input.accept = '.zip,.sav,.dat,application/zip';
+  input.hidden = true;
+  input.dataset.import = 'files';
+  container.appendChild(input);
+  button('import', 'Import saves').addEventListener('click', () => input.click());
+  input.addEventListener('change', async () => {
+    const chosen = [];
+    for (const f of input.files) chosen.push([f.webkitRelativePath || f.name, new Uint8Array(await f.arrayBuffer())]);
+    input.value = '';
+    if (!chosen.length) return;
+    try {
+      const names = await importSaves(chosen, (replaced) => askDialog(
+        'This browser holds ' + (replaced.length === 1 ? 'a save' : 'saves') + ' of ' + replaced.map((n) => n.slice(0, -4)).join(', ') +
+        ' already. Replace ' + (replaced.length === 1 ? 'it' : 'them') + ' with the imported one' + (replaced.length === 1 ? '' : 's') + '?',
+        'Replace', 'Keep'));
+      if (names.length) status('Imported ' + names.join(', ') + (names.includes(SETTINGS) ? ' (the settings apply from the next start)' : '') + '.');
+      else status('Nothing was imported.');
+    } catch (e) {
+      showProblem(String(e.message || e));
+    }
+  });
 }
