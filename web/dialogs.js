@@ -30,6 +30,29 @@ export function shownName(text) {
   return out.split('/games/').join('games/').split('/home/web/').join('');
 }
 
+// The address each folder of opened files was fetched from.
+const addresses = new Map();
+
+// The address bar names the game that is on (?game=...) when a reload can
+// bring it back: a bundled game, or one fetched by its address. A scripted
+// run's address is left as the test gave it.
+export function nameGameInAddress(path) {
+  if (options.input) return;
+  const url = new URL(location.href);
+  let game = null;
+  if (path) {
+    const bundled = path.replace(/^\/+/, '');
+    if (/^games\//.test(bundled) && bundledGames().includes(bundled)) game = bundled;
+    for (const [root, address] of addresses) if (path.startsWith(root + '/')) game = address;
+  }
+  if (game) url.searchParams.set('game', game);
+  else if (url.searchParams.has('game')) {
+    url.searchParams.delete('game');
+    url.searchParams.set('play', '');
+  }
+  if (url.href !== location.href) history.replaceState(null, '', url.href.replace(/play=(&|$)/, 'play$1'));
+}
+
 // --- The problem dialog: the desktop's box --------------------------------
 export const PROBLEM_CAPTION = 'Leapvista: a problem';
 let problemEl = null;
@@ -241,6 +264,11 @@ export function namesInGameFile(bytes) {
 // exactly those names: a missing one is left out, and the load fails as a
 // missing file does); returns its path in the file system.
 export async function fetchGame(url) {
+  const path = await fetchGameFiles(url);
+  addresses.set(path.split('/').slice(0, 3).join('/'), url);
+  return path;
+}
+async function fetchGameFiles(url) {
   const name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop());
   if (/\.zip$/i.test(name)) return takeZip(name, await fetchBytes(url, TOTAL_LIMIT));
   let lvd;

@@ -7,7 +7,7 @@ import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
 import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from './store.js';
-import {gamePath, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
+import {gamePath, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {loadGames, showList} from './list.js';
 import {frameSleep, passBegins} from './pacing.js';
@@ -34,6 +34,7 @@ async function start() {
     present,
     problem: programProblem,
     takeOpenRequest,
+    gameOn: nameGameInAddress,
     destroy() { setRunning(false); },
     playWave(path) { playWave(path); },
     messageBox,

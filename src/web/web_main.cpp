@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,8 @@ EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done), {
   Module.lvPage.pass(frame, scene, loaded != 0, done != 0);
 });
 EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
+// The game that is on (empty for none), so the address can name it.
+EM_JS(void, lv_js_game_on, (const char* path), { Module.lvPage.gameOn(UTF8ToString(path)); });
 // The settings file's path and text as the record holds them now, and the
 // game's eight keys: the page writes the file itself when it is hidden or
 // closed, and its touch buttons press the keys, without calling in here
@@ -53,6 +56,7 @@ class WebObserver : public PassObserver {
   FrameRanges shotFrames;
   int64_t doneAt = -1;  // the FrameCount after which the run is through
   std::string settings_;
+  std::optional<std::string> gameOn_;
 
   void BeginPass(Game& game) override { WebBeginPass(*web, game.state.FrameCount); }
   void EndPass(Game& game, int, const std::optional<std::string>&) override {
@@ -73,6 +77,11 @@ class WebObserver : public PassObserver {
     }
     const GameState& st = game.state;
     lv_js_game_keys(st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave);
+    std::string on = st.GameLoaded != 0 ? st.GameFile : std::string();
+    if (on != gameOn_) {
+      gameOn_ = on;
+      lv_js_game_on(on.c_str());
+    }
     std::string text = SettingsText(st);
     if (text != settings_) {
       settings_ = text;

@@ -203,6 +203,31 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   }
 }
 
+// --- The address names the game that is on, so a reload brings it back -------
+{
+  const page = await openPage('?play&fresh=1', 'address');
+  await page.click('#view');
+  await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
+  for (const k of ['ArrowDown', 'ArrowDown', ' ']) await press(page, k);
+  await page.waitForFunction('document.getElementById("dialog").open', {timeout: 10000});
+  const chosen = await page.evaluate(() => {
+    const b = [...document.querySelectorAll('#dialog-games button')].find((x) => /sky/.test(x.textContent));
+    b.click();
+    return b.textContent;
+  });
+  await page.waitForFunction('window.leapvista.loaded', {timeout: 10000}).catch(() => {});
+  await sleep(200);
+  const named = await page.evaluate(() => new URLSearchParams(location.search).get('game'));
+  check(named === 'games/sky/sky.lvd', `address: a bundled game opened through Open is named in the address (${chosen}: ?game=${named})`);
+  const title = await page.evaluate(() => document.title);
+  await page.reload();
+  await page.click('#view').catch(() => {});
+  const back = await page.waitForFunction('window.leapvista.loaded', {timeout: 15000}).then(() => true, () => false);
+  const again = await page.evaluate(() => document.title);
+  check(back && again === title, `address: a reload brings the game back ("${again}")`);
+  await page.done();
+}
+
 // --- A store that refuses writes: the game goes on, the dialog shows once,
 // the old save stays ------------------------------------------------------------
 {
