@@ -120,9 +120,14 @@ function reason(e) {
 // files change again, so a refusing store is not asked every pass.
 let chain = Promise.resolve();
 let refused = null;  // the snapshot whose write failed
+let refusedAt = 0;
+// A refused write is tried again after this long even when nothing changed
+// (a store that was full may have room again).
+const RETRY_MS = 30000;
 let told = false;
-export const storeState = {writes: 0, failures: 0};
+let busy = 0;  // syncs begun and not yet over
 export function syncStore() {
+  ++busy;
   chain = chain.then(async () => {
     if (!db) return;
     const now = snapshot();
@@ -132,11 +137,10 @@ export function syncStore() {
     if (r.ok) {
       stored = now;
       refused = null;
-      ++storeState.writes;
       return;
     }
     refused = now;
-    ++storeState.failures;
+    refusedAt = performance.now();
     console.error('leapvista: the store was not written: ' + r.why);
     if (!told) {
       told = true;
@@ -144,7 +148,7 @@ export function syncStore() {
       showProblem('The settings and saves (' + what.join(', ') + ') were not kept in this browser: ' + r.why +
                   '. The game goes on; Export keeps a copy of them in a file.');
     }
-  });
+  }).catch((e) => console.error('leapvista: the store was not written: ' + reason(e))).finally(() => { --busy; });
   return chain;
 }
 
@@ -154,9 +158,13 @@ function differsFrom(a, b) {
   return false;
 }
 export function syncIfChanged() {
-  if (!db) return;
+  // A sync under way copies the files when it begins: the next pass looks
+  // again.
+  if (!db || busy) return;
   const now = snapshot();
-  if (!differsFrom(now, stored) || (refused && !differsFrom(now, refused))) return;
+  if (!differsFrom(now, stored)) return;
+  if (refused && !differsFrom(now, refused) && performance.now() - refusedAt < RETRY_MS) return;
+  if (refused) refusedAt = performance.now();
   syncStore();
 }
 
