@@ -10,8 +10,8 @@ import {mountStore, setRunning, setSettings, syncStore} from './store.js';
 import {messageBox, openFile} from './dialogs.js';
 import {loadGames, showList} from './list.js';
 import {frameSleep, passBegins} from './pacing.js';
-import {touchButtons} from './touch.js';
-import {fitCanvas, present, toggleFullscreen} from './view.js';
+import {touchControls} from './touch.js';
+import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
 
 let closeRequest = false;
 
@@ -92,33 +92,40 @@ async function main() {
   $('exit').addEventListener('click', () => { closeRequest = true; });
   $('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('pointerdown', firstGesture);
-  touchButtons();
+  touchControls();
+  if (touchScreen) $('press').textContent = 'Tap to start';
   await loadGames();
   if (!options.game && !options.play && !options.input) {
     showList();
     return;
   }
   $('list').hidden = true;
-  $('player').hidden = false;
-  fitCanvas();
   if (options.input) noGestureNeeded();
+  // The player shows once the store is this tab's: a refused tab shows none
+  // of it.
+  const begin = () => {
+    document.body.classList.add('playing');
+    $('player').hidden = false;
+    fitCanvas();
+    start();
+  };
   if (navigator.locks && navigator.locks.request) {
     // A page being reloaded or closed may hold the lock a moment longer: a
     // few tries before the refusal.
     const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
       if (!lock) {
         if (triesLeft > 0) { setTimeout(() => attempt(triesLeft - 1), 400); return undefined; }
-        $('player').hidden = true;
-        status('Leapvista is already open in another tab of this browser; close that one first (both would share the same settings and saves).');
+        status('Leapvista is already open in another tab of this browser. Close that tab, then reload this one: '
+               + 'both would share the same settings and saves.');
         api.refused = true;
         return undefined;
       }
-      start();
+      begin();
       return new Promise(() => {});  // held while the page lives
     });
     attempt(5);
   } else {
-    start();
+    begin();
   }
 }
 main();

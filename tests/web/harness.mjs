@@ -1,0 +1,172 @@
+// What the browser tests share: a local server for the site, Debian's
+// Chromium through puppeteer-core with a fresh profile, the checks' tally,
+// the headless player's runs and its PNG shots as RGB bytes.
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {createRequire} from 'node:module';
+import zlib from 'node:zlib';
+
+let failures = 0;
+export function check(ok, what) {
+  if (ok) console.log('ok   ' + what);
+  else {
+    console.log('FAIL ' + what);
+    ++failures;
+  }
+  return ok;
+}
+export function failed() { return failures; }
+
+// puppeteer-core from the source folder's node_modules; exits 77 (skipped)
+// when it or Chromium cannot be had.
+export function loadPuppeteer(sourceDir) {
+  const require = createRequire(path.join(sourceDir, 'package.json'));
+  try {
+    return require('puppeteer-core');
+  } catch (e) {
+    console.log('SKIP: npm puppeteer-core is not installed (run npm ci in the source folder)');
+    process.exit(77);
+  }
+  return null;
+}
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
+               '.css': 'text/css', '.json': 'application/json', '.zip': 'application/zip', '.png': 'image/png',
+               '.webmanifest': 'application/manifest+json'};
+
+// A plain static server over the site folder, as any host would be (no
+// compression, no special headers), plus the games' and tests' scripts from
+// the source folder. `extra` maps a URL path to bytes the test serves.
+export async function serveSite(siteDir, sourceDir) {
+  const extra = new Map();
+  const stats = {bytes: 0, requests: []};
+  const sockets = new Set();
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    stats.requests.push(url);
+    if (extra.has(url)) {
+      res.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      res.end(extra.get(url));
+      return;
+    }
+    let file = null;
+    const inSite = path.join(siteDir, url === '/' ? 'index.html' : url);
+    if (inSite.startsWith(siteDir) && fs.existsSync(inSite) && fs.statSync(inSite).isFile()) file = inSite;
+    const inSource = path.join(sourceDir, url);
+    if (!file && /^\/(games\/[^/]+|tests\/web)\/[^/]+\.txt$/.test(url) && fs.existsSync(inSource)) file = inSource;
+    if (!file) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    fs.createReadStream(file).pipe(res);
+  });
+  server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return {
+    base: `http://127.0.0.1:${server.address().port}/`,
+    extra,
+    stats,
+    close() {
+      for (const s of sockets) s.destroy();
+      return new Promise((r) => server.close(r));
+    },
+  };
+}
+
+// Debian's Chromium, headless, with a fresh profile; exits 77 when it does
+// not start.
+export async function launchChromium(puppeteer, extraArgs = []) {
+  const executable = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p));
+  if (!executable) {
+    console.log('SKIP: Chromium is not installed (tools/install-deps.sh installs it)');
+    process.exit(77);
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-browser-'));
+  const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--mute-audio', `--user-data-dir=${profile}`,
+                '--autoplay-policy=no-user-gesture-required', ...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  try {
+    const browser = await puppeteer.launch({executablePath: executable, args, headless: true, protocolTimeout: 120000});
+    const close = browser.close.bind(browser);
+    browser.close = async () => { await close(); fs.rmSync(profile, {recursive: true, force: true}); };
+    return browser;
+  } catch (e) {
+    console.log('SKIP: Chromium did not start: ' + e.message.split('\n')[0]);
+    process.exit(77);
+  }
+  return null;
+}
+
+// The RGB bytes of a 224 x 224 PNG as the headless player writes them
+// (8-bit RGB, not interlaced).
+export function pngRgb(file) {
+  const b = fs.readFileSync(file);
+  let at = 8, w = 0, h = 0;
+  const idat = [];
+  while (at < b.length) {
+    const len = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
+    const body = b.subarray(at + 8, at + 8 + len);
+    if (type === 'IHDR') {
+      w = body.readUInt32BE(0);
+      h = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(file + ': not 8-bit RGB');
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = w * 3, out = Buffer.alloc(stride * h);
+  for (let y = 0; y < h; ++y) {
+    const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= 3 ? out[y * stride + i - 3] : 0, up = y ? out[(y - 1) * stride + i] : 0,
+            c = i >= 3 && y ? out[(y - 1) * stride + i - 3] : 0;
+      let v = row[i];
+      if (f === 1) v += a;
+      else if (f === 2) v += up;
+      else if (f === 3) v += (a + up) >> 1;
+      else if (f === 4) {
+        const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+      }
+      out[y * stride + i] = v & 255;
+    }
+  }
+  return out;
+}
+
+// The headless player on GAME with the input SCRIPT (a file), seed 1, the
+// build's default settings: its shots of FRAMES and its trace, one object a
+// pass, by FrameCount.
+export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game)) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
+  const home = path.join(tmp, 'home');
+  fs.mkdirSync(path.join(home, 'system'), {recursive: true});
+  fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+  const shots = path.join(tmp, tag + '-shots');
+  const trace = path.join(tmp, tag + '.jsonl');
+  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
+                               '--shot-frames', frames.join(','), '--trace', trace, game],
+                      {cwd: sourceDir, encoding: 'utf8'});
+  if (r.status !== 0) throw new Error('headless run failed: ' + r.stderr);
+  const passes = new Map();
+  for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
+    if (!line) continue;
+    const t = JSON.parse(line);
+    passes.set(t.f, t);
+  }
+  return {shots, passes, shot: (f) => pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'))};
+}
+
+// How many pixels of two RGB views differ (-1: one of them is missing).
+export function pixelsDiffer(a, b) {
+  if (!a || !b || a.length !== b.length) return -1;
+  let n = 0;
+  for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+  return n;
+}
