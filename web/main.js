@@ -9,6 +9,7 @@ import {playWave, setMute} from './audio.js';
 import {mountStore, setRunning, setSettings, syncStore} from './store.js';
 import {messageBox, openFile} from './dialogs.js';
 import {loadGames, showList} from './list.js';
+import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchControls} from './touch.js';
 import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
@@ -35,7 +36,12 @@ async function start() {
     destroy() { setRunning(false); },
     playWave(path) { playWave(path); },
     messageBox,
-    openFile,
+    // A game the player opens from a zip or a folder is kept for later.
+    async openFile(title) {
+      const path = await openFile(title);
+      if (path) keepOpened(path);
+      return path;
+    },
     frameSleep,
     settings: setSettings,
     gameKeys: keys.setGameKeys,
@@ -71,6 +77,12 @@ async function start() {
       // "/develop" is the developer mode's switch, as on the command line; a
       // game path is relative to the page.
       if (options.game) args.push(options.game === '/develop' ? '/develop' : options.game.replace(/^\/+/, ''));
+      else if (options.kept) {
+        let path = null;
+        try { path = await restoreKept(options.kept); } catch (e) { /* said below */ }
+        if (path) args.push(path);
+        else status('That game is no longer kept in this browser; open it again from its .zip or folder.');
+      }
       try {
         const g = await fetch('glyphs.bin');
         if (g.ok) Module.FS.writeFile('/program/glyphs.bin', new Uint8Array(await g.arrayBuffer()));
@@ -95,7 +107,7 @@ async function main() {
   touchControls();
   if (touchScreen) $('press').textContent = 'Tap to start';
   await loadGames();
-  if (!options.game && !options.play && !options.input) {
+  if (!options.game && !options.play && !options.input && !options.kept) {
     showList();
     return;
   }
