@@ -27,6 +27,8 @@ const labels = new Map();
 export function shownName(text) {
   let out = text;
   for (const [root, label] of labels) out = out.split(root + '/').join(label ? label + ': ' : '');
+  // Folders the page made for other games (kept ones) name nothing.
+  out = out.replace(/\/opened\/[^/]+\//g, '');
   return out.split('/games/').join('games/').split('/home/web/').join('');
 }
 

@@ -10,9 +10,10 @@ import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from
 import {gamePath, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {loadGames, showList} from './list.js';
+import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
-import {touchButtons} from './touch.js';
-import {fitCanvas, present, toggleFullscreen} from './view.js';
+import {touchControls} from './touch.js';
+import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
 
 let closeRequest = false;
 
@@ -38,7 +39,12 @@ async function start() {
     destroy() { setRunning(false); },
     playWave(path) { playWave(path); },
     messageBox,
-    openFile,
+    // A game the player opens from a zip or a folder is kept for later.
+    async openFile(title) {
+      const path = await openFile(title);
+      if (path) keepOpened(path);
+      return path;
+    },
     frameSleep,
     settings: setSettings,
     gameKeys: keys.setGameKeys,
@@ -93,6 +99,12 @@ async function start() {
       // "/develop" is the developer mode's switch, as on the command line; a
       // game path is relative to the page, or its address.
       if (game) args.push(game);
+      else if (options.kept) {
+        let path = null;
+        try { path = await restoreKept(options.kept); } catch (e) { /* said below */ }
+        if (path) args.push(path);
+        else status('That game is no longer kept in this browser; open it again from its .zip or folder.');
+      }
       try {
         const g = await fetch('glyphs.bin');
         if (g.ok) Module.FS.writeFile('/program/glyphs.bin', new Uint8Array(await g.arrayBuffer()));
@@ -120,34 +132,41 @@ async function main() {
   $('exit').addEventListener('click', () => { closeRequest = true; });
   $('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('pointerdown', firstGesture);
-  touchButtons();
+  touchControls();
+  if (touchScreen) $('press').textContent = 'Tap to start';
   installSaveButtons($('controls'));
   await loadGames();
-  if (!options.game && !options.play && !options.input) {
+  if (!options.game && !options.play && !options.input && !options.kept) {
     showList();
     return;
   }
   $('list').hidden = true;
-  $('player').hidden = false;
-  fitCanvas();
   if (options.input) noGestureNeeded();
+  // The player shows once the store is this tab's: a refused tab shows none
+  // of it.
+  const begin = () => {
+    document.body.classList.add('playing');
+    $('player').hidden = false;
+    fitCanvas();
+    start();
+  };
   if (navigator.locks && navigator.locks.request) {
     // A page being reloaded or closed may hold the lock a moment longer: a
     // few tries before the refusal.
     const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
       if (!lock) {
         if (triesLeft > 0) { setTimeout(() => attempt(triesLeft - 1), 400); return undefined; }
-        $('player').hidden = true;
-        status('Leapvista is already open in another tab of this browser; close that one first (both would share the same settings and saves).');
+        status('Leapvista is already open in another tab of this browser. Close that tab, then reload this one: '
+               + 'both would share the same settings and saves.');
         api.refused = true;
         return undefined;
       }
-      start();
+      begin();
       return new Promise(() => {});  // held while the page lives
     });
     attempt(5);
   } else {
-    start();
+    begin();
   }
 }
 main();

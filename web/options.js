@@ -11,6 +11,7 @@ export const options = {
   play: params.has('play'),
   home: params.get('home'),
   answerOpen: params.getAll('answer-open'),
+  kept: params.get('kept'),
 };
 
 // The program folder inside the page's file system: settings and saves.

@@ -62,6 +62,11 @@ target_link_options(leapvista PRIVATE
 set(LV_GLYPHS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/build/release/glyphs.bin CACHE FILEPATH
     "The glyph file of the native build")
 
+# The native player, which makes the list's title screens (`make web` builds
+# it first).
+set(LV_NATIVE_PLAYER ${CMAKE_CURRENT_SOURCE_DIR}/build/release/leapvista CACHE FILEPATH
+    "The native player that draws the bundled games' title screens")
+
 # The tune's soundfont, served beside the page (Debian's timgm6mb-soundfont).
 set(LV_WEB_SOUNDFONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "The General MIDI soundfont of the page")
 
@@ -73,6 +78,6 @@ add_custom_target(leapvista_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${lv_web_out}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
-          -DGLYPHS=${LV_GLYPHS_FILE} -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
+          -DGLYPHS=${LV_GLYPHS_FILE} -DPLAYER=${LV_NATIVE_PLAYER} -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
   DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake
   VERBATIM)

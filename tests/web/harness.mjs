@@ -142,8 +142,8 @@ export function pngRgb(file) {
 
 // The headless player on GAME with the input SCRIPT (a file), seed 1, the
 // build's default settings: its shots of FRAMES and its trace, one object a
-// pass, by FrameCount.
-export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game)) {
+// pass, by FrameCount. PASSES, when given, ends the run after that many.
+export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
   const home = path.join(tmp, 'home');
   fs.mkdirSync(path.join(home, 'system'), {recursive: true});
@@ -151,16 +151,17 @@ export function headlessRun(player, sourceDir, game, script, frames, tag = path.
   const shots = path.join(tmp, tag + '-shots');
   const trace = path.join(tmp, tag + '.jsonl');
   const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
-                               '--shot-frames', frames.join(','), '--trace', trace, game],
+                               '--shot-frames', frames.join(','), '--trace', trace,
+                               ...(passes ? ['--frames', String(passes)] : []), game],
                       {cwd: sourceDir, encoding: 'utf8'});
   if (r.status !== 0) throw new Error('headless run failed: ' + r.stderr);
-  const passes = new Map();
+  const byFrame = new Map();
   for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
     if (!line) continue;
     const t = JSON.parse(line);
-    passes.set(t.f, t);
+    byFrame.set(t.f, t);
   }
-  return {shots, passes, shot: (f) => pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'))};
+  return {shots, passes: byFrame, shot: (f) => pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'))};
 }
 
 // How many pixels of two RGB views differ (-1: one of them is missing).
