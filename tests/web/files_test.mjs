@@ -10,7 +10,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, serveSite} from './harness.mjs';
+import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
 import {makeZip, readZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -71,6 +71,32 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
         !scripted.logs.some((l) => l.includes('/opened/')),
         `broken game under input=: logged once, no internal path ("${logged[0]}")`);
   await scripted.done();
+}
+
+// --- Under input= the open dialog is answered as headless answers it ---------
+{
+  // No answer left: cancelled, and the title goes on (the script then
+  // decides on Open again and on the other rows as the native run does).
+  const script = 'tests/web/open_and_play.txt';
+  const frames = [129, 131, 200, 320, 399];
+  const home = path.join(tmp, 'cancel-home');
+  fs.mkdirSync(path.join(home, 'system'), {recursive: true});
+  fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+  const shots = path.join(tmp, 'cancel-shots');
+  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
+                               '--shot-frames', frames.join(',')], {cwd: sourceDir, encoding: 'utf8'});
+  check(r.status === 0, 'open under input=: the headless run');
+  const page = await openPage(`?play&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`, 'cancel');
+  const through = await page.waitForFunction('window.leapvista.finished', {timeout: 20000}).then(() => true, () => false);
+  let same = 0;
+  for (const f of frames) {
+    const shot = await page.evaluate((n) => window.leapvista.shot(n), f);
+    const want = pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'));
+    if (pixelsDiffer(shot ? Buffer.from(shot, 'base64') : null, want) === 0) ++same;
+  }
+  check(through && same === frames.length && !(await page.evaluate(() => document.getElementById('dialog').open)),
+        `open under input=: no answer cancels the dialog, as headless does (${same} of ${frames.length} views as natively)`);
+  await page.done();
 }
 
 // --- Hostile zips: refused by name, within bounded memory --------------------
