@@ -306,6 +306,48 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   await page.done();
 }
 
+// --- A store that cannot be read: the defaults, nothing written over it -------
+{
+  const context = await browser.createBrowserContext();
+  const open = async (query, before) => {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => console.log('page error (unreadable): ' + e.message));
+    if (before) await page.evaluateOnNewDocument(before);
+    await page.goto(server.base + 'index.html' + query);
+    return page;
+  };
+  const config = (page) => page.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat') || ''));
+  let page = await open('?game=games/demo/demo.lvd&seed=1&input=tests/web/settings_and_save.txt&fast=1&fresh=1');
+  await page.waitForFunction('window.leapvista.stored === true', {timeout: 30000});
+  const kept = await config(page);
+  const save = await page.evaluate(() => window.leapvista.readFile('/home/web/Hop Trail.sav'));
+  await page.close();
+  // Every read of the store fails.
+  page = await open('?game=games/demo/demo.lvd&seed=1', () => {
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (names, mode) {
+      if (mode !== 'readwrite') throw new DOMException('the test refuses reads', 'UnknownError');
+      return transaction.call(this, names, mode);
+    };
+  });
+  const shown = await problemShown(page);
+  const during = await config(page);
+  await page.click('#problem-ok').catch(() => {});
+  await page.click('#view').catch(() => {});
+  const ran = await page.waitForFunction('window.leapvista.frame > 130', {timeout: 10000}).then(() => true, () => false);
+  check(shown && /could not be read/.test(shown.text) && ran && during.startsWith('#TRUE#') && kept.startsWith('#FALSE#'),
+        `unreadable store: said once ("${shown && shown.text.slice(0, 60)}..."), the game runs on the defaults`);
+  await page.close();
+  page = await open('?play');
+  await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const after = await config(page);
+  const saveAfter = await page.evaluate(() => window.leapvista.readFile('/home/web/Hop Trail.sav'));
+  check(after === kept && saveAfter === save && save !== null,
+        'unreadable store: the settings and the save kept before are still there afterwards, unchanged');
+  await page.close();
+  await context.close();
+}
+
 // --- Export and import, byte for byte the headless player's files -------------
 {
   const script = 'tests/web/settings_and_save.txt';
