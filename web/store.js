@@ -1,5 +1,6 @@
-// The program folder lives in IndexedDB, in the records emscripten's IDBFS
-// reads at start (one per path: timestamp, mode, contents). A file the game
+// The program folder lives in IndexedDB, in emscripten IDBFS's records (one
+// per path: timestamp, mode, contents), so the stores of earlier builds of
+// the page read as they were. The page reads them itself. A file the game
 // writes is whole before it is renamed into place; a sync copies every
 // changed file out of the page's file system at once and writes them all in
 // one transaction, so the store holds a save whole or not at all. Nothing
@@ -67,8 +68,7 @@ function changes(now) {
   return {put, del};
 }
 
-// A transaction that ends in neither way within this time counts as failed
-// (an abort at commit may never be told to IDBFS-style callers).
+// A transaction that ends in neither way within this time counts as failed.
 const WRITE_TIMEOUT_MS = 10000;
 let db = null;
 function openDb() {
@@ -116,8 +116,9 @@ function reason(e) {
 }
 
 // Syncs run one after another; each call's promise resolves once a sync
-// begun after it has finished. A failed write is tried again only when the
-// files change again, so a refusing store is not asked every pass.
+// begun after it has finished. A failed write is tried again when the files
+// change again or after a while, so a refusing store is not asked every
+// pass.
 let chain = Promise.resolve();
 let refused = null;  // the snapshot whose write failed
 let refusedAt = 0;
