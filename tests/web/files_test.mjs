@@ -218,6 +218,30 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     await page.done();
   }
   {
+    // A folder: a page cannot put one in a DataTransfer, so the drop carries
+    // entries shaped as the browser's (FileSystemEntry: a folder read in
+    // batches until an empty one).
+    const page = await openPage('?play&fresh=1', 'drop folder');
+    await page.click('#view');
+    await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
+    await page.evaluate((list) => {
+      const file = (name, b64) => ({isFile: true, isDirectory: false, name,
+        file: (ok) => ok(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name))});
+      const folder = (name, children) => ({isFile: false, isDirectory: true, name, createReader: () => {
+        const batches = [children.slice(0, 3), children.slice(3), []];
+        return {readEntries: (ok) => ok(batches.shift() || [])};
+      }});
+      const top = folder('そら', list.map(([n, b]) => file(n, b)));
+      const ev = new Event('drop', {bubbles: true, cancelable: true});
+      Object.defineProperty(ev, 'dataTransfer', {value: {items: [{webkitGetAsEntry: () => top}], files: []}});
+      document.getElementById('view').dispatchEvent(ev);
+    }, gameFiles('sky').map(([n, b]) => [n, Buffer.from(b).toString('base64')]));
+    const loaded = await page.waitForFunction('window.leapvista.loaded', {timeout: 10000}).then(() => true, () => false);
+    const where = await page.evaluate(() => { try { return window.Module.FS.readdir('/opened/1/そら').length - 2; } catch (e) { return -1; } });
+    check(loaded && where === gameFiles('sky').length, `drop: a folder's entries (read in batches) open its game (${where} files)`);
+    await page.done();
+  }
+  {
     const page = await openPage('?play&fresh=1', 'drop lvd');
     await page.click('#view');
     await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
