@@ -67,7 +67,7 @@ foreach(g ${games})
       message(WARNING "${g}: no title screen for the list (the headless player said: ${err})")
     endif()
   endif()
-  string(APPEND json "${sep}\n {\"path\": \"${g}\", \"titleHex\": \"${title}\", \"card\": \"${card}\"}")
+  string(APPEND json "${sep}\n {\"path\": \"${g}\", \"titleHex\": \"${title}\", \"card\": \"${card}\", \"pack\": \"games/${name}.tar\"}")
   set(sep ",")
 endforeach()
 if(NOT PLAYER OR NOT EXISTS "${PLAYER}")
@@ -139,3 +139,51 @@ if(tune_ok)
   file(COPY_FILE ${OUT}/LICENSES.txt.tmp ${OUT}/LICENSES.txt ONLY_IF_DIFFERENT)
   file(REMOVE ${OUT}/LICENSES.txt.tmp)
 endif()
+
+# What older builds left that this one no longer serves.
+file(REMOVE ${OUT}/leapvista.data ${OUT}/page.js)
+
+# --- What the page fetches, compressed ---------------------------------------
+# Any static host will do: the page inflates these itself (the browser's
+# DecompressionStream), so no server needs configuring.
+find_program(GZIP gzip)
+find_program(TAR tar)
+if(NOT GZIP OR NOT TAR)
+  message(FATAL_ERROR "gzip and tar are needed to lay out the page")
+endif()
+function(lv_gzip file)
+  if(NOT EXISTS ${file}.gz OR ${file} IS_NEWER_THAN ${file}.gz)
+    execute_process(COMMAND ${GZIP} -9 -n -c ${file} OUTPUT_FILE ${file}.gz.tmp RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "gzip ${file} failed")
+    endif()
+    file(RENAME ${file}.gz.tmp ${file}.gz)
+  endif()
+endfunction()
+foreach(f leapvista.wasm leapvista.js glyphs.bin libfluidsynth-2.3.0.js)
+  if(EXISTS ${OUT}/${f})
+    lv_gzip(${OUT}/${f})
+  endif()
+endforeach()
+
+# A pack is a tar (GNU format, names in UTF-8, fixed owner and time) of one
+# folder, gzip -9: the program folder's built-in files (system/...), and
+# each bundled game (NAME/...), the scripts beside them left out.
+function(lv_pack dir name out)
+  execute_process(COMMAND ${TAR} --format=gnu --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner
+                          --exclude=*.txt -cf - ${name}
+                  COMMAND ${GZIP} -9 -n
+                  WORKING_DIRECTORY ${dir} OUTPUT_FILE ${out}.tmp RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "packing ${dir}/${name} failed")
+  endif()
+  file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
+  file(REMOVE ${out}.tmp)
+endfunction()
+lv_pack(${SOURCE}/data system ${OUT}/program.tar.gz)
+file(MAKE_DIRECTORY ${OUT}/games)
+foreach(g ${games})
+  get_filename_component(dir ${g} DIRECTORY)
+  get_filename_component(name ${dir} NAME)
+  lv_pack(${SOURCE}/games ${name} ${OUT}/games/${name}.tar.gz)
+endforeach()

@@ -53,9 +53,9 @@ target_link_options(leapvista PRIVATE
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"
-  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/games@/games"
-  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system"
-  "SHELL:--exclude-file *.txt")
+  # No packed data file: the page fetches the program folder and each game
+  # as a compressed pack of its own (site.cmake), the title's first.
+  )
 
 # The glyphs, drawn by the native build's FreeType renderer (`make web`
 # builds them first: cmake --build --preset release --target lv_glyphs).
@@ -81,3 +81,5 @@ add_custom_target(leapvista_page ALL
           -DGLYPHS=${LV_GLYPHS_FILE} -DPLAYER=${LV_NATIVE_PLAYER} -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
   DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake
   VERBATIM)
+# The site compresses the program's files: they must be there first.
+add_dependencies(leapvista_page leapvista)
