@@ -11,13 +11,19 @@ let shown = false;
 
 function update() {
   if (!shown) return;
-  let got = 0, total = 0;
-  for (const p of parts) { got += p.got; total += Math.max(p.total, p.got); }
+  let got = 0, total = 0, unknown = false;
+  for (const p of parts) { got += p.got; total += Math.max(p.total, p.got); unknown ||= !p.total; }
   const bar = $('loading-bar');
-  bar.max = total || 1;
-  bar.value = got;
-  $('loading-text').textContent = total
-    ? `Loading: ${(got / 1e6).toFixed(2)} of ${(total / 1e6).toFixed(2)} MB` : 'Loading';
+  const mb = (n) => (n / 1e6).toFixed(2);
+  // A server that tells no length leaves the bar without an end.
+  if (unknown) {
+    bar.removeAttribute('value');
+    $('loading-text').textContent = parts.size ? `Loading: ${mb(got)} MB` : 'Loading';
+  } else {
+    bar.max = total || 1;
+    bar.value = got;
+    $('loading-text').textContent = `Loading: ${mb(got)} of ${mb(total)} MB`;
+  }
 }
 
 // Shown over the picture until its first frame; a key or a tap meanwhile

@@ -36,6 +36,15 @@ async function bundledGameIn(path) {
 // title's Open.
 async function loadTheRest() {
   for (const g of bundledEntries()) await bundledGameIn(g.path);
+  keepOffline();
+}
+
+// The service worker (sw.js) keeps the site for the next visit, offline
+// too; it fetches what it keeps once the page has what it needs. A scripted
+// run leaves it alone.
+function keepOffline() {
+  if (options.input || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('leapvista: no offline copy: ' + (e.message || e)));
 }
 
 // Started as soon as the page knows it plays, before the list of games is in.
@@ -206,6 +215,8 @@ async function main() {
   await loadGames();
   if (!plays) {
     showList();
+    if (document.readyState === 'complete') keepOffline();
+    else window.addEventListener('load', keepOffline);
     return;
   }
   $('list').hidden = true;
