@@ -82,7 +82,8 @@ add_custom_target(leapvista_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${lv_web_out}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
-          -DGLYPHS=${LV_GLYPHS_FILE} -DPLAYER=${LV_NATIVE_PLAYER} -DICON_TOOL=${LV_ICON_TOOL} -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
+          -DGLYPHS=${LV_GLYPHS_FILE} -DPLAYER=${LV_NATIVE_PLAYER} -DICON_TOOL=${LV_ICON_TOOL} -DVERSION=${PROJECT_VERSION}
+          -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
   DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js.in
           ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest
   VERBATIM)

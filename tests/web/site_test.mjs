@@ -50,6 +50,47 @@ async function openPage() {
         m.icons.some((i) => i.sizes === '512x512'), `manifest: named, standalone, its ${icons.length} icons there`);
 }
 
+// --- The packaged site ------------------------------------------------------------
+// The names in a zip's central directory.
+function zipNames(b) {
+  let end = b.length - 22;
+  while (end >= 0 && b.readUInt32LE(end) !== 0x06054b50) --end;
+  const names = [];
+  for (let at = b.readUInt32LE(end + 16), n = b.readUInt16LE(end + 10); n > 0; --n) {
+    const len = b.readUInt16LE(at + 28);
+    names.push(b.toString('utf8', at + 46, at + 46 + len));
+    at += 46 + len + b.readUInt16LE(at + 30) + b.readUInt16LE(at + 32);
+  }
+  return names;
+}
+{
+  const top = path.dirname(siteDir);
+  const zip = fs.readdirSync(top).find((f) => /^leapvista-web-[0-9.]+\.zip$/.test(f));
+  check(!!zip, `package: make web wrote ${zip || 'no leapvista-web-VERSION.zip'}`);
+  if (zip) {
+    const folder = zip.replace(/\.zip$/, '') + '/';
+    const names = new Set(zipNames(fs.readFileSync(path.join(top, zip))));
+    const site = [];
+    const walk = (d, rel) => {
+      for (const e of fs.readdirSync(d, {withFileTypes: true})) {
+        if (e.isDirectory()) walk(path.join(d, e.name), rel + e.name + '/');
+        else site.push(rel + e.name);
+      }
+    };
+    walk(siteDir, '');
+    const missing = site.filter((f) => !names.has(folder + f));
+    check(missing.length === 0, `package: it holds the whole site, ${site.length} files` + (missing.length ? ` (missing ${missing.join(' ')})` : ''));
+    const licences = fs.readFileSync(path.join(siteDir, 'LICENSES.txt'), 'utf8');
+    const parts = [['Leapvista', /==== Leapvista: /], ['the runtime', /==== The runtime .*emscripten/], ['the glyphs', /==== The glyphs/]];
+    if (fs.existsSync(path.join(siteDir, 'TimGM6mb.sf2'))) {
+      parts.push(['js-synthesizer', /==== js-synthesizer/], ['FluidSynth', /==== FluidSynth/], ['the soundfont', /==== The soundfont/]);
+    }
+    const unnamed = parts.filter(([, re]) => !re.test(licences)).map(([n]) => n);
+    check(names.has(folder + 'LICENSES.txt') && unnamed.length === 0,
+          `package: LICENSES.txt gives the licence of each part it ships` + (unnamed.length ? ` (not of ${unnamed.join(', ')})` : ''));
+  }
+}
+
 // --- Offline after one visit --------------------------------------------------
 {
   const page = await openPage();
