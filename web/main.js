@@ -89,7 +89,9 @@ async function start() {
       return c ? 1 : 0;
     },
     focused: keys.focused,
-    keyDown: keys.keyDown,
+    takeEvents: keys.takeEvents,
+    keys: keys.keys,
+    keysPanel: keys.keysPanel,
     present(rgba) {
       present(rgba);
       if (!firstShown) { firstShown = true; loadingDone(); setTimeout(loadTheRest, 0); }
@@ -109,7 +111,6 @@ async function start() {
     },
     frameSleep,
     settings: setSettings,
-    gameKeys: keys.setGameKeys,
     pass: recordPass,
     finished(code) {
       setRunning(false);
