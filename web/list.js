@@ -8,6 +8,8 @@ let bundled = [];   // {path, titleHex, card} from games.json
 
 // The bundled games' paths, relative to the page.
 export function bundledGames() { return bundled.map((g) => g.path); }
+// The same with their titles, title screens and packs, as games.json has them.
+export function bundledEntries() { return bundled; }
 
 export async function loadGames() {
   try {

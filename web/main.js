@@ -9,16 +9,74 @@ import {playWave, setMute} from './audio.js';
 import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from './store.js';
 import {gamePath, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
-import {loadGames, showList} from './list.js';
+import {bundledEntries, loadGames, showList} from './list.js';
+import {compileWasm, fetchBytes, loadingDone, packFor, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchControls} from './touch.js';
 import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
 
 let closeRequest = false;
+let firstShown = false;
+
+// A bundled game's pack into /games, once; a game that is none of theirs is
+// left to whoever opens it.
+const written = new Set();
+async function bundledGameIn(path) {
+  const p = path ? packFor(path, bundledEntries()) : null;
+  if (!p || written.has(p.folder)) return;
+  try {
+    writePack('/', (await p.files).map(([n, b]) => ['games/' + n, b]));
+    written.add(p.folder);
+  } catch (e) {
+    console.error('leapvista: ' + (e.message || e));
+  }
+}
+// After the first frame: the other bundled games, one by one, for the
+// title's Open.
+async function loadTheRest() {
+  for (const g of bundledEntries()) await bundledGameIn(g.path);
+  keepOffline();
+}
+
+// The service worker (sw.js) keeps the site for the next visit, offline
+// too; it fetches what it keeps once the page has what it needs. A scripted
+// run leaves it alone.
+function keepOffline() {
+  if (options.input || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('leapvista: no offline copy: ' + (e.message || e)));
+}
+
+// Started as soon as the page knows it plays, before the list of games is in.
+let fetched = null;
+function fetchProgram() {
+  if (!fetched) {
+    fetched = {
+      wasm: compileWasm('leapvista.wasm'),
+      program: fetchBytes('leapvista.js'),
+      glyphs: fetchBytes('glyphs.bin').catch(() => null),
+      system: fetchBytes('program.tar').then(untar),
+    };
+    // Each is awaited later; a failure is said there.
+    for (const p of Object.values(fetched)) p.catch(() => {});
+  }
+  return fetched;
+}
 
 async function start() {
   const t0 = performance.now();
+  // Everything the first frame needs, at once: the program (compiled as it
+  // arrives), its glyphs, its built-in files and the game asked for.
+  showLoading();
+  const {wasm, program, glyphs, system} = fetchProgram();
+  if (options.game) packFor(options.game, bundledEntries());
+  const filesIn = async () => {
+    writePack('/program', await system);
+    const g = await glyphs;
+    // Without them the program draws no text, and says so.
+    if (g) Module.FS.writeFile('/program/glyphs.bin', g);
+    if (options.game) await bundledGameIn(options.game);
+  };
   const lvPage = {
     options,
     keyTable: keys.keyTable,
@@ -31,8 +89,13 @@ async function start() {
       return c ? 1 : 0;
     },
     focused: keys.focused,
-    keyDown: keys.keyDown,
-    present,
+    takeEvents: keys.takeEvents,
+    keys: keys.keys,
+    keysPanel: keys.keysPanel,
+    present(rgba) {
+      present(rgba);
+      if (!firstShown) { firstShown = true; loadingDone(); setTimeout(loadTheRest, 0); }
+    },
     problem: programProblem,
     takeOpenRequest,
     gameOn: nameGameInAddress,
@@ -43,11 +106,11 @@ async function start() {
     async openFile(title) {
       const path = await openFile(title);
       if (path) keepOpened(path);
+      await bundledGameIn(path);
       return path;
     },
     frameSleep,
     settings: setSettings,
-    gameKeys: keys.setGameKeys,
     pass: recordPass,
     finished(code) {
       setRunning(false);
@@ -70,7 +133,19 @@ async function start() {
       console.error(line);
       if (/^leapvista: /.test(line)) status(line.replace(/^leapvista: /, ''));
     },
+    locateFile: (name) => name,
+    instantiateWasm(imports, ready) {
+      wasm.then((m) => WebAssembly.instantiate(m, imports).then((instance) => ready(instance, m)))
+        .catch((e) => status('The player could not be loaded: ' + (e.message || e)));
+      return {};
+    },
     onRuntimeInitialized: async () => {
+      try {
+        await filesIn();
+      } catch (e) {
+        status('The player could not be loaded: ' + (e.message || e));
+        return;
+      }
       const args = ['--home', HOME];
       // home= (a zip of a program folder) and the games by address are
       // fetched before the start; a failure is the problem dialog's.
@@ -105,10 +180,6 @@ async function start() {
         if (path) args.push(path);
         else status('That game is no longer kept in this browser; open it again from its .zip or folder.');
       }
-      try {
-        const g = await fetch('glyphs.bin');
-        if (g.ok) Module.FS.writeFile('/program/glyphs.bin', new Uint8Array(await g.arrayBuffer()));
-      } catch (e) { /* drawn without text; the program says so */ }
       api.loadMs = performance.now() - t0;
       setRunning(true);
       Module.FS.chdir('/');
@@ -117,7 +188,12 @@ async function start() {
     },
   };
   const script = document.createElement('script');
-  script.src = 'leapvista.js';
+  try {
+    script.src = URL.createObjectURL(new Blob([await program], {type: 'text/javascript'}));
+  } catch (e) {
+    status('The player could not be loaded: ' + (e.message || e));
+    return;
+  }
   document.body.appendChild(script);
 }
 
@@ -135,9 +211,13 @@ async function main() {
   touchControls();
   if (touchScreen) $('press').textContent = 'Tap to start';
   installSaveButtons($('controls'));
+  const plays = options.game || options.play || options.input || options.kept;
+  if (plays) fetchProgram();
   await loadGames();
-  if (!options.game && !options.play && !options.input && !options.kept) {
+  if (!plays) {
     showList();
+    if (document.readyState === 'complete') keepOffline();
+    else window.addEventListener('load', keepOffline);
     return;
   }
   $('list').hidden = true;

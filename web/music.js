@@ -42,12 +42,14 @@
           window.Module._lv_web_tune_pump();
         }
       }, 20);
-      load().catch((e) => {
+      // The synthesizer and its soundfont (6 MB) come after the frame being
+      // drawn: the title shows first.
+      setTimeout(() => load().catch((e) => {
         failed = true;
         pending = [];
         tune.problem = 'the tune is silent: ' + (e && e.message ? e.message : e);
         console.error('leapvista: ' + tune.problem);
-      });
+      }), 0);
     },
 
     mute(on) {

@@ -1,29 +1,25 @@
 // The touch controls as a gamepad: a direction pad (a finger sliding over it
 // changes direction without lifting), Jump, Pause and Save, several fingers
-// at once. Each control stands for one of the game's keys as its settings
-// name them now; what they hold reaches the program through keys.js.
+// at once. Each control stands for one of the game's keys by its place in
+// the settings (the program knows which key that is now); what they hold
+// reaches the program through keys.js.
 import {$} from './options.js';
 import {firstGesture, gestureSeen} from './gesture.js';
-import {gameKeys, touchDown, touchUp} from './keys.js';
-
-// The places in the game's key list: jump, spare, left, right, down, up,
-// pause, save.
-const SLOT = {jump: 0, left: 2, right: 3, down: 4, up: 5, pause: 6, save: 7};
+import {SLOTS, touchDown, touchUp} from './keys.js';
 
 const fingers = new Map();   // pointerId -> the control names it holds
-const holding = new Map();   // control name -> the key code pressed for it
+const holding = new Set();   // the control names held down now
 
 function update() {
   const want = new Set();
   for (const names of fingers.values()) for (const n of names) want.add(n);
-  for (const [name, vk] of holding) {
-    if (!want.has(name)) { holding.delete(name); touchUp(vk); }
+  for (const name of [...holding]) {
+    if (!want.has(name)) { holding.delete(name); touchUp(SLOTS[name]); }
   }
   for (const name of want) {
     if (holding.has(name)) continue;
-    const vk = gameKeys()[SLOT[name]];
-    holding.set(name, vk);
-    touchDown(vk);
+    holding.add(name);
+    touchDown(SLOTS[name]);
   }
   for (const el of document.querySelectorAll('#stage [data-key]')) el.classList.toggle('on', want.has(el.dataset.key));
 }

@@ -25,14 +25,8 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, const Instanc
     game.writeProblems.Note(game.platform, dir, error, line);
   };
   const GameState& st = game.state;
-  desktop.isGameKey = [&st](int vk) {
-    for (int16_t k :
-         {st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave})
-      if (k == vk) return true;
-    return false;
-  };
-  desktop.padKeys = [&st] {
-    return PadKeys{st.KeyLeft, st.KeyRight, st.KeyUp, st.KeyDown, st.KeyJump, st.KeyPause, st.KeySave};
+  desktop.gameKeys = [&st] {
+    return GameKeySet{st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave};
   };
   platform.audio = MakeSdlAudio(o.soundfont.value_or(kDefaultSoundfont));
   // Open starts in the folder of the game last opened, else in an

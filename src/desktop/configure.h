@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/key_rules.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -12,9 +13,9 @@ namespace lv {
 // The keys window of `leapvista --configure`: the eight game keys, the two
 // sound switches and the gamepad buttons, outside the game's scenes.
 
-// The eight keys in the settings file's order.
-inline constexpr int kConfigureKeys = 8;
-extern const char* const kConfigureKeyLabels[kConfigureKeys];
+// The eight keys in the settings file's order (input/key_rules.h).
+inline constexpr int kConfigureKeys = kGameKeys;
+inline constexpr const char* const* kConfigureKeyLabels = kGameKeyLabels;
 
 struct KeySettings {
   std::array<int, kConfigureKeys> keys{};  // virtual-key codes
@@ -48,11 +49,10 @@ std::string MappingGuid(const std::string& deviceGuid);
 // or added.
 std::string MergeMappingFile(const std::string& file, const PadMapping& m);
 
-// Why a key cannot be given to the key `forKey` (another key has it, F11,
-// F12 and Escape are the window's, a key with no Windows code), or empty.
+// The shared key rules (input/key_rules.h) with the desktop's key names.
 std::string RefuseKey(int vk, int forKey, const std::array<int, kConfigureKeys>& keys);
 
-// A key's name as the keyboard shows it ("Space", "Z", "Left").
+// A key's name as SDL's keyboard shows it ("Space", "Z", "Left").
 std::string KeyName(int vk);
 
 struct ConfigureResult {

@@ -108,10 +108,7 @@ class SdlWindow : public Window {
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            latch_->pressed.fill(false);
-            latch_->padPressed.fill(false);
-          }
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) latch_->model.Drop();
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             Redraw();
           break;
@@ -128,15 +125,19 @@ class SdlWindow : public Window {
               latch_->pads.erase(it);
               break;
             }
+          FeedPadEvent(latch_->model, e);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          PadPressed(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+          FeedPadEvent(latch_->model, e);
           break;
         default:
           break;
       }
     }
-    latch_->focused = IsActive();
+    FeedHeldKeys(latch_->model);
+    latch_->model.SetFocused(IsActive());
     EndNotice();
     if (auto request = server_.Poll()) {
       openRequest_ = std::move(request);
@@ -242,49 +243,13 @@ class SdlWindow : public Window {
   }
 
   void KeyPressed(const SDL_Keysym& key) {
-    int v = VirtualKeyForScancode(key.scancode);
-    if (v) latch_->pressed[v] = true;
-    // The generic keys take the presses of their left and right forms.
-    for (int g : {16, 17, 18})
-      for (SDL_Scancode sc : ScancodesForVirtualKey(g))
-        if (sc == key.scancode) latch_->pressed[g] = true;
+    FeedKeyPress(latch_->model, key.scancode);
+    const KeyModel& keys = latch_->model;
     bool alt = (key.mod & KMOD_ALT) != 0;
-    if (key.scancode == SDL_SCANCODE_F11 && !latch_->IsGameKey(122)) ToggleFullscreen();
-    if ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) && alt &&
-        !latch_->IsGameKey(13) && !latch_->IsGameKey(18))
+    if (key.scancode == SDL_SCANCODE_F11 && keys.FullscreenKeyActs()) ToggleFullscreen();
+    if ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) && alt && keys.AltEnterActs())
       ToggleFullscreen();
-    if (key.scancode == SDL_SCANCODE_F12 && !latch_->IsGameKey(123)) Screenshot();
-  }
-
-  void PadPressed(SDL_GameControllerButton b) {
-    PadKeys p = latch_->Pad();
-    int vk = 0;
-    switch (b) {
-      case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        vk = p.left;
-        break;
-      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        vk = p.right;
-        break;
-      case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        vk = p.up;
-        break;
-      case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        vk = p.down;
-        break;
-      case SDL_CONTROLLER_BUTTON_A:
-        vk = p.jump;
-        break;
-      case SDL_CONTROLLER_BUTTON_START:
-        vk = p.pause;
-        break;
-      case SDL_CONTROLLER_BUTTON_Y:
-        vk = p.save;
-        break;
-      default:
-        break;
-    }
-    if (vk > 0 && vk < 256) latch_->padPressed[vk] = true;
+    if (key.scancode == SDL_SCANCODE_F12 && keys.ScreenshotKeyActs()) Screenshot();
   }
 
   void SetFullscreen(bool on) {

@@ -2,14 +2,10 @@
 #include <functional>
 #include <string>
 
+#include "input/key_rules.h"
 #include "platform/platform.h"
 
 namespace lv {
-
-// The game keys a gamepad's controls stand for (virtual-key codes).
-struct PadKeys {
-  int left = 37, right = 39, up = 38, down = 40, jump = 32, pause = 81, save = 82;
-};
 
 struct DesktopOptions {
   // The window is 224 x scale pixels square, clamped to the screen; 1 is
@@ -29,10 +25,10 @@ struct DesktopOptions {
   // After each screenshot: the folder, the error (empty on success) and the
   // line to tell the player.
   std::function<void(const std::string& dir, const std::string& error, const std::string& line)> onScreenshot;
-  // True when a code is one of the game's eight keys: F11, F12 and
-  // Alt+Enter act only when they are none of them.
-  std::function<bool(int vk)> isGameKey;
-  std::function<PadKeys()> padKeys;
+  // The game's eight keys as they are now (unset: the defaults): the pads
+  // stand for them, Escape for the pause key where it is none of them, and
+  // F11, F12 and Alt+Enter act only when they are none of them.
+  std::function<GameKeySet()> gameKeys;
 };
 
 // Starts SDL's video on a real display: X11, then Wayland when

@@ -1,27 +1,64 @@
 #include "desktop/input.h"
 
+#include <optional>
+
 #include "desktop/scancodes.h"
 
 namespace lv {
 
-// The pad controls that stand for the key `vk` are down.
-bool PadDown(const KeyLatch& k, int vk) {
-  if (k.pads.empty()) return false;
-  PadKeys p = k.Pad();
-  constexpr int kDead = 16000;
-  for (SDL_GameController* c : k.pads) {
-    auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
-    int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-    int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-    if (vk == p.left && (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -kDead)) return true;
-    if (vk == p.right && (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > kDead)) return true;
-    if (vk == p.up && (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -kDead)) return true;
-    if (vk == p.down && (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > kDead)) return true;
-    if (vk == p.jump && button(SDL_CONTROLLER_BUTTON_A)) return true;
-    if (vk == p.pause && button(SDL_CONTROLLER_BUTTON_START)) return true;
-    if (vk == p.save && button(SDL_CONTROLLER_BUTTON_Y)) return true;
+void FeedKeyPress(KeyModel& model, SDL_Scancode sc) {
+  if (int v = VirtualKeyForScancode(sc)) model.Press(v);
+  // The generic keys take the presses of their left and right forms.
+  for (int g : {16, 17, 18})
+    for (SDL_Scancode s : ScancodesForVirtualKey(g))
+      if (s == sc) model.Press(g);
+}
+
+namespace {
+
+std::optional<PadControl> ControlOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadControl::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadControl::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadControl::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadControl::Down;
+    case SDL_CONTROLLER_BUTTON_A: return PadControl::A;
+    case SDL_CONTROLLER_BUTTON_START: return PadControl::Start;
+    case SDL_CONTROLLER_BUTTON_Y: return PadControl::Y;
+    default: return std::nullopt;
   }
-  return false;
+}
+
+}  // namespace
+
+void FeedPadEvent(KeyModel& model, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (auto c = ControlOf(e.cbutton.button)) model.PadButton(e.cbutton.which, *c, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) model.PadAxis(e.caxis.which, kPadAxisX, e.caxis.value);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) model.PadAxis(e.caxis.which, kPadAxisY, e.caxis.value);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      model.PadGone(e.cdevice.which);
+      break;
+    default:
+      break;
+  }
+}
+
+// SDL's keyboard state is what is held: it follows the real keys, where
+// events may also come from elsewhere.
+void FeedHeldKeys(KeyModel& model) {
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  for (int vk = 1; vk < 256; ++vk) {
+    bool held = false;
+    for (SDL_Scancode sc : ScancodesForVirtualKey(vk))
+      if (state[sc]) held = true;
+    model.Hold(vk, held);
+  }
 }
 
 namespace {
@@ -29,23 +66,7 @@ namespace {
 class SdlKeyboard : public Keyboard {
  public:
   explicit SdlKeyboard(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {}
-  bool KeyDown(int vk) override {
-    if (vk < 0 || vk > 255) return false;
-    // Escape pauses and resumes where it is none of the game keys, as the
-    // pad's Start button does: the query for the pause key sees it.
-    bool escape = vk == latch_->Pad().pause && vk != kVkEscape && !latch_->IsGameKey(kVkEscape);
-    bool latched = latch_->pressed[vk] || latch_->padPressed[vk] || (escape && latch_->pressed[kVkEscape]);
-    latch_->pressed[vk] = false;
-    latch_->padPressed[vk] = false;
-    if (escape) latch_->pressed[kVkEscape] = false;
-    // Keys typed into other programs are none of our business.
-    if (!latch_->focused) return false;
-    const Uint8* state = SDL_GetKeyboardState(nullptr);
-    for (SDL_Scancode sc : ScancodesForVirtualKey(vk))
-      if (state[sc]) return true;
-    if (escape && state[SDL_SCANCODE_ESCAPE]) return true;
-    return latched || PadDown(*latch_, vk);
-  }
+  bool KeyDown(int vk) override { return latch_->model.KeyDown(vk); }
 
  private:
   std::shared_ptr<KeyLatch> latch_;

@@ -1,34 +1,30 @@
 #pragma once
-// The desktop's keys and pads: what the window's event handling learns and
-// the keyboard's queries read.
+// The desktop's keys and pads: SDL's events fed to the one key model, and
+// the keyboard the game queries.
 #include <SDL.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "input/key_model.h"
 
 namespace lv {
 
-constexpr int kVkEscape = 27;
-
-// What the window's event handling learns and the keyboard's queries read:
-// the latched presses of the "pressed since the last query" half of the
-// key-down contract, the focus and the gamepads.
+// What the window's event handling learns and the keyboard's queries read.
 struct KeyLatch {
-  std::array<bool, 256> pressed{};
-  bool focused = false;
-  std::vector<SDL_GameController*> pads;
-  std::array<bool, 256> padPressed{};  // latched pad presses, by key code
   DesktopOptions options;
+  KeyModel model{[this] { return Keys(); }};
+  std::vector<SDL_GameController*> pads;
 
-  bool IsGameKey(int vk) const { return options.isGameKey && options.isGameKey(vk); }
-  PadKeys Pad() const { return options.padKeys ? options.padKeys() : PadKeys{}; }
+  GameKeySet Keys() const { return options.gameKeys ? options.gameKeys() : kDefaultGameKeys; }
 };
 
-// The pad controls that stand for the key `vk` are down.
-bool PadDown(const KeyLatch& k, int vk);
+// SDL's events for the key model: a key press (not a repeat), a pad's
+// button or stick; and, after the events of a pass, what the keyboard holds.
+void FeedKeyPress(KeyModel& model, SDL_Scancode sc);
+void FeedPadEvent(KeyModel& model, const SDL_Event& e);
+void FeedHeldKeys(KeyModel& model);
 
 std::unique_ptr<Keyboard> MakeSdlKeyboard(std::shared_ptr<KeyLatch> latch);
 

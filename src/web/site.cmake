@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Lays out the page's folder beside the program: the list of bundled games
 # with their titles and title screens, and the licences.
 
@@ -67,7 +68,7 @@ foreach(g ${games})
       message(WARNING "${g}: no title screen for the list (the headless player said: ${err})")
     endif()
   endif()
-  string(APPEND json "${sep}\n {\"path\": \"${g}\", \"titleHex\": \"${title}\", \"card\": \"${card}\"}")
+  string(APPEND json "${sep}\n {\"path\": \"${g}\", \"titleHex\": \"${title}\", \"card\": \"${card}\", \"pack\": \"games/${name}.tar\"}")
   set(sep ",")
 endforeach()
 if(NOT PLAYER OR NOT EXISTS "${PLAYER}")
@@ -117,8 +118,33 @@ if(tune_ok)
     file(COPY_FILE ${f} ${OUT}/${n} ONLY_IF_DIFFERENT)
   endforeach()
   file(COPY_FILE ${SOUNDFONT} ${OUT}/TimGM6mb.sf2 ONLY_IF_DIFFERENT)
-  set(text "The parts of this page that others made, and their licences.\n\n")
-  string(APPEND text "The glyphs (glyphs.bin) are drawn from a font whose licence is glyphs-LICENSE.txt.\n\n")
+endif()
+
+# Every part the site ships and its licence, in one file.
+set(text "Leapvista in a web page: the parts it ships and their licences.\n\n")
+string(APPEND text "==== Leapvista: the page (index.html, *.js, style.css), the program (leapvista.wasm, leapvista.js), "
+       "its built-in files (program.tar.gz), the bundled games (games/) and their title screens (cards/) ====\n\n")
+if(EXISTS ${SOURCE}/LICENSE)
+  file(READ ${SOURCE}/LICENSE t)
+  string(APPEND text "${t}\n\n")
+else()
+  message(WARNING "no LICENSE in ${SOURCE}: LICENSES.txt names none for Leapvista itself")
+  string(APPEND text "(The source tree this was built from held no LICENSE file.)\n\n")
+endif()
+string(APPEND text "==== The runtime and the C and C++ libraries compiled into leapvista.wasm and leapvista.js: "
+       "Debian's emscripten (its JavaScript runtime, musl, libc++, libc++abi, compiler-rt, dlmalloc), "
+       "as Debian's copyright file records them ====\n\n")
+foreach(f /usr/share/doc/emscripten/copyright /usr/share/emscripten/system/lib/libc/musl/COPYRIGHT)
+  if(EXISTS ${f})
+    file(READ ${f} t)
+    string(APPEND text "---- ${f} ----\n\n${t}\n\n")
+  endif()
+endforeach()
+if(EXISTS ${OUT}/glyphs-LICENSE.txt)
+  file(READ ${OUT}/glyphs-LICENSE.txt t)
+  string(APPEND text "==== The glyphs (glyphs.bin), drawn from a font; also in glyphs-LICENSE.txt ====\n\n${t}\n\n")
+endif()
+if(tune_ok)
   file(READ ${synth}/LICENSE t)
   string(APPEND text "==== js-synthesizer 1.11.0 (js-synthesizer.worklet.min.js), BSD 3-Clause ====\n\n${t}\n\n")
   file(READ ${synth}/externals/LICENSE.fluidsynth.txt t)
@@ -135,7 +161,131 @@ if(tune_ok)
     file(READ /usr/share/common-licenses/GPL-2 t)
     string(APPEND text "\n${t}")
   endif()
-  file(WRITE ${OUT}/LICENSES.txt.tmp "${text}")
-  file(COPY_FILE ${OUT}/LICENSES.txt.tmp ${OUT}/LICENSES.txt ONLY_IF_DIFFERENT)
-  file(REMOVE ${OUT}/LICENSES.txt.tmp)
+endif()
+file(WRITE ${OUT}/LICENSES.txt.tmp "${text}")
+file(COPY_FILE ${OUT}/LICENSES.txt.tmp ${OUT}/LICENSES.txt ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}/LICENSES.txt.tmp)
+
+# What older builds left that this one no longer serves.
+file(REMOVE ${OUT}/leapvista.data ${OUT}/page.js)
+
+# --- What the page fetches, compressed ---------------------------------------
+# Any static host will do: the page inflates these itself (the browser's
+# DecompressionStream), so no server needs configuring.
+find_program(GZIP gzip)
+find_program(TAR tar)
+if(NOT GZIP OR NOT TAR)
+  message(FATAL_ERROR "gzip and tar are needed to lay out the page")
+endif()
+function(lv_gzip file)
+  if(NOT EXISTS ${file}.gz OR ${file} IS_NEWER_THAN ${file}.gz)
+    execute_process(COMMAND ${GZIP} -9 -n -c ${file} OUTPUT_FILE ${file}.gz.tmp RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "gzip ${file} failed")
+    endif()
+    file(RENAME ${file}.gz.tmp ${file}.gz)
+  endif()
+endfunction()
+foreach(f leapvista.wasm leapvista.js glyphs.bin)
+  if(EXISTS ${OUT}/${f})
+    lv_gzip(${OUT}/${f})
+  endif()
+endforeach()
+
+# A pack is a tar (GNU format, names in UTF-8, fixed owner and time) of one
+# folder, gzip -9: the program folder's built-in files (system/...), and
+# each bundled game (NAME/...), the scripts beside them left out.
+function(lv_pack dir name out)
+  execute_process(COMMAND ${TAR} --format=gnu --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner
+                          --exclude=*.txt -cf - ${name}
+                  COMMAND ${GZIP} -9 -n
+                  WORKING_DIRECTORY ${dir} OUTPUT_FILE ${out}.tmp RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "packing ${dir}/${name} failed")
+  endif()
+  file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
+  file(REMOVE ${out}.tmp)
+endfunction()
+lv_pack(${SOURCE}/data system ${OUT}/program.tar.gz)
+file(MAKE_DIRECTORY ${OUT}/games)
+foreach(g ${games})
+  get_filename_component(dir ${g} DIRECTORY)
+  get_filename_component(name ${dir} NAME)
+  lv_pack(${SOURCE}/games ${name} ${OUT}/games/${name}.tar.gz)
+endforeach()
+
+# --- Installable and offline --------------------------------------------------
+# The icons, drawn by the project's own icon tool (the native build's
+# make_icon), and the manifest.
+file(MAKE_DIRECTORY ${OUT}/icons)
+foreach(size 48 192 512)
+  if(ICON_TOOL AND EXISTS ${ICON_TOOL})
+    if(NOT EXISTS ${OUT}/icons/icon-${size}.png OR ${ICON_TOOL} IS_NEWER_THAN ${OUT}/icons/icon-${size}.png)
+      execute_process(COMMAND ${ICON_TOOL} ${OUT}/icons/icon-${size}.png ${size} RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(WARNING "make_icon ${size} failed: the page has no icon of that size")
+      endif()
+    endif()
+  else()
+    message(WARNING "no icon tool at '${ICON_TOOL}': the page has no icons (build the native target make_icon first)")
+  endif()
+endforeach()
+file(COPY_FILE ${SOURCE}/web/manifest.webmanifest ${OUT}/manifest.webmanifest ONLY_IF_DIFFERENT)
+
+# The service worker keeps what the page fetches: the page, its scripts and
+# style, the program (compressed), the glyphs, the built-in files, every
+# bundled game's pack and title screen, the synthesizer and the soundfont.
+# Its cache is named by a digest of those files, so a new build replaces it.
+file(GLOB cached RELATIVE ${OUT} ${OUT}/*.js ${OUT}/*.css ${OUT}/*.json ${OUT}/*.webmanifest
+     ${OUT}/*.gz ${OUT}/*.sf2 ${OUT}/games/*.tar.gz ${OUT}/cards/*.png ${OUT}/icons/*.png)
+# (The page fetches the program's own files compressed only.)
+list(FILTER cached EXCLUDE REGEX "^(sw|leapvista)[.]js$")
+list(SORT cached)
+set(files "'./', 'index.html'")
+set(digests "")
+foreach(f index.html ${cached})
+  file(MD5 ${OUT}/${f} d)
+  string(APPEND digests "${f}:${d}\n")
+  if(NOT f STREQUAL "index.html")
+    string(APPEND files ", '${f}'")
+  endif()
+endforeach()
+string(MD5 version "${digests}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${SOURCE}/web/sw.js.in sw)
+string(REPLACE "@VERSION@" "${version}" sw "${sw}")
+string(REPLACE "@FILES@" "${files}" sw "${sw}")
+file(WRITE ${OUT}/sw.js.tmp "${sw}")
+file(COPY_FILE ${OUT}/sw.js.tmp ${OUT}/sw.js ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}/sw.js.tmp)
+
+# --- The packaged site -----------------------------------------------------------
+# build/web/leapvista-web-VERSION.zip: the site in one folder, for any static
+# host, its licences in LICENSES.txt. Made again when a file of the site is
+# newer.
+if(VERSION)
+  get_filename_component(top ${OUT} DIRECTORY)
+  set(name leapvista-web-${VERSION})
+  set(zip ${top}/${name}.zip)
+  file(GLOB_RECURSE site_files ${OUT}/*)
+  set(stale FALSE)
+  if(NOT EXISTS ${zip})
+    set(stale TRUE)
+  endif()
+  foreach(f ${site_files})
+    if(NOT stale AND ${f} IS_NEWER_THAN ${zip})
+      set(stale TRUE)
+    endif()
+  endforeach()
+  if(stale)
+    file(REMOVE_RECURSE ${top}/${name})
+    file(COPY ${OUT}/ DESTINATION ${top}/${name})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip}.tmp --format=zip ${name}
+                    WORKING_DIRECTORY ${top} RESULT_VARIABLE rc)
+    file(REMOVE_RECURSE ${top}/${name})
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "packing ${zip} failed")
+    endif()
+    file(RENAME ${zip}.tmp ${zip})
+  endif()
 endif()

@@ -30,16 +30,12 @@ EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done), {
 EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
 // The game that is on (empty for none), so the address can name it.
 EM_JS(void, lv_js_game_on, (const char* path), { Module.lvPage.gameOn(UTF8ToString(path)); });
-// The settings file's path and text as the record holds them now, and the
-// game's eight keys: the page writes the file itself when it is hidden or
-// closed, and its touch buttons press the keys, without calling in here
-// while the program waits (the waiting program's stack is not to be
+// The settings file's path and text as the record holds them now: the page
+// writes the file itself when it is hidden or closed, without calling in
+// here while the program waits (the waiting program's stack is not to be
 // disturbed).
 EM_JS(void, lv_js_settings, (const char* path, const char* text), {
   Module.lvPage.settings(UTF8ToString(path), UTF8ToString(text));
-});
-EM_JS(void, lv_js_game_keys, (int jump, int spare, int left, int right, int down, int up, int pause, int save), {
-  Module.lvPage.gameKeys([jump, spare, left, right, down, up, pause, save]);
 });
 // clang-format on
 
@@ -76,7 +72,6 @@ class WebObserver : public PassObserver {
       if (!err.empty()) ReportLine(err);
     }
     const GameState& st = game.state;
-    lv_js_game_keys(st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave);
     std::string on = st.GameLoaded != 0 ? st.GameFile : std::string();
     if (on != gameOn_) {
       gameOn_ = on;
@@ -122,6 +117,19 @@ int RunWeb(const std::vector<std::string>& args) {
   } else {
     platform.audio = MakeWebAudio();
   }
+  config.game.keys = [&st = game.state] {
+    return GameKeySet{st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave};
+  };
+  // The keys panel writes as --configure does: the game's own writer.
+  config.game.save = [&game](const GameKeySet& keys) -> std::string {
+    for (int i = 0; i < kGameKeys; ++i) game.state.*kSettingFields[i + 2].member = static_cast<int16_t>(keys[static_cast<size_t>(i)]);
+    auto path = SettingsPath(game.env.home);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (std::string err = WriteFileAtomic(path, SettingsText(game.state)); !err.empty())
+      return "system/config.dat: the keys were not saved: " + err;
+    return {};
+  };
   observer.web = InstallWeb(platform, config);
   platform.text = MakeWebText();
 

@@ -18,7 +18,6 @@ EM_JS(void, lv_js_caption, (const char* text), { Module.lvPage.caption(UTF8ToStr
 EM_JS(void, lv_js_show, (), { Module.lvPage.show(); });
 EM_JS(int, lv_js_messages, (), { return Module.lvPage.messages(); });
 EM_JS(int, lv_js_focused, (), { return Module.lvPage.focused() ? 1 : 0; });
-EM_JS(int, lv_js_key_down, (int vk), { return Module.lvPage.keyDown(vk) ? 1 : 0; });
 EM_JS(void, lv_js_present, (const uint8_t* rgba), { Module.lvPage.present(HEAPU8.subarray(rgba, rgba + 224 * 224 * 4)); });
 // The problem dialog: the game waits until it is answered, as it does for
 // the desktop's box.
@@ -73,7 +72,9 @@ class WebWindow : public Window {
   bool ProcessMessages() override {
     bool scripted = s_->closePending;
     s_->closePending = false;
-    return (lv_js_messages() != 0) || scripted;
+    bool close = lv_js_messages() != 0;
+    s_->keys->AtMessages(lv_js_focused() != 0);
+    return close || scripted;
   }
   void Present(const Surface& client) override {
     std::vector<Color> row(224);
@@ -126,7 +127,10 @@ class WebKeyboard : public Keyboard {
   bool KeyDown(int vk) override {
     if (vk < 0 || vk > 255) return false;
     if (s_->ScriptRules()) return s_->config.script->Focused() && s_->config.script->KeyHeld(vk);
-    return lv_js_key_down(vk) != 0;
+    // Keys that came while the pass waited count as they do at once on
+    // the desktop.
+    s_->keys->TakeEvents();
+    return s_->keys->KeyDown(vk);
   }
 
  private:
@@ -182,6 +186,7 @@ std::shared_ptr<WebState> InstallWeb(Platform& platform, WebConfig config) {
   auto s = std::make_shared<WebState>();
   s->config = std::move(config);
   if (s->config.script && !s->config.script->Lines().empty()) s->scriptEnd = s->config.script->Lines().back().frame;
+  s->keys = std::make_unique<WebKeys>(s->config.game);
   lv_js_key_table(DomKeyTable().c_str());
   platform.window = std::make_unique<WebWindow>(s);
   platform.keyboard = std::make_unique<WebKeyboard>(s);

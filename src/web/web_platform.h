@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input/input_script.h"
+#include "web/web_keys.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -17,6 +18,7 @@ struct WebConfig {
   // Under a script the open dialog takes these answers in order, as
   // --answer-open does headless, and is cancelled with none left.
   std::deque<std::string> openAnswers;
+  WebKeys::Game game;  // the game's keys, for the key model and the keys panel
 };
 
 // State the browser's parts share: the pass under way, for the script.
@@ -25,6 +27,7 @@ struct WebState {
   int64_t frame = 0;
   int64_t scriptEnd = -1;  // FrameCount of the script's last line
   bool closePending = false;
+  std::unique_ptr<WebKeys> keys;
   bool ScriptRules() const { return config.script && frame <= scriptEnd; }
 };
 

@@ -198,7 +198,11 @@ TEST_F(Desktop, F11AndAltEnterToggleFullscreenUnlessTheyAreGameKeys) {
   } cases[] = {{false, true}, {true, false}};
   for (const auto& c : cases) {
     lv::DesktopOptions o;
-    o.isGameKey = [&](int vk) { return c.f11IsGameKey && vk == 122; };
+    o.gameKeys = [&] {
+      lv::GameKeySet k = lv::kDefaultGameKeys;
+      if (c.f11IsGameKey) k[lv::kSlotSpare] = 122;
+      return k;
+    };
     Hook hook;
     bool wasFullscreen = false, afterAltEnter = false;
     int w = 0, h = 0;
@@ -226,7 +230,6 @@ TEST_F(Desktop, F11AndAltEnterToggleFullscreenUnlessTheyAreGameKeys) {
 
 TEST_F(Desktop, AVirtualGamepadMovesTheTitleCursor) {
   lv::DesktopOptions o;
-  o.padKeys = [] { return lv::PadKeys{}; };
   Hook hook;
   int joystick = -1;
   SDL_Joystick* stick = nullptr;
@@ -295,8 +298,11 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
 TEST_F(Desktop, EscapeIsThePauseKeyWhereItIsNoGameKey) {
   bool escapeIsGameKey = false;
   lv::DesktopOptions o;
-  o.isGameKey = [&](int vk) { return escapeIsGameKey && vk == 27; };
-  o.padKeys = [] { return lv::PadKeys{}; };  // pause is 81 (Q)
+  o.gameKeys = [&] {  // pause is 81 (Q)
+    lv::GameKeySet k = lv::kDefaultGameKeys;
+    if (escapeIsGameKey) k[lv::kSlotSpare] = 27;
+    return k;
+  };
   lv::Platform platform;
   ASSERT_EQ(lv::InstallDesktop(platform, o), "");
   platform.window->Show();

@@ -48,7 +48,8 @@ export async function serveSite(siteDir, sourceDir) {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     stats.requests.push(url);
     if (extra.has(url)) {
-      res.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      res.writeHead(200, {'Content-Type': types[path.extname(url)] || 'application/octet-stream',
+                          'Content-Length': extra.get(url).length});
       res.end(extra.get(url));
       return;
     }
@@ -62,7 +63,8 @@ export async function serveSite(siteDir, sourceDir) {
       res.end();
       return;
     }
-    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                        'Content-Length': fs.statSync(file).size});
     fs.createReadStream(file).pipe(res);
   });
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
