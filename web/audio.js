@@ -23,8 +23,9 @@ export function ensureAudio() {
 }
 
 // The loudest sample heard (window.leapvista.audioPeak), for the sound
-// test: measured only once something reads or resets it.
-let metering = false;
+// test: measured only when it asks (window.lvMeter set before the page
+// starts), or from when something reads or resets it.
+let metering = !!window.lvMeter;
 let peak = 0;
 function meter() {
   const tap = audio.createAnalyser();

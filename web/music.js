@@ -14,8 +14,9 @@
   let asked = 0;       // when the player last read the clock
 
   // The loudest sample of the tune heard after the mute, for the sound
-  // test: measured only once something reads or resets tune.peak.
-  let metering = false;
+  // test: measured only when it asks (window.lvMeter set before the page
+  // starts), or from when something reads or resets tune.peak.
+  let metering = !!window.lvMeter;
   let peak = 0;
   const tune = {
     get peak() { metering = true; return peak; },
