@@ -47,7 +47,7 @@ function keepOffline() {
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn('leapvista: no offline copy: ' + (e.message || e)));
 }
 
-// Started as soon as the page knows it plays, before the list of games is in.
+// Started as soon as the store is this tab's, while the list of games comes.
 let fetched = null;
 function fetchProgram() {
   if (!fetched) {
@@ -97,7 +97,12 @@ async function start() {
       if (!firstShown) { firstShown = true; loadingDone(); setTimeout(loadTheRest, 0); }
     },
     problem: programProblem,
-    takeOpenRequest,
+    // A game dropped on the title is kept as one opened.
+    takeOpenRequest() {
+      const path = takeOpenRequest();
+      if (path) keepOpened(path);
+      return path;
+    },
     gameOn: nameGameInAddress,
     destroy() { setRunning(false); },
     playWave(path) { playWave(path); },
@@ -212,9 +217,9 @@ async function main() {
   if (touchScreen) $('press').textContent = 'Tap to start';
   installSaveButtons($('controls'));
   const plays = options.game || options.play || options.input || options.kept;
-  if (plays) fetchProgram();
-  await loadGames();
+  const games = loadGames();
   if (!plays) {
+    await games;
     showList();
     if (document.readyState === 'complete') keepOffline();
     else window.addEventListener('load', keepOffline);
@@ -224,7 +229,10 @@ async function main() {
   if (options.input) noGestureNeeded();
   // The player shows once the store is this tab's: a refused tab shows none
   // of it.
-  const begin = () => {
+  const begin = async () => {
+    // The program's files come while the list of games does.
+    fetchProgram();
+    await games;
     document.body.classList.add('playing');
     $('player').hidden = false;
     fitCanvas();

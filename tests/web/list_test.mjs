@@ -124,6 +124,29 @@ const playerShown = (page) => page.evaluate(() =>
   await page.close();
 }
 
+// --- Your games are bounded: the least recently played go first ---------------
+{
+  const page = await openPage('?play&fresh=1');
+  await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const titles = await page.evaluate(async () => {
+    const {keepOpened, keptGames} = await import('./kept.js');
+    for (let i = 0; i < 13; ++i) {
+      const dir = '/opened/bound' + i;
+      Module.FS.mkdirTree(dir);
+      Module.FS.writeFile(`${dir}/g${i}.lvd`, new TextEncoder().encode(`"Game ${i}",bound\n`));
+      await keepOpened(`${dir}/g${i}.lvd`);
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    const kept = (await keptGames()).map((g) => g.title);
+    const {forgetGame} = await import('./kept.js');
+    for (const g of await keptGames()) await forgetGame(g.id);
+    return kept;
+  });
+  check(titles.length === 12 && !titles.includes('Game 0') && titles[0] === 'Game 12',
+        `yours: at most 12 kept, the least recently played gone (${titles.length}: ${titles.slice(0, 3).join(', ')}, ...)`);
+  await page.close();
+}
+
 console.log(`note: the list test took ${((performance.now() - started) / 1000).toFixed(1)} s`);
 await browser.close();
 await server.close();
