@@ -133,7 +133,8 @@ export function whileProblemShown() { return open ? shown : null; }
 
 // --- Files into the page's file system --------------------------------------
 let openCount = 0;
-function writeTree(root, files) {
+// Writes [relative path, bytes] under root, making the folders on the way.
+export function writeTree(root, files) {
   const FS = Module.FS;
   for (const [rel, bytes] of files) {
     const parts = rel.split('/');

@@ -7,7 +7,7 @@
 // the game waits for depends on the store: a write the browser refuses
 // leaves the store as it was, says so once, and the game goes on.
 import {HOME, options, status} from './options.js';
-import {askDialog, showProblem} from './dialogs.js';
+import {askDialog, showProblem, writeTree} from './dialogs.js';
 import {makeZip, unzip} from './zip.js';
 
 let running = false;
@@ -200,18 +200,7 @@ function wipe(FS, dir) {
 }
 
 // The files of a program folder ([relative path, bytes]) over what is there.
-export function seedHome(files) {
-  const FS = Module.FS;
-  for (const [rel, bytes] of files) {
-    const parts = rel.split('/');
-    let dir = HOME;
-    for (let i = 0; i < parts.length - 1; ++i) {
-      dir += '/' + parts[i];
-      try { FS.mkdir(dir); } catch (e) { /* exists */ }
-    }
-    FS.writeFile(dir + '/' + parts[parts.length - 1], bytes);
-  }
-}
+export function seedHome(files) { writeTree(HOME, files); }
 
 // Mounts the store at HOME and reads it; it starts as the build's program
 // folder does. `seed` (a program folder's files) is laid over it before the
