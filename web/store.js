@@ -334,15 +334,19 @@ export function saveProblem(name, bytes) {
 }
 
 // The settings and saves among the chosen files ([path, bytes]): a zip of
-// a program folder, or the files of one (config.dat, TITLE.sav).
+// a program folder (its files at the top, or in one folder), or the files
+// of one (config.dat, TITLE.sav). Anything else there is not ours to take.
 function importable(files) {
+  let paths = files.map(([p]) => p.replace(/\\/g, '/').split('/').filter((x) => x));
+  const top = paths.length && paths.every((p) => p.length > 1 && p[0] === paths[0][0]) ? paths[0][0] : null;
+  if (top !== null) paths = paths.map((p) => p.slice(1));
   const out = new Map();
-  for (const [path, bytes] of files) {
-    const parts = path.replace(/\\/g, '/').split('/').filter((p) => p);
-    const base = parts[parts.length - 1] || '';
-    if (base.toLowerCase() === 'config.dat') out.set(SETTINGS, bytes);
-    else if (isSave(base)) out.set(base, bytes);
-  }
+  paths.forEach((parts, i) => {
+    const rel = parts.join('/');
+    const lower = rel.toLowerCase();
+    if (lower === SETTINGS || lower === 'config.dat') out.set(SETTINGS, files[i][1]);
+    else if (isSave(rel)) out.set(rel, files[i][1]);
+  });
   return out;
 }
 

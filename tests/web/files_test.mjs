@@ -443,6 +443,21 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   let all = true;
   for (const [n, b] of want) all = all && (await readHome(n)) === b.toString('base64');
   check(all, 'import: the headless player\'s zip is in the page\'s program folder, byte for byte');
+  // A zip of the whole folder (its name on top, the program's own files in
+  // it) takes only the settings and the saves.
+  {
+    const settings = Buffer.from('#TRUE#,#FALSE#,32,88,37,39,40,38,81,82\r\n');
+    await upload([['whole.zip', makeZip([['leapvista/system/config.dat', settings], ['leapvista/system/select.wav', Buffer.from('RIFF')],
+                                         ['leapvista/leapvista', Buffer.from('ELF')], ['leapvista/games/x/old.sav', Buffer.from('x')]])]]);
+    await imp.waitForFunction(() => /^Imported system\/config\.dat\./.test(document.getElementById('status').textContent), {timeout: 10000}).catch(() => {});
+    const took = await imp.evaluate(() => document.getElementById('status').textContent);
+    check(took === 'Imported system/config.dat (the settings apply from the next start).' && (await readHome('system/config.dat')) === settings.toString('base64') &&
+          (await readHome('leapvista')) === null && (await readHome('old.sav')) === null,
+          `import: a zip of a whole program folder gives its settings and saves only ("${took}")`);
+    await upload([['desktop.zip', makeZip([...want].map(([n, b]) => [Buffer.from(n), b]), {utf8: true})]]);
+    await imp.waitForFunction((n) => window.leapvista.readFile('/home/web/system/config.dat') === n, {timeout: 10000},
+                              want.get('system/config.dat').toString('base64')).catch(() => {});
+  }
   const saveName = [...want.keys()].find((n) => n.endsWith('.sav'));
   const oldSave = want.get(saveName);
   // Another save of the same title: asked first; kept, then replaced.
