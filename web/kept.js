@@ -3,6 +3,8 @@
 // folder's store) so that a reload or a later visit plays them again.
 // Bounded: the least recently played go first.
 
+import {writePack} from './loading.js';
+
 // A title in the game's code page, as the player decodes it (CP932; the
 // browser's Shift_JIS decoder is the same table).
 const cp932 = new TextDecoder('shift_jis');
@@ -145,18 +147,8 @@ export async function restoreKept(id) {
     if (!game || !entry) return null;
     game.played = Date.now();
     tx.objectStore('games').put(game);
-    const FS = Module.FS;
     const root = '/opened/kept';
-    FS.mkdirTree(root);
-    for (const [rel, bytes] of entry.files) {
-      const parts = rel.split('/');
-      let dir = root;
-      for (let i = 0; i < parts.length - 1; ++i) {
-        dir += '/' + parts[i];
-        try { FS.mkdir(dir); } catch (e) { /* exists */ }
-      }
-      FS.writeFile(dir + '/' + parts[parts.length - 1], bytes);
-    }
+    writePack(root, entry.files);
     await done(tx).catch(() => {});
     return root + '/' + game.game;
   } finally {
