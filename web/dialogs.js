@@ -1,10 +1,11 @@
 // The program's message boxes, its problems and its open dialog, as page
 // dialogs; the files a player chooses, drops or links go into the page's
 // file system, each game under a folder of its own.
-import {$, options} from './options.js';
+import {$, options, status} from './options.js';
 import {api} from './contract.js';
 import {dropKeys} from './keys.js';
 import {bundledGames} from './list.js';
+import {keepOpened} from './kept.js';
 import {ENTRY_LIMIT, TOTAL_LIMIT, unzip} from './zip.js';
 
 export function messageBox(caption, text, warning) {
@@ -347,6 +348,11 @@ document.addEventListener('dragover', (e) => { e.preventDefault(); });
 document.addEventListener('drop', async (e) => {
   e.preventDefault();
   if (!e.dataTransfer) return;
+  // The list has no player yet to open it in.
+  if (!window.Module || !Module.FS) {
+    status('To open a dropped game, choose "Start without a game" first, then drop it on the title.');
+    return;
+  }
   let path;
   try {
     path = await droppedGame(e.dataTransfer);
@@ -355,8 +361,11 @@ document.addEventListener('drop', async (e) => {
     else showProblem(String(err.message || err));
     return;
   }
-  if (answerOpen) answerOpen(path);
-  else pendingOpen = path;
+  if (answerOpen) answerOpen(path);  // kept as any game the open dialog takes
+  else {
+    pendingOpen = path;
+    keepOpened(path);
+  }
 });
 
 export function openFile(title) {

@@ -1,5 +1,6 @@
-// The program folder lives in IndexedDB, in the records emscripten's IDBFS
-// reads at start (one per path: timestamp, mode, contents). A file the game
+// The program folder lives in IndexedDB, in emscripten IDBFS's records (one
+// per path: timestamp, mode, contents), so the stores of earlier builds of
+// the page read as they were. The page reads them itself. A file the game
 // writes is whole before it is renamed into place; a sync copies every
 // changed file out of the page's file system at once and writes them all in
 // one transaction, so the store holds a save whole or not at all. Nothing
@@ -67,8 +68,7 @@ function changes(now) {
   return {put, del};
 }
 
-// A transaction that ends in neither way within this time counts as failed
-// (an abort at commit may never be told to IDBFS-style callers).
+// A transaction that ends in neither way within this time counts as failed.
 const WRITE_TIMEOUT_MS = 10000;
 let db = null;
 function openDb() {
@@ -116,8 +116,9 @@ function reason(e) {
 }
 
 // Syncs run one after another; each call's promise resolves once a sync
-// begun after it has finished. A failed write is tried again only when the
-// files change again, so a refusing store is not asked every pass.
+// begun after it has finished. A failed write is tried again when the files
+// change again or after a while, so a refusing store is not asked every
+// pass.
 let chain = Promise.resolve();
 let refused = null;  // the snapshot whose write failed
 let refusedAt = 0;
@@ -221,26 +222,25 @@ export async function mountStore(seed) {
   // The game's fsync asks the mount to write itself out and waits for the
   // answer, which a refused IndexedDB transaction never gives: it is
   // answered at once, and the page's own sync carries the write after the
-  // pass. Reading the store at start stays emscripten's.
+  // pass.
   const IDBFS = Module.IDBFS;
   const load = IDBFS.syncfs;
   IDBFS.syncfs = (mount, populate, callback) => (populate ? load(mount, populate, callback) : callback(null));
   try { FS.mkdir('/home'); } catch (e) { /* exists */ }
   FS.mkdir(HOME);
   FS.mount(Module.IDBFS, {}, HOME);
+  // Read here rather than by emscripten's sync, whose read error reaches
+  // its caller as no error at all: the page would then write the defaults
+  // over settings it could not read.
+  let unreadable = null;
   try {
     db = await openDb();
-    await new Promise((resolve) => {
-      const timer = setTimeout(() => resolve(), WRITE_TIMEOUT_MS);
-      FS.syncfs(true, (err) => {
-        clearTimeout(timer);
-        if (err) console.error('leapvista: the store could not be read: ' + err);
-        resolve();
-      });
-    });
+    putIntoFiles(FS, await readStore());
   } catch (e) {
-    db = null;
-    console.error('leapvista: the store could not be opened: ' + reason(e));
+    unreadable = reason(e);
+    console.error('leapvista: the store could not be read: ' + unreadable);
+    // Nothing is written over what could not be read (unless asked fresh).
+    if (!options.fresh || !db) db = null;
   }
   // What was read is what the store holds.
   stored = snapshot();
@@ -255,6 +255,52 @@ export async function mountStore(seed) {
     if (!exists || name !== 'config.dat') FS.writeFile(target, FS.readFile('/program/system/' + name));
   }
   await syncStore();
+  if (unreadable && !db) {
+    showProblem('The settings and saves kept in this browser could not be read: ' + unreadable +
+                '. This session starts from the defaults and keeps nothing in the browser; what was kept before stays as it was. ' +
+                'Export keeps a copy of this session\'s saves in a file.');
+  }
+}
+
+// Every record of the store: [path, {timestamp, mode, contents}], in one
+// read that either finishes or fails.
+function readStore() {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('the browser did not finish the read')), WRITE_TIMEOUT_MS);
+    let t, keys, values;
+    try {
+      t = db.transaction(['FILE_DATA'], 'readonly');
+      const s = t.objectStore('FILE_DATA');
+      keys = s.getAllKeys();
+      values = s.getAll();
+    } catch (e) {
+      clearTimeout(timer);
+      reject(e);
+      return;
+    }
+    t.oncomplete = () => {
+      clearTimeout(timer);
+      resolve(keys.result.map((k, i) => [k, values.result[i]]));
+    };
+    t.onabort = () => {
+      clearTimeout(timer);
+      reject(t.error || new Error('the browser refused the read'));
+    };
+    t.onerror = (e) => { e.preventDefault(); };
+  });
+}
+function putIntoFiles(FS, records) {
+  records.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  for (const [p, e] of records) {
+    if (typeof p !== 'string' || !p.startsWith(HOME + '/') || !e) continue;
+    if (FS.isDir(e.mode)) {
+      FS.mkdirTree(p);
+    } else if (FS.isFile(e.mode) && e.contents) {
+      FS.mkdirTree(p.slice(0, p.lastIndexOf('/')));
+      FS.writeFile(p, e.contents instanceof Uint8Array ? e.contents : new Uint8Array(e.contents));
+    } else continue;
+    if (e.timestamp) FS.utime(p, e.timestamp, e.timestamp);
+  }
 }
 
 // The program folder's files ([relative path, bytes]), for Export.

@@ -10,7 +10,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, serveSite} from './harness.mjs';
+import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
 import {makeZip, readZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -71,6 +71,32 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
         !scripted.logs.some((l) => l.includes('/opened/')),
         `broken game under input=: logged once, no internal path ("${logged[0]}")`);
   await scripted.done();
+}
+
+// --- Under input= the open dialog is answered as headless answers it ---------
+{
+  // No answer left: cancelled, and the title goes on (the script then
+  // decides on Open again and on the other rows as the native run does).
+  const script = 'tests/web/open_and_play.txt';
+  const frames = [129, 131, 200, 320, 399];
+  const home = path.join(tmp, 'cancel-home');
+  fs.mkdirSync(path.join(home, 'system'), {recursive: true});
+  fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+  const shots = path.join(tmp, 'cancel-shots');
+  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
+                               '--shot-frames', frames.join(',')], {cwd: sourceDir, encoding: 'utf8'});
+  check(r.status === 0, 'open under input=: the headless run');
+  const page = await openPage(`?play&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`, 'cancel');
+  const through = await page.waitForFunction('window.leapvista.finished', {timeout: 20000}).then(() => true, () => false);
+  let same = 0;
+  for (const f of frames) {
+    const shot = await page.evaluate((n) => window.leapvista.shot(n), f);
+    const want = pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'));
+    if (pixelsDiffer(shot ? Buffer.from(shot, 'base64') : null, want) === 0) ++same;
+  }
+  check(through && same === frames.length && !(await page.evaluate(() => document.getElementById('dialog').open)),
+        `open under input=: no answer cancels the dialog, as headless does (${same} of ${frames.length} views as natively)`);
+  await page.done();
 }
 
 // --- Hostile zips: refused by name, within bounded memory --------------------
@@ -192,6 +218,30 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     await page.done();
   }
   {
+    // A folder: a page cannot put one in a DataTransfer, so the drop carries
+    // entries shaped as the browser's (FileSystemEntry: a folder read in
+    // batches until an empty one).
+    const page = await openPage('?play&fresh=1', 'drop folder');
+    await page.click('#view');
+    await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
+    await page.evaluate((list) => {
+      const file = (name, b64) => ({isFile: true, isDirectory: false, name,
+        file: (ok) => ok(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name))});
+      const folder = (name, children) => ({isFile: false, isDirectory: true, name, createReader: () => {
+        const batches = [children.slice(0, 3), children.slice(3), []];
+        return {readEntries: (ok) => ok(batches.shift() || [])};
+      }});
+      const top = folder('そら', list.map(([n, b]) => file(n, b)));
+      const ev = new Event('drop', {bubbles: true, cancelable: true});
+      Object.defineProperty(ev, 'dataTransfer', {value: {items: [{webkitGetAsEntry: () => top}], files: []}});
+      document.getElementById('view').dispatchEvent(ev);
+    }, gameFiles('sky').map(([n, b]) => [n, Buffer.from(b).toString('base64')]));
+    const loaded = await page.waitForFunction('window.leapvista.loaded', {timeout: 10000}).then(() => true, () => false);
+    const where = await page.evaluate(() => { try { return window.Module.FS.readdir('/opened/1/そら').length - 2; } catch (e) { return -1; } });
+    check(loaded && where === gameFiles('sky').length, `drop: a folder's entries (read in batches) open its game (${where} files)`);
+    await page.done();
+  }
+  {
     const page = await openPage('?play&fresh=1', 'drop lvd');
     await page.click('#view');
     await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
@@ -278,6 +328,48 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   const now = await onDisk();
   check(now !== first && (await stored()) === first, 'refusing store: the page plays the new save, the store keeps the old one whole');
   await page.done();
+}
+
+// --- A store that cannot be read: the defaults, nothing written over it -------
+{
+  const context = await browser.createBrowserContext();
+  const open = async (query, before) => {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => console.log('page error (unreadable): ' + e.message));
+    if (before) await page.evaluateOnNewDocument(before);
+    await page.goto(server.base + 'index.html' + query);
+    return page;
+  };
+  const config = (page) => page.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat') || ''));
+  let page = await open('?game=games/demo/demo.lvd&seed=1&input=tests/web/settings_and_save.txt&fast=1&fresh=1');
+  await page.waitForFunction('window.leapvista.stored === true', {timeout: 30000});
+  const kept = await config(page);
+  const save = await page.evaluate(() => window.leapvista.readFile('/home/web/Hop Trail.sav'));
+  await page.close();
+  // Every read of the store fails.
+  page = await open('?game=games/demo/demo.lvd&seed=1', () => {
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (names, mode) {
+      if (mode !== 'readwrite') throw new DOMException('the test refuses reads', 'UnknownError');
+      return transaction.call(this, names, mode);
+    };
+  });
+  const shown = await problemShown(page);
+  const during = await config(page);
+  await page.click('#problem-ok').catch(() => {});
+  await page.click('#view').catch(() => {});
+  const ran = await page.waitForFunction('window.leapvista.frame > 130', {timeout: 10000}).then(() => true, () => false);
+  check(shown && /could not be read/.test(shown.text) && ran && during.startsWith('#TRUE#') && kept.startsWith('#FALSE#'),
+        `unreadable store: said once ("${shown && shown.text.slice(0, 60)}..."), the game runs on the defaults`);
+  await page.close();
+  page = await open('?play');
+  await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const after = await config(page);
+  const saveAfter = await page.evaluate(() => window.leapvista.readFile('/home/web/Hop Trail.sav'));
+  check(after === kept && saveAfter === save && save !== null,
+        'unreadable store: the settings and the save kept before are still there afterwards, unchanged');
+  await page.close();
+  await context.close();
 }
 
 // --- Export and import, byte for byte the headless player's files -------------
