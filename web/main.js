@@ -42,8 +42,13 @@ async function loadTheRest() {
 // The service worker (sw.js) keeps the site for the next visit, offline
 // too; it fetches what it keeps once the page has what it needs. A scripted
 // run leaves it alone.
-function keepOffline() {
+async function keepOffline() {
   if (options.input || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+  // The soundfont (6 MB) the tune is fetching first: the worker then finds
+  // it in the browser's cache instead of fetching it again beside it.
+  for (let waited = 0; waited < 30000 && window.lvTune && window.lvTune.loading; waited += 500) {
+    await new Promise((r) => setTimeout(r, 500));
+  }
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn('leapvista: no offline copy: ' + (e.message || e)));
 }
 
