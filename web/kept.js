@@ -71,16 +71,17 @@ function filesUnder(root) {
 
 // Keeps the game the player opened at `path` (a game file under
 // /opened/N/); the same files kept before are only marked as played.
-// Never throws: a game not kept is said on the console only.
+// Never throws: a game not kept is said on the console only. Resolves to
+// its id, or null.
 export async function keepOpened(path, label = '') {
   const m = /^(\/opened\/[^/]+)\/(.+)$/.exec(path);
-  if (!m) return;
+  if (!m) return null;
   try {
     const files = filesUnder(m[1]);
     const bytes = files.reduce((n, [, b]) => n + b.length, 0);
     if (bytes > MAX_BYTES) throw new Error(`larger than the ${MAX_BYTES >> 20} MB kept for games`);
     const lvd = files.find(([rel]) => rel === m[2]);
-    if (!lvd) return;
+    if (!lvd) return null;
     // The same game is the same names and sizes.
     const id = m[2] + ':' + bytes + ':' + hash(files.map(([rel, b]) => rel + '=' + b.length).sort().join('|'));
     const title = decodeTitle(titleBytes(lvd[1])) || m[2];
@@ -106,8 +107,10 @@ export async function keepOpened(path, label = '') {
     } finally {
       d.close();
     }
+    return id;
   } catch (e) {
     console.error('leapvista: the game was not kept in this browser: ' + (e.message || e));
+    return null;
   }
 }
 
