@@ -3,6 +3,8 @@
 // folder's store) so that a reload or a later visit plays them again.
 // Bounded: the least recently played go first.
 
+import {writePack} from './loading.js';
+
 // A title in the game's code page, as the player decodes it (CP932; the
 // browser's Shift_JIS decoder is the same table).
 const cp932 = new TextDecoder('shift_jis');
@@ -69,16 +71,17 @@ function filesUnder(root) {
 
 // Keeps the game the player opened at `path` (a game file under
 // /opened/N/); the same files kept before are only marked as played.
-// Never throws: a game not kept is said on the console only.
+// Never throws: a game not kept is said on the console only. Resolves to
+// its id, or null.
 export async function keepOpened(path, label = '') {
   const m = /^(\/opened\/[^/]+)\/(.+)$/.exec(path);
-  if (!m) return;
+  if (!m) return null;
   try {
     const files = filesUnder(m[1]);
     const bytes = files.reduce((n, [, b]) => n + b.length, 0);
     if (bytes > MAX_BYTES) throw new Error(`larger than the ${MAX_BYTES >> 20} MB kept for games`);
     const lvd = files.find(([rel]) => rel === m[2]);
-    if (!lvd) return;
+    if (!lvd) return null;
     // The same game is the same names and sizes.
     const id = m[2] + ':' + bytes + ':' + hash(files.map(([rel, b]) => rel + '=' + b.length).sort().join('|'));
     const title = decodeTitle(titleBytes(lvd[1])) || m[2];
@@ -104,8 +107,10 @@ export async function keepOpened(path, label = '') {
     } finally {
       d.close();
     }
+    return id;
   } catch (e) {
     console.error('leapvista: the game was not kept in this browser: ' + (e.message || e));
+    return null;
   }
 }
 
@@ -145,18 +150,8 @@ export async function restoreKept(id) {
     if (!game || !entry) return null;
     game.played = Date.now();
     tx.objectStore('games').put(game);
-    const FS = Module.FS;
     const root = '/opened/kept';
-    FS.mkdirTree(root);
-    for (const [rel, bytes] of entry.files) {
-      const parts = rel.split('/');
-      let dir = root;
-      for (let i = 0; i < parts.length - 1; ++i) {
-        dir += '/' + parts[i];
-        try { FS.mkdir(dir); } catch (e) { /* exists */ }
-      }
-      FS.writeFile(dir + '/' + parts[parts.length - 1], bytes);
-    }
+    writePack(root, entry.files);
     await done(tx).catch(() => {});
     return root + '/' + game.game;
   } finally {

@@ -32,6 +32,16 @@ async function bundledGameIn(path) {
     console.error('leapvista: ' + (e.message || e));
   }
 }
+// A game opened from a zip or a folder is kept, and the address names it,
+// so a reload or a bookmark plays it again.
+async function keep(path) {
+  const id = await keepOpened(path);
+  if (!id || options.input) return;
+  const url = new URL(location.href);
+  url.searchParams.set('kept', id);
+  history.replaceState(null, '', url.href);
+}
+
 // After the first frame: the other bundled games, one by one, for the
 // title's Open.
 async function loadTheRest() {
@@ -42,8 +52,13 @@ async function loadTheRest() {
 // The service worker (sw.js) keeps the site for the next visit, offline
 // too; it fetches what it keeps once the page has what it needs. A scripted
 // run leaves it alone.
-function keepOffline() {
+async function keepOffline() {
   if (options.input || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+  // The soundfont (6 MB) the tune is fetching first: the worker then finds
+  // it in the browser's cache instead of fetching it again beside it.
+  for (let waited = 0; waited < 30000 && window.lvTune && window.lvTune.loading; waited += 500) {
+    await new Promise((r) => setTimeout(r, 500));
+  }
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn('leapvista: no offline copy: ' + (e.message || e)));
 }
 
@@ -100,7 +115,7 @@ async function start() {
     // A game dropped on the title is kept as one opened.
     takeOpenRequest() {
       const path = takeOpenRequest();
-      if (path) keepOpened(path);
+      if (path) keep(path);
       return path;
     },
     gameOn: nameGameInAddress,
@@ -110,7 +125,7 @@ async function start() {
     // A game the player opens from a zip or a folder is kept for later.
     async openFile(title) {
       const path = await openFile(title);
-      if (path) keepOpened(path);
+      if (path) keep(path);
       await bundledGameIn(path);
       return path;
     },

@@ -22,6 +22,7 @@
     get peak() { metering = true; return peak; },
     set peak(v) { metering = true; peak = v; },
     ready: false,      // the synthesizer has its soundfont
+    loading: false,    // the synthesizer and its soundfont are on their way
     problem: null,
     muted: false,
 
@@ -50,12 +51,13 @@
       }, 20);
       // The synthesizer and its soundfont (6 MB) come after the frame being
       // drawn: the title shows first.
+      tune.loading = true;
       setTimeout(() => load().catch((e) => {
         failed = true;
         pending = [];
         tune.problem = 'the tune is silent: ' + (e && e.message ? e.message : e);
         console.error('leapvista: ' + tune.problem);
-      }), 0);
+      }).finally(() => { tune.loading = false; }), 0);
     },
 
     mute(on) {

@@ -102,6 +102,13 @@ const playerShown = (page) => page.evaluate(() =>
     db.close();
     return n > 0;
   }, {timeout: 10000, polling: 100}).catch(() => {});
+  // The address names it: a reload plays it again.
+  const named = await page.waitForFunction('/[?&]kept=/.test(location.search)', {timeout: 5000}).then(() => true, () => false);
+  await page.reload();
+  const again = named && await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
+    .then(() => true, () => false);
+  check(again, `yours: the address names the opened game, and a reload plays it again (${await page.evaluate(() => location.search)})`);
+  await page.click('#view');
   await page.click('#exit');
   await page.waitForFunction('location.search === "" && document.querySelectorAll("[data-kept]").length > 0', {timeout: 10000})
     .catch(() => {});

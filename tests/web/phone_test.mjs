@@ -64,11 +64,11 @@ function layout(page) {
   });
 }
 const inside = (a, s) => a.l >= 0 && a.t >= 0 && a.r <= s.w + 0.5 && a.b <= s.h + 0.5;
-// 224 x 5 = 1,120 device pixels at a ratio of 3, in CSS px.
-const PICTURE = 1120 / 3;
 
-function checkLayout(name, L, upright) {
-  check(Math.abs(L.view.w - PICTURE) < 0.01, `${name}: the picture is 5 x 224 device pixels wide (${L.view.w.toFixed(2)} CSS px)`);
+function checkLayout(name, L, upright, multiple = 5) {
+  const w = multiple * 224 / 3;
+  // (Layout rounds to 1/64 CSS px.)
+  check(Math.abs(L.view.w - w) < 0.02, `${name}: the picture is ${multiple} x 224 device pixels wide (${L.view.w.toFixed(2)} CSS px)`);
   check(L.keys === 'down jump left pause right save up', `${name}: the controls are the pad, Jump, Pause and Save (${L.keys})`);
   const all = [L.view, L.pad, ...Object.values(L.controls), ...L.buttons];
   check(all.every((a) => inside(a, L.screen)), `${name}: the picture, the controls and the page's buttons are inside the screen`);
@@ -168,6 +168,13 @@ async function passes(page, n) {
     if (s !== ref.passes.get(f).scene) { sceneOk = false; console.log(`note: frame ${f}: scene ${s}, headless ${ref.passes.get(f).scene}`); break; }
   }
   check(sceneOk, `upright: every pass from 100 to ${last} is in the headless scene`);
+  await page.close();
+}
+
+// --- A smaller phone (360 x 740), both ways: 4 x 224 device pixels fit -----
+for (const [w, h, upright] of [[360, 740, true], [740, 360, false]]) {
+  const page = await phonePage(w, h, `?game=${GAME}&seed=1`);
+  checkLayout(`${w} x ${h}`, await layout(page), upright, 4);
   await page.close();
 }
 

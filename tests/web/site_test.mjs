@@ -1,6 +1,7 @@
 // The site as a first visitor and a returning one meet it:
-//  - on a slow network the loading shows a bar of the bytes, and a key
-//    pressed meanwhile starts the game once it is there;
+//  - on a slow network the loading shows a bar of the bytes, at most 1.0 MB
+//    comes before the first frame, and a key pressed meanwhile starts the
+//    game once it is there;
 //  - after one visit the service worker has it all: a reload offline still
 //    plays; a new build's worker replaces the old cache;
 //  - the manifest names the page and its icons.
@@ -36,6 +37,14 @@ async function openPage() {
   check(bar && bar.max > 500000, `loading: a bar of the bytes shows before the first frame (${bar ? bar.text : 'none'})`);
   await page.keyboard.press('Space');
   await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
+  // What came before the first frame, headers included (a size, not a time).
+  const bytes = await page.evaluate(() => {
+    const first = window.leapvista.firstFrameMs;
+    let n = performance.getEntriesByType('navigation')[0].transferSize;
+    for (const e of performance.getEntriesByType('resource')) if (e.responseEnd <= first) n += e.transferSize;
+    return n;
+  });
+  check(bytes > 0 && bytes <= 1.0e6, `loading: ${(bytes / 1e6).toFixed(3)} MB transferred before the first title frame (at most 1.0 MB)`);
   const ran = await page.waitForFunction('window.leapvista.frame > 110', {timeout: 10000}).then(() => true, () => false);
   const state = await page.evaluate(() => ({press: !document.getElementById('press').hidden, loading: !document.getElementById('loading').hidden}));
   check(ran && !state.press && !state.loading, 'loading: the key pressed while loading started the game when it was there');
