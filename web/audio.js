@@ -6,7 +6,6 @@ import {gestureSeen, onGesture} from './gesture.js';
 
 let audio = null;
 let master = null;
-let tap = null;
 let playing = null;
 const waveCache = new Map();
 
@@ -17,21 +16,32 @@ export function ensureAudio() {
   audio = new Ctx();
   master = audio.createGain();
   master.gain.value = api.mute ? 0 : 1;
-  // A tap that keeps the loudest sample heard, for the sound test.
-  tap = audio.createAnalyser();
+  master.connect(audio.destination);
+  if (window.lvTune) window.lvTune.attach(audio, master);
+  if (metering) meter();
+  return audio;
+}
+
+// The loudest sample heard (window.leapvista.audioPeak), for the sound
+// test: measured only when it asks (window.lvMeter set before the page
+// starts), or from when something reads or resets it.
+let metering = !!window.lvMeter;
+let peak = 0;
+function meter() {
+  const tap = audio.createAnalyser();
   tap.fftSize = 2048;
   master.connect(tap);
-  tap.connect(audio.destination);
-  if (window.lvTune) window.lvTune.attach(audio, master);
   const buf = new Float32Array(tap.fftSize);
   setInterval(() => {
     tap.getFloatTimeDomainData(buf);
-    let peak = 0;
     for (const v of buf) peak = Math.max(peak, Math.abs(v));
-    api.audioPeak = Math.max(api.audioPeak, peak);
   }, 20);
-  return audio;
 }
+Object.defineProperty(api, 'audioPeak', {
+  enumerable: true,
+  get() { if (!metering) { metering = true; if (audio) meter(); } return peak; },
+  set(v) { if (!metering) { metering = true; if (audio) meter(); } peak = v; },
+});
 
 export function setMute(on) {
   api.mute = on;

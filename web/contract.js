@@ -23,6 +23,10 @@ export const api = {
       return null;
     }
   },
+  // The same view as bytes, for a test that compares it in the page.
+  shotBytes(n) {
+    try { return Module.FS.readFile('/shots/' + String(n).padStart(6, '0') + '.rgb'); } catch (e) { return null; }
+  },
   // A file of the virtual file system in base64 (the store is /home/web);
   // null when there is none.
   readFile(path) {

@@ -6,17 +6,92 @@ import {api, recordPass} from './contract.js';
 import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
-import {mountStore, setRunning, setSettings, syncStore} from './store.js';
-import {messageBox, openFile} from './dialogs.js';
-import {loadGames, showList} from './list.js';
+import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from './store.js';
+import {gamePath, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
+import {unzip} from './zip.js';
+import {bundledEntries, loadGames, showList} from './list.js';
+import {compileWasm, fetchBytes, loadingDone, packFor, showLoading, untar, writePack} from './loading.js';
+import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
-import {touchButtons} from './touch.js';
-import {fitCanvas, present, toggleFullscreen} from './view.js';
+import {touchControls} from './touch.js';
+import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
 
 let closeRequest = false;
+let firstShown = false;
+
+// A bundled game's pack into /games, once; a game that is none of theirs is
+// left to whoever opens it.
+const written = new Set();
+async function bundledGameIn(path) {
+  const p = path ? packFor(path, bundledEntries()) : null;
+  if (!p || written.has(p.folder)) return;
+  try {
+    writePack('/', (await p.files).map(([n, b]) => ['games/' + n, b]));
+    written.add(p.folder);
+  } catch (e) {
+    console.error('leapvista: ' + (e.message || e));
+  }
+}
+// A game opened from a zip or a folder is kept, and the address names it,
+// so a reload or a bookmark plays it again.
+async function keep(path) {
+  const id = await keepOpened(path);
+  if (!id || options.input) return;
+  const url = new URL(location.href);
+  url.searchParams.set('kept', id);
+  history.replaceState(null, '', url.href);
+}
+
+// After the first frame: the other bundled games, one by one, for the
+// title's Open.
+async function loadTheRest() {
+  for (const g of bundledEntries()) await bundledGameIn(g.path);
+  keepOffline();
+}
+
+// The service worker (sw.js) keeps the site for the next visit, offline
+// too; it fetches what it keeps once the page has what it needs. A scripted
+// run leaves it alone.
+async function keepOffline() {
+  if (options.input || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+  // The soundfont (6 MB) the tune is fetching first: the worker then finds
+  // it in the browser's cache instead of fetching it again beside it.
+  for (let waited = 0; waited < 30000 && window.lvTune && window.lvTune.loading; waited += 500) {
+    await new Promise((r) => setTimeout(r, 500));
+  }
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('leapvista: no offline copy: ' + (e.message || e)));
+}
+
+// Started as soon as the store is this tab's, while the list of games comes.
+let fetched = null;
+function fetchProgram() {
+  if (!fetched) {
+    fetched = {
+      wasm: compileWasm('leapvista.wasm'),
+      program: fetchBytes('leapvista.js'),
+      glyphs: fetchBytes('glyphs.bin').catch(() => null),
+      system: fetchBytes('program.tar').then(untar),
+    };
+    // Each is awaited later; a failure is said there.
+    for (const p of Object.values(fetched)) p.catch(() => {});
+  }
+  return fetched;
+}
 
 async function start() {
   const t0 = performance.now();
+  // Everything the first frame needs, at once: the program (compiled as it
+  // arrives), its glyphs, its built-in files and the game asked for.
+  showLoading();
+  const {wasm, program, glyphs, system} = fetchProgram();
+  if (options.game) packFor(options.game, bundledEntries());
+  const filesIn = async () => {
+    writePack('/program', await system);
+    const g = await glyphs;
+    // Without them the program draws no text, and says so.
+    if (g) Module.FS.writeFile('/program/glyphs.bin', g);
+    if (options.game) await bundledGameIn(options.game);
+  };
   const lvPage = {
     options,
     keyTable: keys.keyTable,
@@ -32,12 +107,28 @@ async function start() {
     takeEvents: keys.takeEvents,
     keys: keys.keys,
     keysPanel: keys.keysPanel,
-    present,
-    problem(line) { status(line); },
+    present(rgba) {
+      present(rgba);
+      if (!firstShown) { firstShown = true; loadingDone(); setTimeout(loadTheRest, 0); }
+    },
+    problem: programProblem,
+    // A game dropped on the title is kept as one opened.
+    takeOpenRequest() {
+      const path = takeOpenRequest();
+      if (path) keep(path);
+      return path;
+    },
+    gameOn: nameGameInAddress,
     destroy() { setRunning(false); },
     playWave(path) { playWave(path); },
     messageBox,
-    openFile,
+    // A game the player opens from a zip or a folder is kept for later.
+    async openFile(title) {
+      const path = await openFile(title);
+      if (path) keep(path);
+      await bundledGameIn(path);
+      return path;
+    },
     frameSleep,
     settings: setSettings,
     pass: recordPass,
@@ -57,10 +148,40 @@ async function start() {
     lvPage,
     noInitialRun: true,
     print: (t) => console.log(t),
-    printErr: (t) => { console.error(t); if (/^leapvista: /.test(t)) status(t.replace(/^leapvista: /, '')); },
+    printErr: (t) => {
+      const line = shownName(t);
+      console.error(line);
+      if (/^leapvista: /.test(line)) status(line.replace(/^leapvista: /, ''));
+    },
+    locateFile: (name) => name,
+    instantiateWasm(imports, ready) {
+      wasm.then((m) => WebAssembly.instantiate(m, imports).then((instance) => ready(instance, m)))
+        .catch((e) => status('The player could not be loaded: ' + (e.message || e)));
+      return {};
+    },
     onRuntimeInitialized: async () => {
-      await mountStore();
+      try {
+        await filesIn();
+      } catch (e) {
+        status('The player could not be loaded: ' + (e.message || e));
+        return;
+      }
       const args = ['--home', HOME];
+      // home= (a zip of a program folder) and the games by address are
+      // fetched before the start; a failure is the problem dialog's.
+      let seed = null, game = null;
+      const answers = [];
+      const problems = [];
+      const tryTo = async (what) => { try { return await what(); } catch (e) { problems.push(String(e.message || e)); return null; } };
+      if (options.home) seed = await tryTo(async () => unzip((await fetchOk(options.home)).buffer));
+      if (options.game) game = await tryTo(() => gamePath(options.game));
+      for (const a of options.answerOpen) answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      await mountStore(seed);
+      // What could not be fetched: the program then starts without it.
+      for (const p of problems) {
+        console.error('leapvista: ' + p);
+        await showProblem(p);
+      }
       if (options.seed !== null) args.push('--seed', options.seed);
       if (options.input) {
         const r = await fetch(options.input);
@@ -69,13 +190,16 @@ async function start() {
         args.push('--input', '/input.txt');
       }
       if (options.shots) args.push('--shots', '/shots', '--shot-frames', options.shots);
+      for (const a of answers) args.push('--answer-open', a);
       // "/develop" is the developer mode's switch, as on the command line; a
-      // game path is relative to the page.
-      if (options.game) args.push(options.game === '/develop' ? '/develop' : options.game.replace(/^\/+/, ''));
-      try {
-        const g = await fetch('glyphs.bin');
-        if (g.ok) Module.FS.writeFile('/program/glyphs.bin', new Uint8Array(await g.arrayBuffer()));
-      } catch (e) { /* drawn without text; the program says so */ }
+      // game path is relative to the page, or its address.
+      if (game) args.push(game);
+      else if (options.kept) {
+        let path = null;
+        try { path = await restoreKept(options.kept); } catch (e) { /* said below */ }
+        if (path) args.push(path);
+        else status('That game is no longer kept in this browser; open it again from its .zip or folder.');
+      }
       api.loadMs = performance.now() - t0;
       setRunning(true);
       Module.FS.chdir('/');
@@ -84,8 +208,19 @@ async function start() {
     },
   };
   const script = document.createElement('script');
-  script.src = 'leapvista.js';
+  try {
+    script.src = URL.createObjectURL(new Blob([await program], {type: 'text/javascript'}));
+  } catch (e) {
+    status('The player could not be loaded: ' + (e.message || e));
+    return;
+  }
   document.body.appendChild(script);
+}
+
+async function fetchOk(url) {
+  const r = await fetch(url);
+  if (!r.ok) throw new Error(url + ': cannot be fetched (HTTP ' + r.status + ')');
+  return new Uint8Array(await r.arrayBuffer());
 }
 
 async function main() {
@@ -93,33 +228,48 @@ async function main() {
   $('exit').addEventListener('click', () => { closeRequest = true; });
   $('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('pointerdown', firstGesture);
-  touchButtons();
-  await loadGames();
-  if (!options.game && !options.play && !options.input) {
+  touchControls();
+  if (touchScreen) $('press').textContent = 'Tap to start';
+  installSaveButtons($('controls'));
+  const plays = options.game || options.play || options.input || options.kept;
+  const games = loadGames();
+  if (!plays) {
+    await games;
     showList();
+    if (document.readyState === 'complete') keepOffline();
+    else window.addEventListener('load', keepOffline);
     return;
   }
   $('list').hidden = true;
-  $('player').hidden = false;
-  fitCanvas();
   if (options.input) noGestureNeeded();
+  // The player shows once the store is this tab's: a refused tab shows none
+  // of it.
+  const begin = async () => {
+    // The program's files come while the list of games does.
+    fetchProgram();
+    await games;
+    document.body.classList.add('playing');
+    $('player').hidden = false;
+    fitCanvas();
+    start();
+  };
   if (navigator.locks && navigator.locks.request) {
     // A page being reloaded or closed may hold the lock a moment longer: a
     // few tries before the refusal.
     const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
       if (!lock) {
         if (triesLeft > 0) { setTimeout(() => attempt(triesLeft - 1), 400); return undefined; }
-        $('player').hidden = true;
-        status('Leapvista is already open in another tab of this browser; close that one first (both would share the same settings and saves).');
+        status('Leapvista is already open in another tab of this browser. Close that tab, then reload this one: '
+               + 'both would share the same settings and saves.');
         api.refused = true;
         return undefined;
       }
-      start();
+      begin();
       return new Promise(() => {});  // held while the page lives
     });
     attempt(5);
   } else {
-    start();
+    begin();
   }
 }
 main();

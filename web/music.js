@@ -13,9 +13,16 @@
   let failed = false;
   let asked = 0;       // when the player last read the clock
 
+  // The loudest sample of the tune heard after the mute, for the sound
+  // test: measured only when it asks (window.lvMeter set before the page
+  // starts), or from when something reads or resets tune.peak.
+  let metering = !!window.lvMeter;
+  let peak = 0;
   const tune = {
-    peak: 0,           // the loudest sample of the tune heard after the mute, for the sound test
+    get peak() { metering = true; return peak; },
+    set peak(v) { metering = true; peak = v; },
     ready: false,      // the synthesizer has its soundfont
+    loading: false,    // the synthesizer and its soundfont are on their way
     problem: null,
     muted: false,
 
@@ -32,22 +39,25 @@
       out.connect(tap);
       const buf = new Float32Array(tap.fftSize);
       setInterval(() => {
-        tap.getFloatTimeDomainData(buf);
-        let p = 0;
-        for (const v of buf) p = Math.max(p, Math.abs(v));
-        tune.peak = Math.max(tune.peak, p);
+        if (metering) {
+          tap.getFloatTimeDomainData(buf);
+          for (const v of buf) peak = Math.max(peak, Math.abs(v));
+        }
         // The game waits (a message box, a dialog, a slow pass): the
         // player's sequencer is moved on from here, so the tune plays on.
         if (asked && performance.now() - asked > 40 && window.Module && window.Module._lv_web_tune_pump) {
           window.Module._lv_web_tune_pump();
         }
       }, 20);
-      load().catch((e) => {
+      // The synthesizer and its soundfont (6 MB) come after the frame being
+      // drawn: the title shows first.
+      tune.loading = true;
+      setTimeout(() => load().catch((e) => {
         failed = true;
         pending = [];
         tune.problem = 'the tune is silent: ' + (e && e.message ? e.message : e);
         console.error('leapvista: ' + tune.problem);
-      });
+      }).finally(() => { tune.loading = false; }), 0);
     },
 
     mute(on) {

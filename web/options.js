@@ -9,6 +9,9 @@ export const options = {
   fast: params.get('fast') === '1',
   fresh: params.get('fresh') === '1',
   play: params.has('play'),
+  home: params.get('home'),
+  answerOpen: params.getAll('answer-open'),
+  kept: params.get('kept'),
 };
 
 // The program folder inside the page's file system: settings and saves.

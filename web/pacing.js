@@ -3,6 +3,7 @@
 import {api} from './contract.js';
 import {gestureSeen, whenGesture} from './gesture.js';
 import {syncIfChanged} from './store.js';
+import {whileProblemShown} from './dialogs.js';
 
 let nextAt = 0;
 let lastYield = 0;
@@ -25,6 +26,9 @@ export async function frameSleep(ms, fast) {
   api.passMs.push(now - passStart);
   if (api.passMs.length > 4000) api.passMs.shift();
   syncIfChanged();
+  // The game waits while a problem is shown, as behind the desktop's box.
+  const problem = whileProblemShown();
+  if (problem) { await problem; nextAt = 0; }
   if (fast) {
     if (now - lastYield > 12) { lastYield = now; await yieldNow(); }
   } else {

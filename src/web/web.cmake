@@ -53,14 +53,23 @@ target_link_options(leapvista PRIVATE
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"
-  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/games@/games"
-  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data/system@/program/system"
-  "SHELL:--exclude-file *.txt")
+  # No packed data file: the page fetches the program folder and each game
+  # as a compressed pack of its own (site.cmake), the title's first.
+  )
 
 # The glyphs, drawn by the native build's FreeType renderer (`make web`
 # builds them first: cmake --build --preset release --target lv_glyphs).
 set(LV_GLYPHS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/build/release/glyphs.bin CACHE FILEPATH
     "The glyph file of the native build")
+
+# The native player, which makes the list's title screens (`make web` builds
+# it first).
+set(LV_NATIVE_PLAYER ${CMAKE_CURRENT_SOURCE_DIR}/build/release/leapvista CACHE FILEPATH
+    "The native player that draws the bundled games' title screens")
+
+# The project's icon tool, for the page's icons.
+set(LV_ICON_TOOL ${CMAKE_CURRENT_SOURCE_DIR}/build/release/make_icon CACHE FILEPATH
+    "The native build's make_icon, which draws the page's icons")
 
 # The tune's soundfont, served beside the page (Debian's timgm6mb-soundfont).
 set(LV_WEB_SOUNDFONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "The General MIDI soundfont of the page")
@@ -73,6 +82,10 @@ add_custom_target(leapvista_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${lv_web_out}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
-          -DGLYPHS=${LV_GLYPHS_FILE} -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
-  DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake
+          -DGLYPHS=${LV_GLYPHS_FILE} -DPLAYER=${LV_NATIVE_PLAYER} -DICON_TOOL=${LV_ICON_TOOL} -DVERSION=${PROJECT_VERSION}
+          -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
+  DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js.in
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest
   VERBATIM)
+# The site compresses the program's files: they must be there first.
+add_dependencies(leapvista_page leapvista)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "app/options.h"
 #include "base/files.h"
+#include "base/report.h"
 #include "input/input_script.h"
 #include "media/music/silent_audio.h"
 #include "web/web_platform.h"
@@ -26,6 +28,8 @@ EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done), {
   Module.lvPage.pass(frame, scene, loaded != 0, done != 0);
 });
 EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
+// The game that is on (empty for none), so the address can name it.
+EM_JS(void, lv_js_game_on, (const char* path), { Module.lvPage.gameOn(UTF8ToString(path)); });
 // The settings file's path and text as the record holds them now: the page
 // writes the file itself when it is hidden or closed, without calling in
 // here while the program waits (the waiting program's stack is not to be
@@ -48,6 +52,7 @@ class WebObserver : public PassObserver {
   FrameRanges shotFrames;
   int64_t doneAt = -1;  // the FrameCount after which the run is through
   std::string settings_;
+  std::optional<std::string> gameOn_;
 
   void BeginPass(Game& game) override { WebBeginPass(*web, game.state.FrameCount); }
   void EndPass(Game& game, int, const std::optional<std::string>&) override {
@@ -64,9 +69,14 @@ class WebObserver : public PassObserver {
       char name[32];
       std::snprintf(name, sizeof name, "/%06d.rgb", static_cast<int>(f));
       std::string err = WriteFileAtomic(shotsDir + name, rgb).ErrorText();
-      if (!err.empty()) std::fprintf(stderr, "leapvista: %s\n", err.c_str());
+      if (!err.empty()) ReportLine(err);
     }
     const GameState& st = game.state;
+    std::string on = st.GameLoaded != 0 ? st.GameFile : std::string();
+    if (on != gameOn_) {
+      gameOn_ = on;
+      lv_js_game_on(on.c_str());
+    }
     std::string text = SettingsText(st);
     if (text != settings_) {
       settings_ = text;
@@ -81,7 +91,7 @@ int RunWeb(const std::vector<std::string>& args) {
   try {
     o = ParseCommandLine(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "leapvista: %s\n", e.what());
+    ReportLine(e.what());
     return 2;
   }
   Platform platform;
@@ -93,11 +103,12 @@ int RunWeb(const std::vector<std::string>& args) {
 
   WebConfig config;
   config.fast = lv_js_fast() != 0;
+  config.openAnswers.assign(o.answerOpen.begin(), o.answerOpen.end());
   if (o.input) {
     try {
       config.script = std::make_shared<InputScript>(InputScript::Load(*o.input));
     } catch (const std::invalid_argument& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      ReportVerbatim(e.what());
       return 2;
     }
     // A scripted run hears the headless music device: its clock is the

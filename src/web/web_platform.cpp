@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/report.h"
 #include "input/dom_keys.h"
 #include "web/web_music.h"
 
@@ -18,7 +19,11 @@ EM_JS(void, lv_js_show, (), { Module.lvPage.show(); });
 EM_JS(int, lv_js_messages, (), { return Module.lvPage.messages(); });
 EM_JS(int, lv_js_focused, (), { return Module.lvPage.focused() ? 1 : 0; });
 EM_JS(void, lv_js_present, (const uint8_t* rgba), { Module.lvPage.present(HEAPU8.subarray(rgba, rgba + 224 * 224 * 4)); });
-EM_JS(void, lv_js_problem, (const char* line), { Module.lvPage.problem(UTF8ToString(line)); });
+// The problem dialog: the game waits until it is answered, as it does for
+// the desktop's box.
+EM_ASYNC_JS(void, lv_js_problem, (const char* caption, const char* line), {
+  await Module.lvPage.problem(UTF8ToString(caption), UTF8ToString(line));
+});
 EM_JS(void, lv_js_destroy, (), { Module.lvPage.destroy(); });
 EM_JS(void, lv_js_play_wave, (const char* path), { Module.lvPage.playWave(UTF8ToString(path)); });
 EM_ASYNC_JS(void, lv_js_message_box, (const char* caption, const char* text, int warning), {
@@ -32,6 +37,16 @@ EM_ASYNC_JS(char*, lv_js_open_file, (const char* title), {
   stringToUTF8(chosen, p, n);
   return p;
 });
+// A game dropped on the page while the title did not ask: opened as a
+// second launch's game is on the desktop.
+EM_JS(char*, lv_js_take_open, (), {
+  const p = Module.lvPage.takeOpenRequest();
+  if (!p) return 0;
+  const n = lengthBytesUTF8(p) + 1;
+  const m = _malloc(n);
+  stringToUTF8(p, m, n);
+  return m;
+});
 EM_ASYNC_JS(void, lv_js_frame_sleep, (int ms, int fast), { await Module.lvPage.frameSleep(ms, fast != 0); });
 EM_ASYNC_JS(void, lv_js_sleep, (int ms), { await new Promise(resolve => setTimeout(resolve, ms)); });
 // clang-format on
@@ -39,6 +54,9 @@ EM_ASYNC_JS(void, lv_js_sleep, (int ms), { await new Promise(resolve => setTimeo
 namespace lv {
 
 namespace {
+
+// The desktop's caption for a problem's box.
+constexpr const char* kProblemCaption = "Leapvista: a problem";
 
 class WebWindow : public Window {
  public:
@@ -73,10 +91,29 @@ class WebWindow : public Window {
     }
     lv_js_present(rgba_.data());
   }
+  // A scripted run answers its boxes at once, as the headless player does.
   void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) override {
+    if (s_->config.script) {
+      ReportVerbatim("message box: " + caption + ": " + text);
+      return;
+    }
     lv_js_message_box(caption.c_str(), text.c_str(), icon == BoxIcon::Warning ? 1 : 0);
   }
-  void ShowProblem(const std::string& line) override { lv_js_problem(line.c_str()); }
+  void ShowProblem(const std::string& line) override {
+    if (s_->config.script) {
+      ReportVerbatim(std::string("message box: ") + kProblemCaption + ": " + line);
+      return;
+    }
+    lv_js_problem(kProblemCaption, line.c_str());
+  }
+  std::optional<std::string> TakeOpenRequest() override {
+    if (s_->config.script) return std::nullopt;
+    char* p = lv_js_take_open();
+    if (!p) return std::nullopt;
+    std::string path(p);
+    std::free(p);
+    return path;
+  }
   void Destroy() override { lv_js_destroy(); }
 
  private:
@@ -102,13 +139,23 @@ class WebKeyboard : public Keyboard {
 
 class WebDialogs : public Dialogs {
  public:
+  explicit WebDialogs(std::shared_ptr<WebState> s) : s_(std::move(s)) {}
   std::string OpenFile(const std::string& title, const std::string&, const std::string&) override {
+    if (s_->config.script) {
+      if (s_->config.openAnswers.empty()) return {};
+      std::string a = std::move(s_->config.openAnswers.front());
+      s_->config.openAnswers.pop_front();
+      return a;
+    }
     char* chosen = lv_js_open_file(title.c_str());
     if (!chosen) return {};
     std::string path(chosen);
     std::free(chosen);
     return path;
   }
+
+ private:
+  std::shared_ptr<WebState> s_;
 };
 
 class WebClock : public Clock {
@@ -143,7 +190,7 @@ std::shared_ptr<WebState> InstallWeb(Platform& platform, WebConfig config) {
   lv_js_key_table(DomKeyTable().c_str());
   platform.window = std::make_unique<WebWindow>(s);
   platform.keyboard = std::make_unique<WebKeyboard>(s);
-  platform.dialogs = std::make_unique<WebDialogs>();
+  platform.dialogs = std::make_unique<WebDialogs>(s);
   platform.clock = std::make_unique<WebClock>(s);
   return s;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 
 #include "input/input_script.h"
 #include "web/web_keys.h"
@@ -13,6 +15,9 @@ struct WebConfig {
   // Keys and focus come from this script up to its last line, the page's
   // keyboard after it.
   std::shared_ptr<InputScript> script;
+  // Under a script the open dialog takes these answers in order, as
+  // --answer-open does headless, and is cancelled with none left.
+  std::deque<std::string> openAnswers;
   WebKeys::Game game;  // the game's keys, for the key model and the keys panel
 };
 

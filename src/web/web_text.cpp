@@ -1,7 +1,6 @@
 #include "web/web_text.h"
 
-#include <cstdio>
-
+#include "base/report.h"
 #include "media/text/glyph_file.h"
 #include "platform/null_platform.h"
 
@@ -12,7 +11,7 @@ std::unique_ptr<TextRenderer> MakeWebText() {
   // The page puts the glyph file served beside it here before start.
   std::unique_ptr<TextRenderer> text = GlyphFileText::Open("/program/glyphs.bin", error);
   if (text) return text;
-  std::fprintf(stderr, "leapvista: no text will be drawn: %s\n", error.c_str());
+  ReportLine("no text will be drawn: " + error);
   // A page served without its glyph file draws no text.
   return std::make_unique<NullText>();
 }

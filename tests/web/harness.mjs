@@ -48,7 +48,8 @@ export async function serveSite(siteDir, sourceDir) {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     stats.requests.push(url);
     if (extra.has(url)) {
-      res.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      res.writeHead(200, {'Content-Type': types[path.extname(url)] || 'application/octet-stream',
+                          'Content-Length': extra.get(url).length});
       res.end(extra.get(url));
       return;
     }
@@ -62,7 +63,8 @@ export async function serveSite(siteDir, sourceDir) {
       res.end();
       return;
     }
-    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                        'Content-Length': fs.statSync(file).size});
     fs.createReadStream(file).pipe(res);
   });
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
@@ -142,8 +144,8 @@ export function pngRgb(file) {
 
 // The headless player on GAME with the input SCRIPT (a file), seed 1, the
 // build's default settings: its shots of FRAMES and its trace, one object a
-// pass, by FrameCount.
-export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game)) {
+// pass, by FrameCount. PASSES, when given, ends the run after that many.
+export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
   const home = path.join(tmp, 'home');
   fs.mkdirSync(path.join(home, 'system'), {recursive: true});
@@ -151,16 +153,17 @@ export function headlessRun(player, sourceDir, game, script, frames, tag = path.
   const shots = path.join(tmp, tag + '-shots');
   const trace = path.join(tmp, tag + '.jsonl');
   const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
-                               '--shot-frames', frames.join(','), '--trace', trace, game],
+                               '--shot-frames', frames.join(','), '--trace', trace,
+                               ...(passes ? ['--frames', String(passes)] : []), game],
                       {cwd: sourceDir, encoding: 'utf8'});
   if (r.status !== 0) throw new Error('headless run failed: ' + r.stderr);
-  const passes = new Map();
+  const byFrame = new Map();
   for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
     if (!line) continue;
     const t = JSON.parse(line);
-    passes.set(t.f, t);
+    byFrame.set(t.f, t);
   }
-  return {shots, passes, shot: (f) => pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'))};
+  return {shots, passes: byFrame, shot: (f) => pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'))};
 }
 
 // How many pixels of two RGB views differ (-1: one of them is missing).

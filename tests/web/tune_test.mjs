@@ -127,6 +127,8 @@ try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
   page.on('console', (m) => { if (m.type() === 'error') console.log('page: ' + m.text()); });
+  // The page's peak meters run only when a test asks for them.
+  await page.evaluateOnNewDocument(() => { window.lvMeter = true; });
   await page.goto(base + 'index.html?game=games/demo/demo.lvd&seed=1&fresh=1');
   await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
   await page.click('#view');  // the gesture that lets the sound start

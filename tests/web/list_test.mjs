@@ -1,0 +1,160 @@
+// The page's list and what it hides:
+//  - each bundled game is a card (data-game) with the title its game file
+//    gives (Japanese included) and its title screen;
+//  - nothing of the player shows on the list, nor on a refused second tab,
+//    which says that Leapvista is open in another tab;
+//  - a game opened from a folder is kept: it is listed under "Your games"
+//    after a reload, plays again from there, and can be removed.
+// Usage: node list_test.mjs SITE_DIR SOURCE_DIR HEADLESS_PLAYER
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, serveSite} from './harness.mjs';
+
+const [siteDir, sourceDir, player] = process.argv.slice(2).map((p) => path.resolve(p));
+const puppeteer = loadPuppeteer(sourceDir);
+const server = await serveSite(siteDir, sourceDir);
+const browser = await launchChromium(puppeteer);
+const started = performance.now();
+
+async function openPage(query) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  page.on('console', (m) => { if (m.type() === 'error') console.log('page: ' + m.text()); });
+  await page.goto(server.base + 'index.html' + query);
+  return page;
+}
+// The player's parts that take room on the screen.
+const playerShown = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('#player, #player *')].filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.tagName));
+
+// --- The list ------------------------------------------------------------------
+{
+  const page = await openPage('');
+  await page.waitForFunction('document.querySelectorAll("[data-game]").length > 0', {timeout: 10000});
+  await page.waitForFunction(() => [...document.querySelectorAll('[data-game] img')].every((i) => i.complete), {timeout: 10000});
+  const cards = await page.evaluate(() => [...document.querySelectorAll('[data-game]')].map((a) => ({
+    game: a.dataset.game, href: a.getAttribute('href'), title: a.querySelector('.title').textContent,
+    picture: a.querySelector('img') ? a.querySelector('img').naturalWidth : 0,
+    rgb: (() => {
+      const img = a.querySelector('img');
+      if (!img || img.naturalWidth !== 224) return null;
+      const c = document.createElement('canvas');
+      c.width = c.height = 224;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const d = g.getImageData(0, 0, 224, 224).data;
+      let s = '';
+      for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+      return btoa(s);
+    })(),
+  })));
+  const none = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lv-list-')), 'none.txt');
+  fs.writeFileSync(none, '0\n');
+  const want = {'games/demo/demo.lvd': 'Hop Trail', 'games/skin/skin.lvd': 'Brick Keep', 'games/sky/sky.lvd': 'そらのさんぽ'};
+  for (const [game, title] of Object.entries(want)) {
+    const c = cards.find((x) => x.game === game);
+    check(c && c.title === title && c.href === '?game=' + encodeURIComponent(game),
+          `list: ${game} is a card named "${c ? c.title : '(none)'}" that opens it`);
+    const screen = headlessRun(player, sourceDir, game, none, [105], "card", 6).shot(105);
+    const d = c && c.rgb ? pixelsDiffer(Buffer.from(c.rgb, "base64"), screen) : -1;
+    check(d === 0, `list: ${game} shows its own title screen, the headless player's` + (d ? ` (${d} pixels differ)` : ''));
+  }
+  const shown = await playerShown(page);
+  check(shown.length === 0, `list: nothing of the player shows (${shown.join(' ')})`);
+  await page.close();
+}
+
+// --- A refused second tab ----------------------------------------------------
+{
+  const first = await openPage('?game=games/demo/demo.lvd');
+  await first.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const second = await openPage('?game=games/demo/demo.lvd');
+  const refused = await second.waitForFunction('window.leapvista.refused === true', {timeout: 10000}).then(() => true, () => false);
+  const said = await second.evaluate(() => document.getElementById('status').textContent);
+  const shown = await playerShown(second);
+  check(refused && /open in another tab/.test(said), `refused: the second tab says so ("${said}")`);
+  check(shown.length === 0, `refused: nothing of the player shows (${shown.join(' ')})`);
+  await second.close();
+  await first.close();
+}
+
+// --- Your games ----------------------------------------------------------------
+{
+  const page = await openPage('?play&fresh=1');
+  await page.click('#view');
+  await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
+  for (const k of ['ArrowDown', 'ArrowDown', ' ']) {
+    await page.keyboard.down(k);
+    await new Promise((r) => setTimeout(r, 80));
+    await page.keyboard.up(k);
+    await new Promise((r) => setTimeout(r, 80));
+  }
+  await page.waitForFunction('document.getElementById("dialog").open', {timeout: 10000});
+  await (await page.$('#dialog-folder')).uploadFile(path.join(sourceDir, 'games/sky'));
+  await page.waitForFunction('!document.getElementById("dialog").open && window.leapvista.loaded', {timeout: 10000});
+  // Kept on the side while the game plays; then back to the list.
+  await page.waitForFunction(async () => {
+    const req = indexedDB.open('leapvista-games');
+    const db = await new Promise((r) => { req.onsuccess = () => r(req.result); });
+    if (!db.objectStoreNames.contains('games')) { db.close(); return false; }
+    const n = await new Promise((r) => { const c = db.transaction('games').objectStore('games').count(); c.onsuccess = () => r(c.result); });
+    db.close();
+    return n > 0;
+  }, {timeout: 10000, polling: 100}).catch(() => {});
+  // The address names it: a reload plays it again.
+  const named = await page.waitForFunction('/[?&]kept=/.test(location.search)', {timeout: 5000}).then(() => true, () => false);
+  await page.reload();
+  const again = named && await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
+    .then(() => true, () => false);
+  check(again, `yours: the address names the opened game, and a reload plays it again (${await page.evaluate(() => location.search)})`);
+  await page.click('#view');
+  await page.click('#exit');
+  await page.waitForFunction('location.search === "" && document.querySelectorAll("[data-kept]").length > 0', {timeout: 10000})
+    .catch(() => {});
+  const kept = await page.evaluate(() => [...document.querySelectorAll('[data-kept]')].map((a) => a.querySelector('.title').textContent));
+  check(kept.length === 1 && kept[0] === 'そらのさんぽ', `yours: the opened folder is listed after the page is left ("${kept.join('", "')}")`);
+  if (kept.length === 1) {
+    await Promise.all([page.waitForNavigation(), page.click('[data-kept]')]);
+    const loaded = await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
+      .then(() => true, () => false);
+    check(loaded && /[?&]kept=/.test(await page.evaluate(() => location.search)), 'yours: its card plays it again');
+    await page.click('#view');
+    await page.click('#exit');
+    await page.waitForFunction('location.search === "" && document.querySelectorAll("[data-kept]").length > 0', {timeout: 10000})
+      .catch(() => {});
+    await page.click('[data-action="forget"]');
+    const gone = await page.waitForFunction('document.querySelectorAll("[data-kept]").length === 0 && document.getElementById("yours").hidden',
+                                            {timeout: 5000}).then(() => true, () => false);
+    check(gone, 'yours: Remove takes it off the list');
+  }
+  await page.close();
+}
+
+// --- Your games are bounded: the least recently played go first ---------------
+{
+  const page = await openPage('?play&fresh=1');
+  await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const titles = await page.evaluate(async () => {
+    const {keepOpened, keptGames} = await import('./kept.js');
+    for (let i = 0; i < 13; ++i) {
+      const dir = '/opened/bound' + i;
+      Module.FS.mkdirTree(dir);
+      Module.FS.writeFile(`${dir}/g${i}.lvd`, new TextEncoder().encode(`"Game ${i}",bound\n`));
+      await keepOpened(`${dir}/g${i}.lvd`);
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    const kept = (await keptGames()).map((g) => g.title);
+    const {forgetGame} = await import('./kept.js');
+    for (const g of await keptGames()) await forgetGame(g.id);
+    return kept;
+  });
+  check(titles.length === 12 && !titles.includes('Game 0') && titles[0] === 'Game 12',
+        `yours: at most 12 kept, the least recently played gone (${titles.length}: ${titles.slice(0, 3).join(', ')}, ...)`);
+  await page.close();
+}
+
+console.log(`note: the list test took ${((performance.now() - started) / 1000).toFixed(1)} s`);
+await browser.close();
+await server.close();
+process.exit(failed() ? 1 : 0);
