@@ -126,7 +126,7 @@ int RunWeb(const std::vector<std::string>& args) {
     auto path = SettingsPath(game.env.home);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (std::string err = WriteFileAtomic(path, SettingsText(game.state)); !err.empty())
+    if (std::string err = WriteFileAtomic(path, SettingsText(game.state)).ErrorText(); !err.empty())
       return "system/config.dat: the keys were not saved: " + err;
     return {};
   };
