@@ -227,6 +227,9 @@ async function main() {
   $('mute').addEventListener('change', (e) => setMute(e.target.checked));
   $('exit').addEventListener('click', () => { closeRequest = true; });
   $('fullscreen').addEventListener('click', toggleFullscreen);
+  // A browser that puts no element in full screen (an iPhone's) gets no
+  // button that does nothing; installed, the page is standalone there.
+  if (!document.fullscreenEnabled) $('fullscreen').hidden = true;
   document.addEventListener('pointerdown', firstGesture);
   touchControls();
   if (touchScreen) $('press').textContent = 'Tap to start';
