@@ -10,7 +10,7 @@ import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from
 import {gamePath, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {bundledEntries, loadGames, showList} from './list.js';
-import {compileWasm, fetchBytes, loadingDone, packFor, showLoading, untar, writePack} from './loading.js';
+import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchControls} from './touch.js';
@@ -28,6 +28,7 @@ async function bundledGameIn(path) {
   try {
     writePack('/', (await p.files).map(([n, b]) => ['games/' + n, b]));
     written.add(p.folder);
+    packWritten(p.folder);
   } catch (e) {
     console.error('leapvista: ' + (e.message || e));
   }
