@@ -5,7 +5,6 @@ import {$, options, status} from './options.js';
 import {api} from './contract.js';
 import {dropKeys} from './keys.js';
 import {bundledGames} from './list.js';
-import {keepOpened} from './kept.js';
 import {ENTRY_LIMIT, TOTAL_LIMIT, unzip} from './zip.js';
 
 export function messageBox(caption, text, warning) {
@@ -48,8 +47,10 @@ export function nameGameInAddress(path) {
     if (/^games\//.test(bundled) && bundledGames().includes(bundled)) game = bundled;
     for (const [root, address] of addresses) if (path.startsWith(root + '/')) game = address;
   }
-  if (game) url.searchParams.set('game', game);
-  else if (url.searchParams.has('game')) {
+  if (game) {
+    url.searchParams.set('game', game);
+    url.searchParams.delete('kept');
+  } else if (url.searchParams.has('game')) {
     url.searchParams.delete('game');
     url.searchParams.set('play', '');
   }
@@ -133,7 +134,8 @@ export function whileProblemShown() { return open ? shown : null; }
 
 // --- Files into the page's file system --------------------------------------
 let openCount = 0;
-function writeTree(root, files) {
+// Writes [relative path, bytes] under root, making the folders on the way.
+export function writeTree(root, files) {
   const FS = Module.FS;
   for (const [rel, bytes] of files) {
     const parts = rel.split('/');
@@ -361,11 +363,8 @@ document.addEventListener('drop', async (e) => {
     else showProblem(String(err.message || err));
     return;
   }
-  if (answerOpen) answerOpen(path);  // kept as any game the open dialog takes
-  else {
-    pendingOpen = path;
-    keepOpened(path);
-  }
+  if (answerOpen) answerOpen(path);
+  else pendingOpen = path;
 });
 
 export function openFile(title) {

@@ -7,7 +7,7 @@
 // the game waits for depends on the store: a write the browser refuses
 // leaves the store as it was, says so once, and the game goes on.
 import {HOME, options, status} from './options.js';
-import {askDialog, showProblem} from './dialogs.js';
+import {askDialog, showProblem, writeTree} from './dialogs.js';
 import {makeZip, unzip} from './zip.js';
 
 let running = false;
@@ -200,18 +200,7 @@ function wipe(FS, dir) {
 }
 
 // The files of a program folder ([relative path, bytes]) over what is there.
-export function seedHome(files) {
-  const FS = Module.FS;
-  for (const [rel, bytes] of files) {
-    const parts = rel.split('/');
-    let dir = HOME;
-    for (let i = 0; i < parts.length - 1; ++i) {
-      dir += '/' + parts[i];
-      try { FS.mkdir(dir); } catch (e) { /* exists */ }
-    }
-    FS.writeFile(dir + '/' + parts[parts.length - 1], bytes);
-  }
-}
+export function seedHome(files) { writeTree(HOME, files); }
 
 // Mounts the store at HOME and reads it; it starts as the build's program
 // folder does. `seed` (a program folder's files) is laid over it before the
@@ -345,15 +334,19 @@ export function saveProblem(name, bytes) {
 }
 
 // The settings and saves among the chosen files ([path, bytes]): a zip of
-// a program folder, or the files of one (config.dat, TITLE.sav).
+// a program folder (its files at the top, or in one folder), or the files
+// of one (config.dat, TITLE.sav). Anything else there is not ours to take.
 function importable(files) {
+  let paths = files.map(([p]) => p.replace(/\\/g, '/').split('/').filter((x) => x));
+  const top = paths.length && paths.every((p) => p.length > 1 && p[0] === paths[0][0]) ? paths[0][0] : null;
+  if (top !== null) paths = paths.map((p) => p.slice(1));
   const out = new Map();
-  for (const [path, bytes] of files) {
-    const parts = path.replace(/\\/g, '/').split('/').filter((p) => p);
-    const base = parts[parts.length - 1] || '';
-    if (base.toLowerCase() === 'config.dat') out.set(SETTINGS, bytes);
-    else if (isSave(base)) out.set(base, bytes);
-  }
+  paths.forEach((parts, i) => {
+    const rel = parts.join('/');
+    const lower = rel.toLowerCase();
+    if (lower === SETTINGS || lower === 'config.dat') out.set(SETTINGS, files[i][1]);
+    else if (isSave(rel)) out.set(rel, files[i][1]);
+  });
   return out;
 }
 

@@ -10,11 +10,12 @@
 // Exit 77 (skipped) when Chromium or the npm packages cannot be had.
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import zlib from 'node:zlib';
+import {pngRgb, serveSite} from './harness.mjs';
+import {crc32, makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
 const require = createRequire(path.join(sourceDir, 'package.json'));
@@ -44,79 +45,6 @@ function check(ok, what) {
   }
 }
 
-// The RGB bytes of a 224 x 224 PNG as the headless player writes them
-// (8-bit RGB, not interlaced).
-function pngRgb(file) {
-  const b = fs.readFileSync(file);
-  let at = 8, w = 0, h = 0;
-  const idat = [];
-  while (at < b.length) {
-    const len = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
-    const body = b.subarray(at + 8, at + 8 + len);
-    if (type === 'IHDR') {
-      w = body.readUInt32BE(0);
-      h = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(file + ': not 8-bit RGB');
-    } else if (type === 'IDAT') idat.push(body);
-    at += 12 + len;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = w * 3, out = Buffer.alloc(stride * h);
-  for (let y = 0; y < h; ++y) {
-    const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= 3 ? out[y * stride + i - 3] : 0, up = y ? out[(y - 1) * stride + i] : 0,
-            c = i >= 3 && y ? out[(y - 1) * stride + i - 3] : 0;
-      let v = row[i];
-      if (f === 1) v += a;
-      else if (f === 2) v += up;
-      else if (f === 3) v += (a + up) >> 1;
-      else if (f === 4) {
-        const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
-      }
-      out[y * stride + i] = v & 255;
-    }
-  }
-  return out;
-}
-
-// A zip of [name bytes, data] entries, deflated, names as given (no UTF-8
-// flag).
-const crcTable = Array.from({length: 256}, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(b) {
-  let c = 0xffffffff;
-  for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function makeZip(files) {
-  const locals = [], centrals = [];
-  let offset = 0;
-  for (const [name, data] of files) {
-    const packed = zlib.deflateRawSync(data);
-    const head = Buffer.alloc(30);
-    head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt16LE(8, 8);
-    head.writeUInt32LE(crc32(data), 14); head.writeUInt32LE(packed.length, 18); head.writeUInt32LE(data.length, 22);
-    head.writeUInt16LE(name.length, 26);
-    const cen = Buffer.alloc(46);
-    cen.writeUInt32LE(0x02014b50, 0); cen.writeUInt16LE(20, 4); cen.writeUInt16LE(20, 6); cen.writeUInt16LE(8, 10);
-    cen.writeUInt32LE(crc32(data), 16); cen.writeUInt32LE(packed.length, 20); cen.writeUInt32LE(data.length, 24);
-    cen.writeUInt16LE(name.length, 28); cen.writeUInt32LE(offset, 42);
-    locals.push(head, name, packed);
-    centrals.push(cen, name);
-    offset += head.length + name.length + packed.length;
-  }
-  const dir = Buffer.concat(centrals);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(files.length, 8); end.writeUInt16LE(files.length, 10);
-  end.writeUInt32LE(dir.length, 12); end.writeUInt32LE(offset, 16);
-  return Buffer.concat([...locals, dir, end]);
-}
-
 // The RGB bytes of a 24-bit bottom-up BMP, as a PNG encoder wants them.
 function pngOfBmp(bmp) {
   const w = bmp.readInt32LE(18), h = bmp.readInt32LE(22), off = bmp.readUInt32LE(10), stride = Math.ceil(w * 3 / 4) * 4;
@@ -137,31 +65,8 @@ function pngOfBmp(bmp) {
 }
 
 // --- A local server: the site, and the games' scripts from the sources ------
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
-               '.json': 'application/json', '.zip': 'application/zip'};
-const extra = new Map();  // url path -> bytes served by the test
-const server = http.createServer((req, res) => {
-  const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  let file = null;
-  if (extra.has(url)) {
-    res.writeHead(200, {'Content-Type': 'application/octet-stream'});
-    res.end(extra.get(url));
-    return;
-  }
-  const inSite = path.join(siteDir, url === '/' ? 'index.html' : url);
-  if (inSite.startsWith(siteDir) && fs.existsSync(inSite) && fs.statSync(inSite).isFile()) file = inSite;
-  const inSource = path.join(sourceDir, url);
-  if (!file && /^\/(games\/[^/]+|tests\/web)\/[^/]+\.txt$/.test(url) && fs.existsSync(inSource)) file = inSource;
-  if (!file) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const server = await serveSite(siteDir, sourceDir);
+const {base, extra} = server;  // extra: url path -> bytes served by the test
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-browser-'));
 let browser;

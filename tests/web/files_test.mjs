@@ -42,6 +42,26 @@ async function press(page, key, ms = 80) {
   await page.keyboard.up(key);
   await sleep(ms);
 }
+// The largest peak resident set (VmHWM, KiB) of this browser's renderer
+// processes; 0 where /proc cannot tell.
+function rendererPeakKiB() {
+  const root = browser.process() && browser.process().pid;
+  if (!root || !fs.existsSync('/proc/self/status')) return 0;
+  const parent = (pid) => {
+    try { return Number(fs.readFileSync(`/proc/${pid}/stat`, 'latin1').replace(/^.*\) /s, '').split(' ')[1]); } catch (e) { return 0; }
+  };
+  const ours = (pid) => { for (let p = Number(pid), n = 0; p > 1 && n < 20; p = parent(p), ++n) if (p === root) return true; return false; };
+  let peak = 0;
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
+      if (!cmd.includes('--type=renderer') || !ours(pid)) continue;
+      const m = /VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'latin1'));
+      if (m) peak = Math.max(peak, Number(m[1]));
+    } catch (e) { /* gone */ }
+  }
+  return peak;
+}
 const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter((f) => f !== 'win.txt').sort()
   .map((f) => [f, fs.readFileSync(path.join(sourceDir, 'games', g, f))]);
 
@@ -137,8 +157,13 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     check(shown && want.test(shown.text) && state.opened === 0,
           `hostile zip ${name}: refused, nothing opened ("${shown && shown.text}")`);
     if (name === 'bomb.zip') {
-      console.log(`note: the bomb refused ${ms} ms after the page asked for it; JS heap then ${(state.heap / 1048576).toFixed(1)} MiB`);
-      check(state.heap < 200 * 1048576, `hostile zip: the bomb is refused within bounded memory (JS heap ${(state.heap / 1048576).toFixed(1)} MiB)`);
+      // The peak resident memory of the browser's page processes (Linux).
+      const peak = rendererPeakKiB();
+      console.log(`note: the bomb refused ${ms} ms after the page asked for it; JS heap then ${(state.heap / 1048576).toFixed(1)} MiB` +
+                  (peak ? `, the page processes' peak resident memory ${(peak / 1024).toFixed(0)} MiB` : ''));
+      check(state.heap < 200 * 1048576 && (!peak || peak < 1024 * 1024),
+            `hostile zip: the bomb is refused within bounded memory (JS heap ${(state.heap / 1048576).toFixed(1)} MiB` +
+            (peak ? `, peak resident ${(peak / 1024).toFixed(0)} MiB of any page process` : '') + ')');
     }
     await page.done();
   }
@@ -418,6 +443,21 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   let all = true;
   for (const [n, b] of want) all = all && (await readHome(n)) === b.toString('base64');
   check(all, 'import: the headless player\'s zip is in the page\'s program folder, byte for byte');
+  // A zip of the whole folder (its name on top, the program's own files in
+  // it) takes only the settings and the saves.
+  {
+    const settings = Buffer.from('#TRUE#,#FALSE#,32,88,37,39,40,38,81,82\r\n');
+    await upload([['whole.zip', makeZip([['leapvista/system/config.dat', settings], ['leapvista/system/select.wav', Buffer.from('RIFF')],
+                                         ['leapvista/leapvista', Buffer.from('ELF')], ['leapvista/games/x/old.sav', Buffer.from('x')]])]]);
+    await imp.waitForFunction(() => /^Imported system\/config\.dat\./.test(document.getElementById('status').textContent), {timeout: 10000}).catch(() => {});
+    const took = await imp.evaluate(() => document.getElementById('status').textContent);
+    check(took === 'Imported system/config.dat (the settings apply from the next start).' && (await readHome('system/config.dat')) === settings.toString('base64') &&
+          (await readHome('leapvista')) === null && (await readHome('old.sav')) === null,
+          `import: a zip of a whole program folder gives its settings and saves only ("${took}")`);
+    await upload([['desktop.zip', makeZip([...want].map(([n, b]) => [Buffer.from(n), b]), {utf8: true})]]);
+    await imp.waitForFunction((n) => window.leapvista.readFile('/home/web/system/config.dat') === n, {timeout: 10000},
+                              want.get('system/config.dat').toString('base64')).catch(() => {});
+  }
   const saveName = [...want.keys()].find((n) => n.endsWith('.sav'));
   const oldSave = want.get(saveName);
   // Another save of the same title: asked first; kept, then replaced.
