@@ -77,41 +77,46 @@ export async function keepOpened(path, label = '') {
   const m = /^(\/opened\/[^/]+)\/(.+)$/.exec(path);
   if (!m) return null;
   try {
-    const files = filesUnder(m[1]);
-    const bytes = files.reduce((n, [, b]) => n + b.length, 0);
-    if (bytes > MAX_BYTES) throw new Error(`larger than the ${MAX_BYTES >> 20} MB kept for games`);
-    const lvd = files.find(([rel]) => rel === m[2]);
-    if (!lvd) return null;
-    // The same game is the same names and sizes.
-    const id = m[2] + ':' + bytes + ':' + hash(files.map(([rel, b]) => rel + '=' + b.length).sort().join('|'));
-    const title = decodeTitle(titleBytes(lvd[1])) || m[2];
-    const d = await db();
-    try {
-      const old = (await all(d.transaction('games').objectStore('games'))).sort((a, b) => a.played - b.played);
-      const tx = d.transaction(['games', 'files'], 'readwrite');
-      const games = tx.objectStore('games');
-      let total = bytes, count = 1;
-      for (const g of old) if (g.id !== id) { total += g.bytes; ++count; }
-      // Room for the new one: the least recently played go.
-      for (const g of old) {
-        if (g.id === id) continue;
-        if (count <= MAX_GAMES && total <= MAX_BYTES) break;
-        games.delete(g.id);
-        tx.objectStore('files').delete(g.id);
-        total -= g.bytes;
-        --count;
-      }
-      games.put({id, title, label, game: m[2], bytes, played: Date.now()});
-      tx.objectStore('files').put({id, files});
-      await done(tx);
-    } finally {
-      d.close();
-    }
-    return id;
+    return await keepFiles(filesUnder(m[1]), m[2], label);
   } catch (e) {
     console.error('leapvista: the game was not kept in this browser: ' + (e.message || e));
     return null;
   }
+}
+
+// Keeps the files of a game ([relative name, bytes], `game` the game
+// file's name among them); resolves to its id, or throws with the reason.
+export async function keepFiles(files, game, label = '') {
+  const bytes = files.reduce((n, [, b]) => n + b.length, 0);
+  if (bytes > MAX_BYTES) throw new Error(`larger than the ${MAX_BYTES >> 20} MB this browser keeps for a game`);
+  const lvd = files.find(([rel]) => rel === game);
+  if (!lvd) throw new Error(game + ': not among the files');
+  // The same game is the same names and sizes.
+  const id = game + ':' + bytes + ':' + hash(files.map(([rel, b]) => rel + '=' + b.length).sort().join('|'));
+  const title = decodeTitle(titleBytes(lvd[1])) || game;
+  const d = await db();
+  try {
+    const old = (await all(d.transaction('games').objectStore('games'))).sort((a, b) => a.played - b.played);
+    const tx = d.transaction(['games', 'files'], 'readwrite');
+    const games = tx.objectStore('games');
+    let total = bytes, count = 1;
+    for (const g of old) if (g.id !== id) { total += g.bytes; ++count; }
+    // Room for the new one: the least recently played go.
+    for (const g of old) {
+      if (g.id === id) continue;
+      if (count <= MAX_GAMES && total <= MAX_BYTES) break;
+      games.delete(g.id);
+      tx.objectStore('files').delete(g.id);
+      total -= g.bytes;
+      --count;
+    }
+    games.put({id, title, label, game, bytes, played: Date.now()});
+    tx.objectStore('files').put({id, files});
+    await done(tx);
+  } finally {
+    d.close();
+  }
+  return id;
 }
 
 function hash(text) {

@@ -1,8 +1,9 @@
 // The page's first view without a game: the bundled games as cards (title
 // and title screen, made at build time), and the games this browser keeps
 // from earlier Opens.
-import {$} from './options.js';
-import {decodeTitle, forgetGame, keptGames} from './kept.js';
+import {$, status} from './options.js';
+import {decodeTitle, forgetGame, keepFiles, keptGames} from './kept.js';
+import {unzip} from './zip.js';
 
 let bundled = [];   // {path, titleHex, card} from games.json
 
@@ -72,6 +73,7 @@ export function showList() {
     ul.appendChild(li);
   }
   showKept();
+  wireOpen();
 }
 
 // "Your games": what this browser keeps, newest first, each removable.
@@ -96,4 +98,53 @@ async function showKept() {
     li.appendChild(remove);
     ul.appendChild(li);
   }
+}
+
+// --- Open from the list -----------------------------------------------------------
+// A .zip, a game file with its files, or a folder: kept in this browser,
+// then played from there (?kept=ID), as if named on the command line.
+async function filesChosen(list) {
+  const chosen = [...list];
+  if (chosen.length === 1 && /\.zip$/i.test(chosen[0].name)) {
+    const files = await unzip(await chosen[0].arrayBuffer());
+    return {files, label: chosen[0].name};
+  }
+  const files = [];
+  const seen = new Set();
+  for (const f of chosen) {
+    const rel = (f.webkitRelativePath || f.name).replace(/\\/g, '/');
+    const parts = rel.split('/').filter((p) => p && p !== '.');
+    if (!parts.length || parts.includes('..')) throw new Error(rel + ': refused (a name outside its folder)');
+    const name = parts.join('/');
+    if (seen.has(name)) throw new Error(name + ': refused (two files of the same name)');
+    seen.add(name);
+    files.push([name, new Uint8Array(await f.arrayBuffer())]);
+  }
+  return {files, label: ''};
+}
+async function openChosen(input) {
+  // (Emptying the input empties its file list: a copy first.)
+  const list = [...(input.files || [])];
+  input.value = '';
+  if (!list.length) return;
+  const what = list.length === 1 ? list[0].name : `${list.length} files`;
+  try {
+    const {files, label} = await filesChosen(list);
+    const games = files.map(([rel]) => rel).filter((r) => /\.lvd$/i.test(r)).sort();
+    if (!games.length) throw new Error('no .lvd game file among them');
+    const id = await keepFiles(files, games[0], label);
+    location.href = '?kept=' + encodeURIComponent(id);
+  } catch (e) {
+    status(what + ': ' + String(e.message || e) + '; nothing was opened');
+  }
+}
+let wired = false;
+function wireOpen() {
+  if (wired) return;
+  wired = true;
+  const files = $('open-files'), folder = $('open-folder');
+  document.querySelector('[data-action="open"]').addEventListener('click', () => files.click());
+  document.querySelector('[data-action="open-folder"]').addEventListener('click', () => folder.click());
+  files.addEventListener('change', () => openChosen(files));
+  folder.addEventListener('change', () => openChosen(folder));
 }

@@ -153,3 +153,5 @@ export function packFor(path, bundled) {
   }
   return {folder, files: packs.get(folder)};
 }
+// A pack once written: its bytes need not stay.
+export function packWritten(folder) { packs.delete(folder); }

@@ -10,7 +10,7 @@ import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from
 import {gamePath, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {bundledEntries, loadGames, showList} from './list.js';
-import {compileWasm, fetchBytes, loadingDone, packFor, showLoading, untar, writePack} from './loading.js';
+import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchControls} from './touch.js';
@@ -28,6 +28,7 @@ async function bundledGameIn(path) {
   try {
     writePack('/', (await p.files).map(([n, b]) => ['games/' + n, b]));
     written.add(p.folder);
+    packWritten(p.folder);
   } catch (e) {
     console.error('leapvista: ' + (e.message || e));
   }
@@ -227,6 +228,9 @@ async function main() {
   $('mute').addEventListener('change', (e) => setMute(e.target.checked));
   $('exit').addEventListener('click', () => { closeRequest = true; });
   $('fullscreen').addEventListener('click', toggleFullscreen);
+  // A browser that puts no element in full screen (an iPhone's) gets no
+  // button that does nothing; installed, the page is standalone there.
+  if (!document.fullscreenEnabled) $('fullscreen').hidden = true;
   document.addEventListener('pointerdown', firstGesture);
   touchControls();
   if (touchScreen) $('press').textContent = 'Tap to start';

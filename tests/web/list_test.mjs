@@ -10,6 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, serveSite} from './harness.mjs';
+import {makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2).map((p) => path.resolve(p));
 const puppeteer = loadPuppeteer(sourceDir);
@@ -128,6 +129,35 @@ const playerShown = (page) => page.evaluate(() =>
                                             {timeout: 5000}).then(() => true, () => false);
     check(gone, 'yours: Remove takes it off the list');
   }
+  await page.close();
+}
+
+// --- Open from the list: a zip is kept and played; a choice without a game is refused
+{
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-open-'));
+  const skin = path.join(sourceDir, 'games/skin');
+  const zipFile = path.join(dir, 'keep.zip');
+  fs.writeFileSync(zipFile, makeZip(fs.readdirSync(skin).filter((f) => !f.endsWith('.txt'))
+    .map((f) => [Buffer.from('keep/' + f), fs.readFileSync(path.join(skin, f))])));
+  const page = await openPage('');
+  await page.waitForSelector('[data-game]');
+  const none = path.join(dir, 'sheet.bmp');
+  fs.copyFileSync(path.join(skin, 'sheet.bmp'), none);
+  await (await page.$('#open-files')).uploadFile(none);
+  const said = await page.waitForFunction('document.getElementById("status").textContent', {timeout: 5000})
+    .then((h) => h.jsonValue(), () => '');
+  check(/^sheet\.bmp: no \.lvd game file among them; nothing was opened$/.test(said),
+        `open: a choice without a game file is refused ("${said}")`);
+  await Promise.all([page.waitForNavigation(), (await page.$('#open-files')).uploadFile(zipFile)]);
+  const plays = await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
+    .then(() => true, () => false);
+  const caption = await page.evaluate(() => document.title);
+  check(plays && /[?&]kept=/.test(await page.evaluate(() => location.search)) && caption === 'Brick Keep',
+        `open: a .zip chosen on the list is kept and plays ("${caption}")`);
+  await page.evaluate(async () => {
+    const {forgetGame, keptGames} = await import('./kept.js');
+    for (const g of await keptGames()) await forgetGame(g.id);
+  });
   await page.close();
 }
 
