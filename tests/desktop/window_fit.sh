@@ -8,27 +8,20 @@
 # driver. Skips (77) without Xvfb, openbox or xdotool.
 set -u
 exe="$1"
-for tool in Xvfb openbox xdotool xwininfo import python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xwininfo import python3
 work=$(mktemp -d)
 home="$work/home"
-mkdir -p "$home/system"
-printf '#FALSE#,#TRUE#,90,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
+default_settings "$home" '#FALSE#,#TRUE#,90,88,37,39,40,38,81,82'
 cp "$home/system/config.dat" "$work/config.orig"
 xpid=""; wpid=""; ppid=""
 trap 'kill $ppid $wpid $xpid 2>/dev/null; rm -rf "$work"' EXIT
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb 1280x1024x24 "$work" || exit 1
-disp="$DISPLAY"
-export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
-unset WAYLAND_DISPLAY
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_display 1280x1024x24 "$work"
+logs="$work/err"
 openbox --sm-disable >/dev/null 2>&1 &
 wpid=$!
 for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 
-fail() { echo "FAIL: $*"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
 
 # Starts the player (extra arguments after the frame count), waits for its
 # window and sets $wid.
@@ -36,13 +29,7 @@ start() {
   frames="$1"; shift
   "$exe" --home "$home" --frames "$frames" "$@" >/dev/null 2>"$work/err" &
   ppid=$!
-  wid=""
-  for i in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --name '^Leapvista$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window named Leapvista"
+  wait_window || fail "no window named Leapvista"
   sleep 0.5  # the window manager has placed it
 }
 finish() {
