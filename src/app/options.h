@@ -57,6 +57,9 @@ std::string GamePathFromCommandLine(const std::string& joined);
 
 const char* UsageText();
 
+// The lines --version prints after the version: copyright and licence.
+const char* VersionNotice();
+
 // The version of the original player whose games this one plays.
 inline constexpr const char* kGamesVersion = "1.6.01";
 

@@ -306,8 +306,9 @@ void SdlAudio::Start(const std::string& soundfont) {
   Mix_AllocateChannels(1);
   MakeBeep();
   std::string error;
-  synth = FluidSynthSynth::Create(soundfont, kRate, error);
-  if (!synth) std::fprintf(stderr, "leapvista: %s; the tune is silent\n", error.c_str());
+  // No soundfont at all: the caller has said what it looked for.
+  if (!soundfont.empty()) synth = FluidSynthSynth::Create(soundfont, kRate, error);
+  if (!synth && !soundfont.empty()) std::fprintf(stderr, "leapvista: %s; the tune is silent\n", error.c_str());
   left_.resize(kBufferFrames * 4);
   right_.resize(kBufferFrames * 4);
   Mix_HookMusic(&SdlAudio::Hook, this);
