@@ -97,15 +97,15 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     // "--opt=value" beside "--opt value"; names are matched exactly.
-    std::optional<std::string> inline_value;
+    std::optional<std::string> inlineValue;
     if (size_t eq = a.find('='); eq != std::string::npos) {
-      inline_value = a.substr(eq + 1);
+      inlineValue = a.substr(eq + 1);
       a.resize(eq);
     }
     bool valueTaken = false;
     auto value = [&]() -> std::string {
       valueTaken = true;
-      if (inline_value) return *inline_value;
+      if (inlineValue) return *inlineValue;
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       return args[++i];
     };
@@ -155,7 +155,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       throw std::invalid_argument("unknown option " + a);
     }
-    if (inline_value && !valueTaken) throw std::invalid_argument(a + " takes no value");
+    if (inlineValue && !valueTaken) throw std::invalid_argument(a + " takes no value");
   }
   if (o.configure && o.headless) throw std::invalid_argument("--configure opens a window: not with --headless");
   std::string joined;
