@@ -32,7 +32,8 @@ cd /tmp
 echo "== apt-get install ./$name"
 apt-get update -q >/dev/null
 apt-get install -y -q ./$name >/tmp/apt.log 2>&1 || { tail -n 30 /tmp/apt.log; exit 1; }
-grep -E '^(Setting up|Processing triggers)' /tmp/apt.log | sed -n '1,200p' | grep -E 'leapvista|shared-mime|desktop-file|timgm6mb|fonts-' || true
+grep -E '^Setting up' /tmp/apt.log | grep -E 'leapvista|shared-mime|desktop-file|timgm6mb|fonts-|libgtk-3-0|zenity' || true
+echo "\$(grep -c '^Setting up' /tmp/apt.log) packages set up"
 # No locale and a plain PATH, as in a fresh container; /usr/games is where
 # Debian puts games.
 run() { env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/games HOME=/tmp/player "\$@"; }
