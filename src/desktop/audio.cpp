@@ -18,6 +18,7 @@
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/report.h"
 #include "media/music/mci.h"
 #include "media/sound/wave.h"
 
@@ -308,7 +309,7 @@ void SdlAudio::Start(const std::string& soundfont) {
   std::string error;
   // No soundfont at all: the caller has said what it looked for.
   if (!soundfont.empty()) synth = FluidSynthSynth::Create(soundfont, kRate, error);
-  if (!synth && !soundfont.empty()) std::fprintf(stderr, "leapvista: %s; the tune is silent\n", error.c_str());
+  if (!synth && !soundfont.empty()) ReportLine(error + "; the tune is silent");
   left_.resize(kBufferFrames * 4);
   right_.resize(kBufferFrames * 4);
   Mix_HookMusic(&SdlAudio::Hook, this);
