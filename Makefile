@@ -2,13 +2,15 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GAME ?= games/demo/demo.lvd
 
-.PHONY: play test deps build web web-serve
+.PHONY: play test deps build web web-serve deb package-test
 
 deps:
 	@tools/install-deps.sh
 
+# CI passes RELEASE_FLAGS=-DLEAPVISTA_WERROR=ON: warnings are errors there.
+RELEASE_FLAGS ?=
 build: deps
-	cmake --preset release
+	cmake --preset release $(RELEASE_FLAGS)
 	cmake --build --preset release -j $(JOBS)
 
 play: build
@@ -58,3 +60,18 @@ web-if-emcc:
 	  cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon && cmake --preset web >/dev/null && \
 	  cmake --build --preset web -j $(JOBS); \
 	else echo "web: emcc is not installed; the browser build and its test are skipped"; fi
+
+# The Debian package, build/deb/leapvista_VERSION_ARCH.deb, built with
+# debhelper from a copy of the tree (dpkg-buildpackage writes beside the
+# source folder and into it), then checked with lintian.
+deb:
+	@tools/install-deps.sh deb
+	rm -rf build/deb && mkdir -p build/deb/src
+	tar --exclude=./build --exclude=./node_modules --exclude=./.git -cf - . | tar -xf - -C build/deb/src
+	cd build/deb/src && dpkg-buildpackage -b -us -uc
+	lintian --fail-on error build/deb/leapvista_*.deb
+
+# The package installed with apt-get into a fresh Debian 12 root (needs root,
+# debootstrap and the network; a few minutes): tests/package_check.sh.
+package-test: deb
+	tests/package_check.sh build/deb

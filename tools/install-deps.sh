@@ -1,8 +1,16 @@
 #!/bin/sh
-# Installs the Debian 12 packages that building and testing need, when any
-# is missing (through sudo when not root).
+# Installs the Debian 12 packages of a set when any is missing (through sudo
+# when not root): `build` (the default) for building and testing, `deb` for
+# `make deb` (debhelper, lintian and the package's build dependencies).
 set -e
-PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
+case "${1:-build}" in
+  build) ;;
+  deb)
+    PACKAGES="build-essential debhelper dpkg-dev lintian fakeroot cmake pkg-config python3 libsdl2-dev
+ libsdl2-mixer-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libpng-dev libjpeg-dev" ;;
+  *) echo "install-deps: unknown set \"$1\" (build or deb)" >&2; exit 2 ;;
+esac
+[ -n "${PACKAGES:-}" ] || PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
  libfreetype-dev libfontconfig-dev libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic
  fonts-vlgothic googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
  xvfb xauth xfonts-base xdotool x11-utils imagemagick python3
@@ -13,7 +21,7 @@ PACKAGES="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev 
 # The browser test runs on node and npm: Debian's are added only when no
 # working pair is on the PATH already (another node conflicts with Debian's
 # npm).
-if ! node --version >/dev/null 2>&1 || ! npm --version >/dev/null 2>&1; then
+if [ "${1:-build}" = build ] && { ! node --version >/dev/null 2>&1 || ! npm --version >/dev/null 2>&1; }; then
   PACKAGES="$PACKAGES nodejs npm"
 fi
 missing=""

@@ -1,18 +1,31 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace lv {
 
+// No folder can be named for the player's files (no home folder at all).
+struct ProgramFolderFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // The program's folder (settings, saves, screenshots, system sounds):
 // --home when given; else the executable's folder when a system/ folder
 // stands beside it (a build tree or a portable copy); else, for an installed
-// player, $XDG_DATA_HOME/leapvista (default ~/.local/share/leapvista),
-// created on first use and given the install's system files from
-// PREFIX/share/leapvista. Absolute and normalised, no trailing "/".
+// player, $XDG_DATA_HOME/leapvista (default ~/.local/share/leapvista). That
+// folder is the player's: on the first run (no system/ folder in it yet) it
+// is made from the install's defaults, PREFIX/share/leapvista/defaults,
+// and an install never writes there. With HOME unset or empty the home
+// comes from the password database; with none there either, throws
+// ProgramFolderFailure. Absolute and normalised, no trailing "/".
 std::filesystem::path FindProgramFolder(const std::optional<std::string>& homeOption,
                                         const std::string& executablePath);
+
+// The user's home folder: HOME when set and absolute, else the password
+// database's entry for this user; empty when neither has one.
+std::string UserHomeFolder();
 
 std::filesystem::path NormalisedFolder(const std::filesystem::path& p);
 

@@ -43,8 +43,12 @@ fs::path OpenFolderFile(const fs::path& h) { return home::OpenFolder(h); }
 fs::path InstalledGamesFolder(const std::string& executablePath) {
   fs::path exeDir = fs::path(executablePath).parent_path();
   std::error_code ec;
-  // A build tree keeps its system/ folder beside the executable.
-  if (fs::is_directory(home::System(exeDir), ec)) return {};
+  // A build tree (or a portable copy) keeps its system/ folder beside the
+  // executable, and its games there too: a build names the source's games.
+  if (fs::is_directory(home::System(exeDir), ec)) {
+    fs::path games = fs::weakly_canonical(exeDir / "games", ec);
+    return !ec && fs::is_directory(games, ec) ? games : fs::path();
+  }
   fs::path games = (exeDir / ".." / "share" / "leapvista" / "games").lexically_normal();
   return fs::is_directory(games, ec) ? games : fs::path();
 }

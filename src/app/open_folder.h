@@ -28,7 +28,8 @@ class OpenFolderMemory {
 std::filesystem::path OpenFolderFile(const std::filesystem::path& home);
 
 // An installed player's bundled games (PREFIX/share/leapvista/games beside
-// PREFIX/bin), or empty.
+// PREFIX/bin), a build tree's (games/ beside the executable, which names the
+// source's), or empty.
 std::filesystem::path InstalledGamesFolder(const std::string& executablePath);
 
 // Wraps the dialogs so that each chosen file's folder is remembered;

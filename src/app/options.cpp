@@ -87,11 +87,25 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     std::string a = args[i];
     if (a == "-h") a = "--help";
     if (a == "-v") a = "--version";
+    // "--" ends the options: every word after it belongs to the command line.
+    if (a == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
     if (a.rfind("--", 0) != 0) {
       rest.push_back(a);
       continue;
     }
+    // "--opt=value" beside "--opt value"; names are matched exactly.
+    std::optional<std::string> inlineValue;
+    if (size_t eq = a.find('='); eq != std::string::npos) {
+      inlineValue = a.substr(eq + 1);
+      a.resize(eq);
+    }
+    bool valueTaken = false;
     auto value = [&]() -> std::string {
+      valueTaken = true;
+      if (inlineValue) return *inlineValue;
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       return args[++i];
     };
@@ -141,6 +155,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       throw std::invalid_argument("unknown option " + a);
     }
+    if (inlineValue && !valueTaken) throw std::invalid_argument(a + " takes no value");
   }
   if (o.configure && o.headless) throw std::invalid_argument("--configure opens a window: not with --headless");
   std::string joined;
@@ -177,7 +192,24 @@ const char* UsageText() {
          "  --realtime           keep the 25 ms sleep in headless mode\n"
          "  --verbose            print every failure that ends a procedure\n"
          "  -h, --help           print this help\n"
-         "  -v, --version        print the version\n";
+         "  -v, --version        print the version, copyright and licence\n"
+         "\n"
+         "An option's value may follow it as the next word or after '=' (--scale=2).\n"
+         "Option names are matched exactly. '--' ends the options: the words after\n"
+         "the options, joined by spaces, are the game's path or /develop.\n"
+         "\n"
+         "Exit status: 0 when the player closes normally, 1 on a failure, 2 when\n"
+         "the command line or a file it names cannot be used; --check: 1 when the\n"
+         "game has an error.\n"
+         "\n"
+         "The manual page, man 6 leapvista, tells more.\n";
+}
+
+const char* VersionNotice() {
+  return "Copyright (c) 2026 The Leapvista authors\n"
+         "License MIT: <https://spdx.org/licenses/MIT.html>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace lv

@@ -57,4 +57,7 @@ std::string GamePathFromCommandLine(const std::string& joined);
 
 const char* UsageText();
 
+// The lines --version prints after the version: copyright and licence.
+const char* VersionNotice();
+
 }  // namespace lv

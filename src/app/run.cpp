@@ -11,7 +11,7 @@
 #include "app/replay.h"
 #include "app/run_steps.h"
 #include "app/trace.h"
-#include "base/random.h"
+#include "base/report.h"
 #include "desktop/desktop.h"
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
@@ -38,7 +38,9 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     return 0;
   }
   if (o.version) {
-    std::printf("leapvista %s\nplays games made for Leapvista %s\n", LEAPVISTA_VERSION, kGamesVersion);
+    // On stdout, as --help: the GNU form, the version line first.
+    std::printf("leapvista %s\nplays games made for Leapvista %s\n%s", LEAPVISTA_VERSION, kGamesVersion,
+                VersionNotice());
     return 0;
   }
   // Before any back end: a check opens no window and plays nothing.
@@ -60,7 +62,12 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   SessionObserver observer;
 
   Game game(platform);
-  game.env.home = FindProgramFolder(o.home, executablePath);
+  try {
+    game.env.home = FindProgramFolder(o.home, executablePath);
+  } catch (const ProgramFolderFailure& e) {
+    ReportLine(e.what());
+    return 1;
+  }
   game.env.verbose = o.verbose;
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;

@@ -5,9 +5,11 @@
 #include "app/configure.h"
 #include "app/open_folder.h"
 #include "app/run_steps.h"
+#include "base/report.h"
 #include "desktop/audio.h"
 #include "desktop/desktop.h"
 #include "desktop/file_dialog.h"
+#include "desktop/soundfonts.h"
 
 namespace lv {
 
@@ -28,7 +30,11 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, const Instanc
   desktop.gameKeys = [&st] {
     return GameKeySet{st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave};
   };
-  platform.audio = MakeSdlAudio(o.soundfont.value_or(kDefaultSoundfont));
+  SoundfontChoice soundfont = ChooseSoundfont(o.soundfont);
+  if (soundfont.path.empty())
+    ReportLine("no General MIDI soundfont (looked for " + soundfont.lookedFor +
+               "); the tune is silent: install timgm6mb-soundfont or give --soundfont FILE");
+  platform.audio = MakeSdlAudio(soundfont.path);
   // Open starts in the folder of the game last opened, else in an
   // installed player's bundled games.
   auto openFolder =

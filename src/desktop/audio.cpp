@@ -257,8 +257,9 @@ void SdlAudio::Start(const std::string& soundfont) {
   Mix_AllocateChannels(1);
   MakeBeep();
   std::string error;
-  synth = FluidSynthSynth::Create(soundfont, kMixerRate, error);
-  if (!synth) ReportLine(error + "; the tune is silent");
+  // No soundfont at all: the caller has said what it looked for.
+  if (!soundfont.empty()) synth = FluidSynthSynth::Create(soundfont, kMixerRate, error);
+  if (!synth && !soundfont.empty()) ReportLine(error + "; the tune is silent");
   left_.resize(kBufferFrames * 4);
   right_.resize(kBufferFrames * 4);
   Mix_HookMusic(&SdlAudio::Hook, this);

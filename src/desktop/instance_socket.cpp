@@ -77,7 +77,9 @@ std::string InstanceServer::Listen(const std::filesystem::path& folder) {
     fd_ = -1;
     return why;
   }
-  fchmodat(dir_, kInstanceSocketName, 0600, 0);
+  // The umask gave the mode already; this only repeats it.
+  if (fchmodat(dir_, kInstanceSocketName, 0600, 0) != 0) {
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,54 @@ TEST(CommandLine, UsageErrorsPrintOneLineThenTheUsage) {
   EXPECT_TRUE(fs::is_empty(home.path));
 }
 
+TEST(CommandLine, GnuStyleForms) {
+  // --opt=value beside --opt value, "--" ends the options, names only exact;
+  // the words after the options are joined into one path.
+  using O = lv::CommandLineOptions;
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool(const O&)> holds;
+    std::string error;  // the usage line, when the command line is refused
+  } cases[] = {
+      {{"--scale=2"}, [](const O& o) { return o.scale == 2; }, ""},
+      {{"--scale", "2"}, [](const O& o) { return o.scale == 2; }, ""},
+      {{"--home=/a=b"}, [](const O& o) { return o.home == "/a=b"; }, ""},
+      {{"--answer-open=x.lvd", "--answer-open", "y.lvd"},
+       [](const O& o) { return o.answerOpen == std::vector<std::string>{"x.lvd", "y.lvd"}; }, ""},
+      {{"--trace", "--frames"}, [](const O& o) { return o.trace == "--frames" && !o.frames; }, ""},
+      {{"--headless", "--", "my", "game.lvd"},
+       [](const O& o) { return o.headless && o.commandLine == "./my game.lvd"; }, ""},
+      {{"--", "--headless"}, [](const O& o) { return !o.headless && o.commandLine == "./--headless"; }, ""},
+      {{"--", "/develop"}, [](const O& o) { return o.commandLine == "/develop"; }, ""},
+      {{"--"}, [](const O& o) { return o.commandLine.empty(); }, ""},
+      {{"-game.lvd"}, [](const O& o) { return o.commandLine == "./-game.lvd"; }, ""},
+      {{"a", "--headless", "b.lvd"}, [](const O& o) { return o.headless && o.commandLine == "./a b.lvd"; }, ""},
+      {{"--head"}, nullptr, "unknown option --head"},
+      {{"--head", "--fr", "5"}, nullptr, "unknown option --head"},
+      {{"--Headless"}, nullptr, "unknown option --Headless"},
+      {{"--headless=yes"}, nullptr, "--headless takes no value"},
+      {{"--help=all"}, nullptr, "--help takes no value"},
+      {{"--frames="}, nullptr, "--frames: bad number \"\""},
+      {{"--home="}, nullptr, "--home: the folder name is empty"},
+      {{"--=x"}, nullptr, "unknown option --"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    if (c.error.empty()) {
+      O o = lv::ParseCommandLine(c.args);
+      EXPECT_TRUE(c.holds(o)) << shown;
+    } else {
+      try {
+        lv::ParseCommandLine(c.args);
+        ADD_FAILURE() << shown << "was taken";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), c.error) << shown;
+      }
+    }
+  }
+}
+
 TEST(CommandLine, ShortHelpAndVersionPrintAndExitWithoutAWindow) {
   TempDir cwd;
   for (std::string a : {"-h", "--help"}) {
@@ -108,7 +157,8 @@ TEST(CommandLine, ShortHelpAndVersionPrintAndExitWithoutAWindow) {
     auto r = RunPlayer({a}, cwd.path);
     EXPECT_EQ(r.status, 0) << a;
     EXPECT_TRUE(std::regex_match(
-        r.out, std::regex("leapvista [0-9]+\\.[0-9]+\\.[0-9]+\nplays games made for Leapvista 1\\.6\\.01\n")))
+        r.out, std::regex("leapvista [0-9]+\\.[0-9]+\\.[0-9]+\nplays games made for Leapvista 1\\.6\\.01\n"
+                          "Copyright \\(c\\) 2026 The Leapvista authors\nLicense MIT: .*\n(.*\n)*")))
         << r.out;
     EXPECT_EQ(r.err, "") << a;
   }

@@ -35,11 +35,15 @@ TEST(OpenFolder, StartsInTheLastGamesFolderElseTheFallback) {
   EXPECT_EQ(lv::OpenFolderMemory(file, home / "none").StartFolder(), "");
 }
 
-TEST(OpenFolder, OnlyAnInstalledPlayerHasGames) {
+TEST(OpenFolder, InstalledPlayersAndBuildTreesHaveTheirGames) {
   TempDir prefix;
   fs::create_directories(prefix / "bin");
   fs::create_directories(prefix / "share/leapvista/games/demo");
   EXPECT_EQ(lv::InstalledGamesFolder((prefix / "bin/leapvista").string()), prefix / "share/leapvista/games");
   fs::create_directories(prefix / "bin/system");  // a build tree or a portable copy
   EXPECT_EQ(lv::InstalledGamesFolder((prefix / "bin/leapvista").string()), fs::path());
+  // A build tree's games/ names the source's games.
+  fs::create_directory_symlink(prefix / "share/leapvista/games", prefix / "bin/games");
+  EXPECT_EQ(lv::InstalledGamesFolder((prefix / "bin/leapvista").string()),
+            fs::weakly_canonical(prefix / "share/leapvista/games"));
 }

@@ -109,7 +109,9 @@ class Hook : public lv::PassObserver {
 };
 
 void FocusOurWindow() {
-  std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1");
+  // A focus that fails shows in the test's own checks.
+  if (std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1") != 0) {
+  }
 }
 
 void PushKey(SDL_Scancode sc, Uint16 mod = 0) {
@@ -265,7 +267,8 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
   std::thread typist([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     FocusOurWindow();
-    std::system("xdotool key --delay 150 Down Down Up Space >/dev/null 2>&1");
+    if (std::system("xdotool key --delay 150 Down Down Up Space >/dev/null 2>&1") != 0) {
+    }
   });
   int status = lv::RunApp({"--home", home.path.string(), "--frames", "120", "--seed", "5", "--record", rec.string(),
                            "--trace", desktopTrace.string()},
@@ -349,7 +352,10 @@ TEST_F(Desktop, EscapePausesAndTheRecordingReplaysHeadless) {
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
     sleep 0.3
     xdotool key --delay 400 space Escape)sh";
-  std::thread typist([typing] { std::system(typing.c_str()); });
+  std::thread typist([typing] {
+    if (std::system(typing.c_str()) != 0) {
+    }
+  });
   int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "200", "--seed", "5", "--record",
                            rec.string(), "--trace", desktopTrace.string(), game},
                           lvtest::PlayerExe());

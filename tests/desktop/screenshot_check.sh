@@ -23,11 +23,14 @@ printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
 # The game's title picture stands still, so the window holds one picture.
 SDL_AUDIODRIVER=dummy "$exe" --scale 1 --home "$home" --frames 240 "$game" >"$tmp/out.txt" 2>"$tmp/err.txt" &
 ppid=$!
-# (xdotool's search does not match the UTF-8 captions SDL sets)
-caption() { xwininfo -id "$wid" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'; }
+# (xdotool's search does not match the UTF-8 captions SDL sets.) xwininfo
+# converts the UTF-8 name to the locale's charset: with no locale (LANG unset,
+# as in a fresh container) it prints a conversion failure instead, so it
+# runs in C.UTF-8, which glibc always has.
+caption() { LC_ALL=C.UTF-8 xwininfo -id "$wid" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'; }
 wid=""
 for i in $(seq 100); do
-  wid=$(xwininfo -root -tree 2>/dev/null | grep '"leapvista" "leapvista"' | awk '{print $1}' | head -n 1)
+  wid=$(LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null | grep '"leapvista" "leapvista"' | awk '{print $1}' | head -n 1)
   [ -n "$wid" ] && [ -n "$(caption)" ] && break
   sleep 0.1
 done

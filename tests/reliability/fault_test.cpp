@@ -41,7 +41,8 @@ struct Tmpfs {
     std::string cmd = "umount '";
     cmd += dir.path.string();
     cmd += "'";
-    (void)std::system(cmd.c_str());
+    if (std::system(cmd.c_str()) != 0) {
+    }
   }
   bool ReadOnly() {
     std::string cmd = "mount -o remount,ro '";

@@ -35,9 +35,9 @@ chmod +x "$bin"/*
 ln -s "$(command -v sh)" "$bin/sh"
 ln -s "$(command -v env)" "$bin/env"
 fail=0
-run() { # name uid missing expected-log
+run() { # name uid missing expected-log [set]
   : > "$log"
-  out=$(env -u DEBIAN_FRONTEND PATH="$bin" LOG="$log" UID_STUB="$2" MISSING="$3" sh "$script" 2>&1) ||
+  out=$(env -u DEBIAN_FRONTEND PATH="$bin" LOG="$log" UID_STUB="$2" MISSING="$3" sh "$script" ${5:-} 2>&1) ||
     { echo "$1: exit status $? ($out)"; fail=1; return; }
   if [ "$(cat "$log")" != "$4" ]; then
     echo "$1: ran"; cat "$log"; echo "$1: expected"; echo "$4"; fail=1
@@ -51,6 +51,12 @@ run "user, one missing" 1000 "libsdl2-dev" "sudo apt-get update
 apt-get DEBIAN_FRONTEND= update
 sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libsdl2-dev
 apt-get DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends libsdl2-dev"
+# The package set: what `make deb` needs, and only that.
+run "root, deb set, two missing" 0 "debhelper lintian xdotool" "apt-get DEBIAN_FRONTEND= update
+apt-get DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends debhelper lintian" deb
+if env PATH="$bin" LOG="$log" UID_STUB=0 MISSING= sh "$script" bogus >/dev/null 2>&1; then
+  echo "an unknown set was taken"; fail=1
+fi
 # A user without sudo is told what to do, and nothing runs.
 rm "$bin/sudo"
 : > "$log"

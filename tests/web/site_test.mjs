@@ -90,9 +90,9 @@ function zipNames(b) {
     const missing = site.filter((f) => !names.has(folder + f));
     check(missing.length === 0, `package: it holds the whole site, ${site.length} files` + (missing.length ? ` (missing ${missing.join(' ')})` : ''));
     const licences = fs.readFileSync(path.join(siteDir, 'LICENSES.txt'), 'utf8');
-    const parts = [['Leapvista', /==== Leapvista: /], ['the runtime', /==== The runtime .*emscripten/], ['the glyphs', /==== The glyphs/]];
+    const parts = [['Leapvista', /==== Leapvista: /], ['the runtime', /==== emscripten's runtime/], ['the glyphs', /==== IPA Gothic font.*glyphs\.bin/]];
     if (fs.existsSync(path.join(siteDir, 'TimGM6mb.sf2'))) {
-      parts.push(['js-synthesizer', /==== js-synthesizer/], ['FluidSynth', /==== FluidSynth/], ['the soundfont', /==== The soundfont/]);
+      parts.push(['js-synthesizer', /==== js-synthesizer/], ['FluidSynth', /==== FluidSynth/], ['the soundfont', /==== TimGM6mb soundfont/]);
     }
     const unnamed = parts.filter(([, re]) => !re.test(licences)).map(([n]) => n);
     check(names.has(folder + 'LICENSES.txt') && unnamed.length === 0,

@@ -1,0 +1,31 @@
+#include "desktop/soundfonts.h"
+
+#include <filesystem>
+
+namespace lv {
+
+std::vector<std::string> DebianSoundfonts() {
+  return {
+      "/usr/share/sounds/sf2/TimGM6mb.sf2",        // timgm6mb-soundfont
+      "/usr/share/sounds/sf2/default-GM.sf2",      // the system's alternative
+      "/usr/share/sounds/sf2/FluidR3_GM.sf2",      // fluid-soundfont-gm
+      "/usr/share/sounds/sf3/default-GM.sf3",      // the alternative among compressed ones
+      "/usr/share/sounds/sf3/MuseScore_General.sf3",  // musescore-general-soundfont
+  };
+}
+
+SoundfontChoice ChooseSoundfont(const std::optional<std::string>& option,
+                                const std::vector<std::string>& candidates) {
+  if (option) return {*option, {}};
+  std::string looked;
+  for (const auto& c : candidates) {
+    std::error_code ec;
+    // exists() follows the link: an alternative that points nowhere is skipped.
+    if (std::filesystem::is_regular_file(c, ec)) return {c, {}};
+    if (!looked.empty()) looked += ", ";
+    looked += c;
+  }
+  return {{}, looked};
+}
+
+}  // namespace lv

@@ -1,0 +1,60 @@
+#!/bin/sh
+# The Debian package in a fresh Debian 12 root: installed with apt-get (which
+# must pull in everything it needs), then the installed player's --version,
+# a --check of every installed game and the demo won headless up to "Clear".
+#   tests/package_check.sh DIR_WITH_DEB [ROOT]
+# Needs root, debootstrap and the network. Without ROOT a minbase root is made
+# in a temporary folder and removed afterwards; a ROOT given is used as it
+# is (it should be fresh) and kept.
+set -eu
+debdir=$(cd "$1" && pwd)
+deb=$(ls "$debdir"/leapvista_*.deb | head -n 1)
+[ -f "$deb" ] || { echo "no leapvista_*.deb in $debdir"; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "package check: needs root (debootstrap, chroot)"; exit 77; }
+root=${2:-}
+made=""
+if [ -z "$root" ]; then
+  command -v debootstrap >/dev/null 2>&1 || { echo "package check: debootstrap is not installed"; exit 77; }
+  mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+  made=$(mktemp -d)
+  root="$made/root"
+  trap 'rm -rf "$made"' EXIT
+  echo "== debootstrap --variant=minbase bookworm (${mirror:-http://deb.debian.org/debian})"
+  debootstrap --variant=minbase bookworm "$root" "${mirror:-http://deb.debian.org/debian}" >"$made/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$made/debootstrap.log"; exit 1; }
+fi
+cp "$deb" "$root/tmp/"
+name=$(basename "$deb")
+cat >"$root/tmp/package-check-inside.sh" <<EOS
+set -eu
+export DEBIAN_FRONTEND=noninteractive
+cd /tmp
+echo "== apt-get install ./$name"
+apt-get update -q >/dev/null
+apt-get install -y -q ./$name >/tmp/apt.log 2>&1 || { tail -n 30 /tmp/apt.log; exit 1; }
+grep -E '^Setting up' /tmp/apt.log | grep -E 'leapvista|shared-mime|desktop-file|timgm6mb|fonts-|libgtk-3-0|zenity' || true
+echo "\$(grep -c '^Setting up' /tmp/apt.log) packages set up"
+# No locale and a plain PATH, as in a fresh container; /usr/games is where
+# Debian puts games.
+run() { env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/games HOME=/tmp/player "\$@"; }
+echo "== leapvista --version"
+run leapvista --version
+echo "== leapvista --check, every installed game"
+for g in /usr/share/leapvista/games/*/*.lvd; do
+  run leapvista --check "\$g" && echo "\$g: fine"
+done
+echo "== the demo won headless"
+run leapvista --headless --seed 1 --input /usr/share/leapvista/games/demo/win.txt \
+  --trace /tmp/demo.jsonl /usr/share/leapvista/games/demo/demo.lvd
+frame=\$(grep -m 1 '"scene":7' /tmp/demo.jsonl | sed 's/^{"f":\([0-9]*\).*/\1/')
+[ -n "\$frame" ] || { echo "the demo did not reach Clear"; exit 1; }
+echo "Clear shown at frame \$frame (\$(wc -l </tmp/demo.jsonl) frames traced)"
+echo "== the desktop knows the .lvd type and the entry"
+grep -q 'application/x-leapvista-game' /usr/share/mime/globs2 || { echo "MIME database lacks .lvd"; exit 1; }
+grep -q 'application/x-leapvista-game=io.github.leapvista.Leapvista.desktop' /usr/share/applications/mimeinfo.cache ||
+  { echo "desktop database lacks the entry"; exit 1; }
+echo "mime and desktop databases: ok"
+EOS
+unshare -m sh -c "mount --bind /dev '$root/dev' && mount -t proc proc '$root/proc' &&
+  chroot '$root' sh /tmp/package-check-inside.sh"
+echo "package ok"
