@@ -1,9 +1,18 @@
 #include "platform/surface.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+
+#include "base/failure.h"
 
 namespace lv {
 
@@ -26,22 +35,49 @@ int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
 struct TiledStore {
   static constexpr int T = Surface::kTile;
   static constexpr int WT = Surface::kWindowTiles;
-  static constexpr uint32_t kNever = 0xFFFFFFFFu, kEvicted = 0xFFFFFFFEu;
+  // A tile's state: a slot index, a packed record (kPacked | index), never
+  // drawn, or the same as the level image shows there.
+  static constexpr uint32_t kNever = 0xFFFFFFFFu, kLevel = 0xFFFFFFFEu, kPacked = 0x80000000u;
+  static bool IsSlot(uint32_t s) { return s < kPacked; }
+  static bool IsPacked(uint32_t s) { return s >= kPacked && s < kLevel; }
   struct Slot {
     std::unique_ptr<Color[]> px;  // T x T, row stride T
     uint32_t tile = 0;
     uint64_t used = 0;
   };
+  // A tile that had to leave memory, as its differences from the level
+  // image (trails and text are a small part of a tile): T + 1 row offsets,
+  // then per row runs of a word (first column | length << 8) and that many
+  // pixels. In memory, or in the spill file when `words` is empty.
+  struct Packed {
+    std::vector<uint32_t> words;
+    uint64_t fileAt = 0;
+    uint32_t fileWords = 0;
+  };
+  // An unlinked temporary file: nothing is left behind, whatever ends the
+  // process. Freed extents are reused by size.
+  struct Spill {
+    int fd = -1;
+    uint64_t end = 0;
+    std::multimap<uint32_t, uint64_t> free;  // words -> offset
+    ~Spill() {
+      if (fd >= 0) ::close(fd);
+    }
+  };
 
   int coverW = 0, coverH = 0, tilesX = 0, tilesY = 0;
   Color initial = 0;
-  std::shared_ptr<const RowSource> evicted;
-  int evictedW = 0, evictedH = 0;
-  size_t maxSlots = 0;
-  std::vector<uint32_t> slotOf;  // per tile: a slot, kNever or kEvicted
+  std::shared_ptr<const RowSource> level;
+  int levelW = 0, levelH = 0;
+  size_t maxSlots = 0, maxPackedBytes = 0, packedBytes = 0;
+  std::vector<uint32_t> slotOf;  // per tile, its state
   std::vector<Slot> slots;
+  std::vector<Packed> packed;
+  std::vector<uint32_t> freePacked;
+  std::unique_ptr<Spill> spill;
+  bool spillFailed = false;
   uint64_t clock = 0;
-  long evictions = 0;
+  Surface::TileCounts counts;
   // The window in tiles, [wx0, wx1) x [wy0, wy1), and which of its tiles
   // were drawn since it came (only those are written back).
   int wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
@@ -52,8 +88,9 @@ struct TiledStore {
   std::unique_ptr<TiledStore> Clone() const {
     auto c = std::make_unique<TiledStore>();
     c->coverW = coverW, c->coverH = coverH, c->tilesX = tilesX, c->tilesY = tilesY;
-    c->initial = initial, c->evicted = evicted, c->evictedW = evictedW, c->evictedH = evictedH;
-    c->maxSlots = maxSlots, c->slotOf = slotOf, c->clock = clock, c->evictions = evictions;
+    c->initial = initial, c->level = level, c->levelW = levelW, c->levelH = levelH;
+    c->maxSlots = maxSlots, c->maxPackedBytes = maxPackedBytes, c->slotOf = slotOf, c->clock = clock;
+    c->counts = counts;
     c->wx0 = wx0, c->wy0 = wy0, c->wx1 = wx1, c->wy1 = wy1;
     c->dirty = dirty;
     c->slots.resize(slots.size());
@@ -63,84 +100,240 @@ struct TiledStore {
       c->slots[i].tile = slots[i].tile;
       c->slots[i].used = slots[i].used;
     }
+    // The copy keeps every record in its own memory: it shares no file.
+    c->packed.resize(packed.size());
+    c->freePacked = freePacked;
+    std::vector<uint32_t> scratch;
+    for (size_t i = 0; i < packed.size(); ++i) {
+      if (packed[i].words.empty() && packed[i].fileWords == 0) continue;
+      const uint32_t* w = Words(packed[i], scratch);
+      const size_t n = packed[i].words.empty() ? packed[i].fileWords : packed[i].words.size();
+      c->packed[i].words.assign(w, w + n);
+      c->packedBytes += n * sizeof(uint32_t);
+    }
     return c;
   }
 
   size_t Bytes() const {
-    return slots.size() * (sizeof(Slot) + sizeof(Color) * T * T) + slotOf.capacity() * sizeof(uint32_t);
+    return slots.size() * (sizeof(Slot) + sizeof(Color) * T * T) + slotOf.capacity() * sizeof(uint32_t) +
+           packed.capacity() * sizeof(Packed) + packedBytes;
   }
   bool InWindow(int tx, int ty) const { return tx >= wx0 && tx < wx1 && ty >= wy0 && ty < wy1; }
   uint32_t TileIndex(int tx, int ty) const { return static_cast<uint32_t>(ty) * tilesX + tx; }
 
+  // Pixels [x, x + n) of row y as the level image shows them (black beyond
+  // its area): what a refresh of the view draws there.
+  void Level(int x, int y, int n, Color* out) const {
+    const int a = std::min(x, levelW), b = std::min(x + n, levelW);
+    if (!level || y >= levelH || a >= b) {
+      std::fill_n(out, n, Color{0});
+      return;
+    }
+    level->Row(a, y, b - a, out);
+    std::fill(out + (b - a), out + n, Color{0});
+  }
+
+  const uint32_t* Words(const Packed& p, std::vector<uint32_t>& scratch) const {
+    if (!p.words.empty()) return p.words.data();
+    scratch.resize(p.fileWords);
+    const size_t bytes = size_t{p.fileWords} * sizeof(uint32_t);
+    size_t done = 0;
+    while (done < bytes) {
+      const ssize_t got = ::pread(spill->fd, reinterpret_cast<char*>(scratch.data()) + done, bytes - done,
+                                  static_cast<off_t>(p.fileAt + done));
+      if (got < 0 && errno == EINTR) continue;
+      // The file was written and checked: this is a failing disk.
+      if (got <= 0) Fail(std::string("reading back the view buffer's spilled tiles: ") + std::strerror(got ? errno : EIO));
+      done += static_cast<size_t>(got);
+    }
+    return scratch.data();
+  }
+
+  // Rows [y0, y1) of columns [x, x + n) of one tile inside the cover, as
+  // stored outside the window, rows `stride` apart.
+  void ReadRect(int x, int y0, int y1, int n, Color* out, size_t stride) const {
+    const int tx = x / T, ty = y0 / T;
+    const uint32_t s = slotOf[TileIndex(tx, ty)];
+    if (IsSlot(s)) {
+      for (int y = y0; y < y1; ++y, out += stride)
+        std::copy_n(&slots[s].px[static_cast<size_t>(y - ty * T) * T + (x - tx * T)], n, out);
+      return;
+    }
+    if (s == kNever) {
+      for (int y = y0; y < y1; ++y, out += stride) std::fill_n(out, n, initial);
+      return;
+    }
+    std::vector<uint32_t> scratch;
+    const uint32_t* w = IsPacked(s) ? Words(packed[s - kPacked], scratch) : nullptr;
+    const int c0 = x - tx * T, c1 = c0 + n;
+    for (int y = y0; y < y1; ++y, out += stride) {
+      Level(x, y, n, out);
+      if (!w) continue;
+      const int r = y - ty * T;
+      for (uint32_t at = w[r]; at < w[r + 1];) {
+        const int a = static_cast<int>(w[at] & 0xFF), len = static_cast<int>(w[at] >> 8);
+        const uint32_t* px = &w[at + 1];
+        for (int i = std::max(a, c0); i < std::min(a + len, c1); ++i) out[i - c0] = px[i - a];
+        at += 1 + static_cast<uint32_t>(len);
+      }
+    }
+  }
+  void ReadTileSpan(int x, int y, int n, Color* out) const { ReadRect(x, y, y + 1, n, out, 0); }
+
+  // The slot's tile leaves memory: dropped when it shows the level image,
+  // else packed, in memory while the packed budget allows, else spilled.
+  void Evict(Slot& slot) {
+    const int tx = static_cast<int>(slot.tile % tilesX), ty = static_cast<int>(slot.tile / tilesX);
+    const int px = tx * T, py = ty * T;
+    const int n = std::min(T, coverW - px), rows = std::min(T, coverH - py);
+    std::vector<uint32_t> w(T + 1, 0);
+    Color base[T];
+    for (int r = 0; r < rows; ++r) {
+      w[static_cast<size_t>(r)] = static_cast<uint32_t>(w.size());
+      Level(px, py + r, n, base);
+      const Color* row = &slot.px[static_cast<size_t>(r) * T];
+      for (int c = 0; c < n;) {
+        if (row[c] == base[c]) {
+          ++c;
+          continue;
+        }
+        // One run across gaps of one equal pixel: a header costs as much.
+        int e = c + 1;
+        while (e < n && (row[e] != base[e] || (e + 1 < n && row[e + 1] != base[e + 1]))) ++e;
+        w.push_back(static_cast<uint32_t>(c) | static_cast<uint32_t>(e - c) << 8);
+        w.insert(w.end(), row + c, row + e);
+        c = e;
+      }
+    }
+    for (int r = rows; r <= T; ++r) w[static_cast<size_t>(r)] = static_cast<uint32_t>(w.size());
+    uint32_t& state = slotOf[slot.tile];
+    if (w.size() == T + 1) {
+      state = kLevel;
+      ++counts.dropped;
+      return;
+    }
+    uint32_t index;
+    if (!freePacked.empty()) {
+      index = freePacked.back();
+      freePacked.pop_back();
+    } else {
+      index = static_cast<uint32_t>(packed.size());
+      packed.emplace_back();
+    }
+    Packed& p = packed[index];
+    const size_t bytes = w.size() * sizeof(uint32_t);
+    if (packedBytes + bytes > maxPackedBytes && SpillOut(p, w)) {
+      ++counts.spilled;
+    } else {
+      // No file to spill to: memory rather than a lost pixel.
+      w.shrink_to_fit();
+      p.words = std::move(w);
+      packedBytes += bytes;
+      counts.packedBytesPeak = std::max(counts.packedBytesPeak, packedBytes);
+      ++counts.packed;
+    }
+    state = kPacked | index;
+  }
+
+  bool SpillOut(Packed& p, const std::vector<uint32_t>& w) {
+    if (spillFailed) return false;
+    if (!spill) {
+      spill = std::make_unique<Spill>();
+      FILE* f = std::tmpfile();
+      if (f) {
+        spill->fd = ::dup(::fileno(f));
+        std::fclose(f);
+      }
+      if (spill->fd < 0) {
+        spill.reset();
+        spillFailed = true;
+        return false;
+      }
+    }
+    const uint32_t n = static_cast<uint32_t>(w.size());
+    uint64_t at = spill->end;
+    auto fit = spill->free.lower_bound(n);
+    bool reused = false;
+    if (fit != spill->free.end()) {
+      at = fit->second;
+      // The rest of a larger extent stays free.
+      if (fit->first > n) spill->free.emplace(fit->first - n, at + uint64_t{n} * sizeof(uint32_t));
+      spill->free.erase(fit);
+      reused = true;
+    }
+    const size_t bytes = size_t{n} * sizeof(uint32_t);
+    size_t done = 0;
+    while (done < bytes) {
+      const ssize_t put = ::pwrite(spill->fd, reinterpret_cast<const char*>(w.data()) + done, bytes - done,
+                                   static_cast<off_t>(at + done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        // A full disk: this record and the rest stay in memory.
+        if (reused) spill->free.emplace(n, at);
+        spillFailed = true;
+        return false;
+      }
+      done += static_cast<size_t>(put);
+    }
+    if (!reused) spill->end += bytes;
+    counts.spilledBytesPeak = std::max<size_t>(counts.spilledBytesPeak, spill->end);
+    p.fileAt = at;
+    p.fileWords = n;
+    return true;
+  }
+
+  // A packed record no longer needed: its tile has a slot again.
+  void Release(uint32_t state) {
+    if (!IsPacked(state)) return;
+    Packed& p = packed[state - kPacked];
+    if (!p.words.empty()) {
+      packedBytes -= p.words.size() * sizeof(uint32_t);
+      std::vector<uint32_t>().swap(p.words);
+    } else if (p.fileWords) {
+      spill->free.emplace(p.fileWords, p.fileAt);
+    }
+    p.fileWords = 0;
+    freePacked.push_back(state - kPacked);
+  }
+
   // A slot for the tile, taking the least recently used one (outside the
-  // window) when the bound is reached.
-  Slot& SlotFor(int tx, int ty) {
+  // window) when the bound is reached. With `fill` it starts with what the
+  // tile showed; else the caller writes all of it.
+  Slot& SlotFor(int tx, int ty, bool fill) {
     const uint32_t tile = TileIndex(tx, ty);
-    uint32_t& s = slotOf[tile];
-    if (s < kEvicted) return slots[s];
+    const uint32_t before = slotOf[tile];
+    if (IsSlot(before)) return slots[before];
+    size_t at;
     if (slots.size() < maxSlots) {
       Slot& n = slots.emplace_back();
       n.px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
-      n.tile = tile;
-      s = static_cast<uint32_t>(slots.size() - 1);
-      return n;
-    }
-    size_t victim = slots.size();
-    for (size_t i = 0; i < slots.size(); ++i) {
-      const int vx = static_cast<int>(slots[i].tile % tilesX), vy = static_cast<int>(slots[i].tile / tilesX);
-      if (InWindow(vx, vy)) continue;
-      if (victim == slots.size() || slots[i].used < slots[victim].used) victim = i;
-    }
-    slotOf[slots[victim].tile] = kEvicted;
-    ++evictions;
-    slots[victim].tile = tile;
-    s = static_cast<uint32_t>(victim);
-    return slots[victim];
-  }
-
-  // The tile's slot, ready to be drawn into: a tile that was never drawn
-  // starts as the initial colour, a dropped one as its source shows, unless
-  // the caller overwrites all of it.
-  Slot& Writable(int tx, int ty, bool whole) {
-    const uint32_t before = slotOf[TileIndex(tx, ty)];
-    Slot& s = SlotFor(tx, ty);
-    s.used = ++clock;
-    if (before >= kEvicted && !whole) {
-      const int px = tx * T, py = ty * T;
-      const int n = std::min(T, coverW - px), rows = std::min(T, coverH - py);
-      for (int r = 0; r < rows; ++r) {
-        Color* out = &s.px[static_cast<size_t>(r) * T];
-        if (before == kNever) {
-          std::fill_n(out, n, initial);
-        } else {
-          slotOf[TileIndex(tx, ty)] = kEvicted;  // read it as the source
-          ReadTileSpan(px, py + r, n, out);
-          slotOf[TileIndex(tx, ty)] = static_cast<uint32_t>(&s - slots.data());
-        }
+      at = slots.size() - 1;
+    } else {
+      at = slots.size();
+      for (size_t i = 0; i < slots.size(); ++i) {
+        const int vx = static_cast<int>(slots[i].tile % tilesX), vy = static_cast<int>(slots[i].tile / tilesX);
+        if (InWindow(vx, vy)) continue;
+        if (at == slots.size() || slots[i].used < slots[at].used) at = i;
       }
+      Evict(slots[at]);
     }
+    Slot& s = slots[at];
+    s.tile = tile;
+    if (fill) {
+      const int px = tx * T, py = ty * T;
+      ReadRect(px, py, std::min(coverH, py + T), std::min(T, coverW - px), s.px.get(), T);
+    }
+    Release(before);
+    slotOf[tile] = static_cast<uint32_t>(at);
     return s;
   }
 
-  // Pixels [x, x + n) of row y as stored outside the window; the span lies
-  // in one tile inside the cover.
-  void ReadTileSpan(int x, int y, int n, Color* out) const {
-    const int tx = x / T, ty = y / T;
-    const uint32_t s = slotOf[TileIndex(tx, ty)];
-    if (s < kEvicted) {
-      std::copy_n(&slots[s].px[static_cast<size_t>(y - ty * T) * T + (x - tx * T)], n, out);
-    } else if (s == kNever) {
-      std::fill_n(out, n, initial);
-    } else {
-      // What a refresh of the view would have drawn there.
-      const int a = std::min(x, evictedW), b = std::min(x + n, evictedW);
-      if (!evicted || y >= evictedH || a >= b) {
-        std::fill_n(out, n, Color{0});
-        return;
-      }
-      evicted->Row(a, y, b - a, out);
-      std::fill(out + (b - a), out + n, Color{0});
-    }
+  // The tile's slot, ready to be drawn into: it holds what the tile showed,
+  // unless the caller overwrites all of it.
+  Slot& Writable(int tx, int ty, bool whole) {
+    Slot& s = SlotFor(tx, ty, !whole);
+    s.used = ++clock;
+    return s;
   }
 };
 
@@ -251,10 +444,13 @@ size_t Surface::StoredBytes() const {
   return pixels_.capacity() * sizeof(Color) + (tiles_ ? tiles_->Bytes() : 0);
 }
 
-long Surface::EvictedTiles() const { return tiles_ ? tiles_->evictions : 0; }
+long Surface::EvictedTiles() const {
+  return tiles_ ? tiles_->counts.dropped + tiles_->counts.packed + tiles_->counts.spilled : 0;
+}
+Surface::TileCounts Surface::TileStats() const { return tiles_ ? tiles_->counts : TileCounts{}; }
 
-void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> evicted,
-                       int evictedW, int evictedH, size_t maxTileBytes) {
+void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> level, int levelW,
+                       int levelH, size_t maxTileBytes, size_t maxPackedBytes) {
   Changed();
   auto t = std::make_unique<TiledStore>();
   t->coverW = std::max(0, coverW);
@@ -262,9 +458,10 @@ void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<co
   t->tilesX = CeilDiv(t->coverW, kTile);
   t->tilesY = CeilDiv(t->coverH, kTile);
   t->initial = initial;
-  t->evicted = std::move(evicted);
-  t->evictedW = evictedW;
-  t->evictedH = evictedH;
+  t->level = std::move(level);
+  t->levelW = levelW;
+  t->levelH = levelH;
+  t->maxPackedBytes = maxPackedBytes;
   // The window's tiles are never dropped while it holds them.
   t->maxSlots = std::max<size_t>(maxTileBytes / (sizeof(Color) * kTile * kTile), 2 * kWindowTiles * kWindowTiles);
   t->slotOf.assign(static_cast<size_t>(t->tilesX) * t->tilesY, TiledStore::kNever);
@@ -383,7 +580,7 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
   for (int ty = t.wy0; ty < t.wy1; ++ty)
     for (int tx = t.wx0; tx < t.wx1; ++tx) {
       if (!(t.dirty >> ((ty - t.wy0) * WT + (tx - t.wx0)) & 1)) continue;
-      TiledStore::Slot& s = t.SlotFor(tx, ty);
+      TiledStore::Slot& s = t.SlotFor(tx, ty, false);
       s.used = ++t.clock;
       const int px = tx * kTile, py = ty * kTile;
       const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
@@ -406,7 +603,7 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
       const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
       if (overwrite && px >= x0 && py >= y0 && px + n <= x1 && py + rows <= y1) continue;
       const uint32_t s = t.slotOf[t.TileIndex(tx, ty)];
-      if (s < TiledStore::kEvicted) t.slots[s].used = ++t.clock;
+      if (TiledStore::IsSlot(s)) t.slots[s].used = ++t.clock;
       for (int r = 0; r < rows; ++r)
         t.ReadTileSpan(px, py + r, n, &pixels_[static_cast<size_t>(py + r - storeY_) * storeW_ + (px - storeX_)]);
     }

@@ -86,14 +86,17 @@ class Surface {
   // [0, coverH) stay until drawn over; pixels never drawn read as
   // `initial`; anything outside the cover reads black and writes there are
   // dropped. Memory follows the area drawn, in kTile squares allocated on
-  // first write, at most `maxTileBytes` of them: past that the least
-  // recently used tile is dropped and reads back as `evicted` shows at that
-  // place (black outside its evictedW x evictedH area). A contiguous window
-  // of kWindowTiles x kWindowTiles tiles is kept where drawing happens (the
+  // first write, at most `maxTileBytes` of them. Past that the least
+  // recently used tile leaves memory without losing a pixel: dropped when
+  // it shows what `level` shows at its place (black outside its levelW x
+  // levelH area), else kept as its differences from that, in at most
+  // `maxPackedBytes`, and past that in an unlinked temporary file (in
+  // memory after all should the file fail). A contiguous window of
+  // kWindowTiles x kWindowTiles tiles is kept where drawing happens (the
   // stored rectangle: StoreX() and the rest), moved on demand, so transfers
   // never cross tile edges while they stay in it.
-  void SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> evicted, int evictedW,
-                int evictedH, size_t maxTileBytes);
+  void SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> level, int levelW,
+                int levelH, size_t maxTileBytes, size_t maxPackedBytes);
   bool Tiled() const { return tiles_ != nullptr; }
   // For a tiled surface: moves the window so that it holds the rectangle
   // (clipped to the cover) when it does not yet; the rectangle must fit in
@@ -107,8 +110,13 @@ class Surface {
   // surface is not tiled or the rectangle fits.
   template <class F>
   void ForEachReached(int x, int y, int w, int h, Access access, F&& f);
-  // Tiles dropped to keep the memory bound, since SetTiled.
+  // Tiles that left memory to keep the bound, since SetTiled, by how.
+  struct TileCounts {
+    long dropped = 0, packed = 0, spilled = 0;
+    size_t packedBytesPeak = 0, spilledBytesPeak = 0;
+  };
   long EvictedTiles() const;
+  TileCounts TileStats() const;
 
   // Calls f(row, x, y, n) for every stored span [x, x + n) of row y inside
   // the rectangle, `row` pointing at its first pixel, marking them drawn.

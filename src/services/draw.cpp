@@ -25,11 +25,6 @@ LevelImage* BoundedLevel(Game& game) {
   return source && typeid(*source) == typeid(LevelImage) ? static_cast<LevelImage*>(source) : nullptr;
 }
 
-// What the view buffer's tiles may take. A walk across the largest level
-// draws about 40 MB of them; the oldest go first, and the whole process
-// stays under 64 MB.
-constexpr size_t kViewTileBytes = size_t{24} << 20;
-
 }  // namespace
 
 int16_t SheetCellForCode(int16_t code) {
@@ -53,9 +48,13 @@ void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
   f.Picture2.SetArea(w, h, kLevelBackground);
   f.Picture2.SetSource(level);
   // The view buffer covers the level and the menus' square at (0, 0),
-  // whatever the level's size; a tile it had to drop shows the level again.
+  // whatever the level's size; a tile it has to let go of is kept as its
+  // differences from the level. A walk across the largest level draws
+  // about 40 MB of tiles: with the defaults the whole process stays under
+  // 64 MB.
   f.Picture1.SetArea(w, h, 0);
-  f.Picture1.SetTiled(std::max(w, sheet::kView), std::max(h, sheet::kView), 0, level, w, h, kViewTileBytes);
+  f.Picture1.SetTiled(std::max(w, sheet::kView), std::max(h, sheet::kView), 0, level, w, h, f.viewTileBytes,
+                      f.viewPackedBytes);
 }
 
 void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight) {

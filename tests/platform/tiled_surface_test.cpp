@@ -1,7 +1,7 @@
 // The tiled surface of the view buffer on its own: what is drawn stays
 // wherever it was drawn, what was never drawn reads as the initial colour,
-// and past the memory bound the least recently used tiles read back as the
-// source given for them.
+// and past the memory bounds tiles leave memory (dropped, packed or spilled
+// to a file) without losing a pixel.
 #include <gtest/gtest.h>
 
 #include "platform/surface.h"
@@ -22,10 +22,10 @@ class Pattern : public lv::RowSource {
   static Color Value(int x, int y) { return static_cast<Color>(0x100000 + x + 5000 * y); }
 };
 
-Surface Tiled(int w, int h, size_t bytes, int sourceW, int sourceH) {
+Surface Tiled(int w, int h, size_t bytes, int sourceW, int sourceH, size_t packedBytes = size_t{64} << 20) {
   Surface s;
   s.SetArea(w, h);
-  s.SetTiled(w, h, 0x123456, std::make_shared<Pattern>(), sourceW, sourceH, bytes);
+  s.SetTiled(w, h, 0x123456, std::make_shared<Pattern>(), sourceW, sourceH, bytes, packedBytes);
   return s;
 }
 
@@ -75,31 +75,64 @@ TEST(TiledSurface, TransfersLargerThanTheWindowAndWithinItselfAreExact) {
     }
 }
 
-TEST(TiledSurface, PastTheBoundTheLeastRecentlyUsedTilesReadAsTheSource) {
-  // Room for 100 tiles; the source covers only the left 40 tile columns.
-  const int cols = 50, rows = 20;
-  Surface s = Tiled(cols * T, rows * T, size_t{100} * T * T * 4, 40 * T, rows * T);
-  // Mark every tile, row by row, the window following: 1000 tiles drawn,
-  // so most must go.
-  for (int ty = 0; ty < rows; ++ty)
-    for (int tx = 0; tx < cols; ++tx) lv::FillBox(s, tx * T, ty * T, tx * T + T - 1, ty * T + T - 1, Mark(tx, ty));
-  EXPECT_GT(s.EvictedTiles(), 800);
-  EXPECT_LT(s.StoredBytes(), size_t{100} * T * T * 4 + (size_t{2} << 20));
-  // The last tiles drawn are kept exactly (and those the window's moves
-  // fetched again); the first ones show the source (black beyond it).
-  int kept = 0;
+// What the drawing below leaves at a pixel of tile (tx, ty), pass `pass`:
+// a tile of the source with a few marks (a trail), a tile wholly drawn
+// over, or a tile showing the source untouched.
+Color Expected(int x, int y, int pass, int sourceW) {
+  const int tx = x / T, ty = y / T;
+  const Color source = x < sourceW ? Pattern::Value(x, y) : 0u;
+  switch ((tx + ty + pass) % 3) {
+    case 0: return (x % T == (ty * 7 + pass) % T || y % T == 5) ? Mark(tx, ty) + static_cast<Color>(pass) : source;
+    case 1: return Mark(tx, ty) ^ static_cast<Color>(x * 31 + y + pass);
+    default: return source;
+  }
+}
+
+void Draw(Surface& s, int cols, int rows, int pass, int sourceW) {
   for (int ty = 0; ty < rows; ++ty)
     for (int tx = 0; tx < cols; ++tx) {
-      const int x = tx * T + 33, y = ty * T + 40;
-      const Color c = s.Get(x, y);
-      if (c == Mark(tx, ty)) {
-        ++kept;
-      } else {
-        EXPECT_EQ(c, tx < 40 ? Pattern::Value(x, y) : 0u) << tx << "," << ty;
-        EXPECT_LT(ty * cols + tx, rows * cols - 20) << "a recent tile was dropped: " << tx << "," << ty;
+      const int x0 = tx * T, y0 = ty * T;
+      // The refresh a view does: the source first, then what lies over it.
+      Surface tile(T, T);
+      for (int y = 0; y < T; ++y)
+        for (int x = 0; x < T; ++x) tile.Set(x, y, Expected(x0 + x, y0 + y, pass, sourceW));
+      lv::BitBlt(s, x0, y0, T, T, tile, 0, 0, lv::RasterOp::SrcCopy);
+    }
+}
+
+// Room for 100 whole tiles of 1000; the source covers only the left 40 tile
+// columns. Every pixel reads back as drawn, whichever way its tile left
+// memory, and after a second pass over tiles that had left it.
+TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
+  const int cols = 50, rows = 20;
+  struct Case {
+    const char* name;
+    size_t packedBytes;
+    bool spills;
+  };
+  for (const Case& c : {Case{"packed in memory", size_t{64} << 20, false}, Case{"spilled to a file", 1 << 16, true}}) {
+    Surface s = Tiled(cols * T, rows * T, size_t{100} * T * T * 4, 40 * T, rows * T, c.packedBytes);
+    for (int pass = 0; pass < 2; ++pass) {
+      Draw(s, cols, rows, pass, 40 * T);
+      const Surface::TileCounts n = s.TileStats();
+      EXPECT_GT(n.dropped, 200) << c.name;
+      EXPECT_GT(n.packed + n.spilled, 400) << c.name;
+      EXPECT_EQ(n.spilled > 0, c.spills) << c.name;
+      EXPECT_LE(n.packedBytesPeak, c.packedBytes) << c.name;
+      EXPECT_LT(s.StoredBytes(), size_t{100} * T * T * 4 + c.packedBytes + (size_t{1} << 20)) << c.name;
+      // Read in a different order from the drawing: backwards by column.
+      std::vector<Color> row(cols * T);
+      for (int y = rows * T - 1; y >= 0; y -= 3) {
+        s.ReadRow(0, y, cols * T, row.data());
+        for (int x = 0; x < cols * T; ++x)
+          ASSERT_EQ(row[static_cast<size_t>(x)], Expected(x, y, pass, 40 * T))
+              << c.name << " pass " << pass << " at " << x << "," << y;
       }
     }
-  EXPECT_GE(kept, 50);
-  EXPECT_LE(kept, 100 + Surface::kWindowTiles * Surface::kWindowTiles);
-  EXPECT_EQ(s.Get(40 * T + 3, 3), 0u) << "an early tile beyond the source";
+    // A copy owns every record (none in a shared file) and reads the same.
+    Surface copy = s;
+    lv::FillBox(s, 0, 0, cols * T - 1, rows * T - 1, 9);
+    for (int y = 0; y < rows * T; y += 37)
+      for (int x = 0; x < cols * T; x += 11) ASSERT_EQ(copy.Get(x, y), Expected(x, y, 1, 40 * T)) << c.name;
+  }
 }

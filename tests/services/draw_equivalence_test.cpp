@@ -150,8 +150,8 @@ TEST(DrawEquivalence, SmallLevelPlaysTheSameFramesWithBlackBeyondIt) {
 }
 
 // Whole headless sessions, random keys through every scene, once with the
-// tiled view buffer and once with the full-size reference: the presented
-// frames must match wherever no tile had to be dropped.
+// tiled view buffer and once with the full-size reference: every presented
+// frame must match.
 namespace {
 
 struct Recorded {
@@ -242,7 +242,6 @@ TEST(DrawEquivalence, WholeRandomSessionsPresentWhatTheFullSizeLayoutPresents) {
       for (size_t f = 0; f < tiled.frames.size(); ++f) {
         scenes.insert(tiled.scenes[f]);
         if (f) changes.insert({tiled.scenes[f - 1], tiled.scenes[f]});
-        if (tiled.evicted[f]) break;
         ASSERT_EQ(tiled.frames[f], full.frames[f])
             << games[i] << " seed " << seed << " pass " << f << " scene " << tiled.scenes[f];
       }
