@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/check.h"
+#include "base/report.h"
 #include "app/configure.h"
 #include "app/folder.h"
 #include "app/options.h"
@@ -16,6 +17,7 @@
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
+#include "services/draw.h"
 #include "shell/main_loop.h"
 
 #ifndef LEAPVISTA_VERSION
@@ -72,6 +74,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   game.env.verbose = o.verbose;
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;
+  game.form.fullSizeLevel = o.fullView;
 
   // One instance per program folder, taken before any file is opened: a
   // refused launch leaves its trace, recording and shots folder untouched.
@@ -132,7 +135,13 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   mo.frames = o.frames;
   mo.observer = &observer;
   mo.singleInstance = false;  // held above
-  int status = Main(game, mo);
+  int status;
+  try {
+    status = Main(game, mo);
+  } catch (const FullViewTooLarge& e) {
+    ReportLine(e.what());
+    status = 2;
+  }
   CloseRunOutputs(o, outputs, status);
   return status;
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "base/checked.h"
@@ -59,6 +60,11 @@ void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
 
 void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight) {
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
+  const int64_t pixels = int64_t{std::max(w, sheet::kView)} * std::max(h, sheet::kView);
+  if (pixels > kFullViewPixels)
+    throw FullViewTooLarge("--full-view: a level of " + std::to_string(w) + " x " + std::to_string(h) +
+                           " pixels is too large for the full-size view buffer (at most " +
+                           std::to_string(kFullViewPixels) + " pixels, 1 GiB)");
   game.form.Picture1.SetArea(w, h, 0);
   game.form.Picture1.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);
   game.form.Picture2.Resize(w, h, kLevelBackground);
