@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -85,6 +86,32 @@ struct TiledStore {
   uint64_t dirty = 0;
   static_assert(WT * WT <= 64);
 
+  // Sprites drawn into tiles outside the window, not drawn yet: their
+  // shape and corner from the tile's (-31 to 63 each way). A tile's
+  // pixels and its record together are what the tile shows; tiles in the
+  // window have none.
+  struct Entry {
+    uint8_t shape;
+    int8_t x, y;
+    uint8_t unused;
+  };
+  struct Recorded {
+    uint32_t tile = 0;
+    uint32_t cap = 0;
+    std::vector<Entry> entries;
+  };
+  static constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
+  // All records together at most this many entries (1 MB): past it the
+  // oldest records are drawn out a few at a time.
+  static constexpr size_t kMaxRecorded = size_t{1} << 18;
+  std::vector<uint32_t> recordOf;  // per tile
+  std::vector<Recorded> records;
+  std::vector<uint32_t> freeRecords;
+  std::vector<std::shared_ptr<const MaskedSprite>> shapes;  // by Entry::shape
+  const MaskedSprite* lastShape = nullptr;
+  uint8_t lastShapeIndex = 0;
+  size_t recorded = 0, sweep = 0;
+
   std::unique_ptr<TiledStore> Clone() const {
     auto c = std::make_unique<TiledStore>();
     c->coverW = coverW, c->coverH = coverH, c->tilesX = tilesX, c->tilesY = tilesY;
@@ -93,6 +120,8 @@ struct TiledStore {
     c->counts = counts;
     c->wx0 = wx0, c->wy0 = wy0, c->wx1 = wx1, c->wy1 = wy1;
     c->dirty = dirty;
+    c->recordOf = recordOf, c->records = records, c->freeRecords = freeRecords, c->shapes = shapes;
+    c->recorded = recorded;
     c->slots.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
       c->slots[i].px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
@@ -116,7 +145,13 @@ struct TiledStore {
 
   size_t Bytes() const {
     return slots.size() * (sizeof(Slot) + sizeof(Color) * T * T) + slotOf.capacity() * sizeof(uint32_t) +
-           packed.capacity() * sizeof(Packed) + packedBytes;
+           packed.capacity() * sizeof(Packed) + packedBytes + RecordBytes();
+  }
+  size_t RecordBytes() const {
+    size_t n = recordOf.capacity() * sizeof(uint32_t) + records.capacity() * sizeof(Recorded) +
+               freeRecords.capacity() * sizeof(uint32_t) + shapes.capacity() * sizeof(shapes[0]);
+    for (const Recorded& r : records) n += r.entries.capacity() * sizeof(Entry);
+    return n;
   }
   bool InWindow(int tx, int ty) const { return tx >= wx0 && tx < wx1 && ty >= wy0 && ty < wy1; }
   uint32_t TileIndex(int tx, int ty) const { return static_cast<uint32_t>(ty) * tilesX + tx; }
@@ -178,11 +213,11 @@ struct TiledStore {
       }
     }
   }
-  void ReadTileSpan(int x, int y, int n, Color* out) const { ReadRect(x, y, y + 1, n, out, 0); }
 
   // The slot's tile leaves memory: dropped when it shows the level image,
   // else packed, in memory while the packed budget allows, else spilled.
   void Evict(Slot& slot) {
+    if (recordOf[slot.tile] != kNoRecord) DrawOut(slot.tile, slot.px.get(), T);
     const int tx = static_cast<int>(slot.tile % tilesX), ty = static_cast<int>(slot.tile / tilesX);
     const int px = tx * T, py = ty * T;
     const int n = std::min(T, coverW - px), rows = std::min(T, coverH - py);
@@ -331,9 +366,129 @@ struct TiledStore {
   // The tile's slot, ready to be drawn into: it holds what the tile showed,
   // unless the caller overwrites all of it.
   Slot& Writable(int tx, int ty, bool whole) {
+    const uint32_t tile = TileIndex(tx, ty);
+    if (whole) DropRecord(tile);
     Slot& s = SlotFor(tx, ty, !whole);
+    if (recordOf[tile] != kNoRecord) DrawOut(tile, s.px.get(), T);
     s.used = ++clock;
     return s;
+  }
+
+  // Pixels [x, x + n) of row y of a tile outside the window, its record
+  // drawn out first.
+  void ReadTileSpan(int x, int y, int n, Color* out) {
+    const int tx = x / T, ty = y / T;
+    if (recordOf[TileIndex(tx, ty)] != kNoRecord) Flush(tx, ty);
+    ReadRect(x, y, y + 1, n, out, 0);
+  }
+
+  // The tile's record drawn out into its slot.
+  void Flush(int tx, int ty) {
+    Slot& s = SlotFor(tx, ty, true);
+    s.used = ++clock;
+    DrawOut(TileIndex(tx, ty), s.px.get(), T);
+  }
+
+  void DropRecord(uint32_t tile) {
+    const uint32_t r = recordOf[tile];
+    if (r == kNoRecord) return;
+    Recorded& rec = records[r];
+    recorded -= rec.entries.size();
+    std::vector<Entry>().swap(rec.entries);
+    recordOf[tile] = kNoRecord;
+    freeRecords.push_back(r);
+  }
+
+  // Draws the tile's record into its pixels (rows `stride` apart), newest
+  // first: a pixel an entry writes is final, so older entries skip it.
+  void DrawOut(uint32_t tile, Color* px, size_t stride) {
+    const Recorded& rec = records[recordOf[tile]];
+    const int tx = static_cast<int>(tile % tilesX), ty = static_cast<int>(tile / tilesX);
+    const int n = std::min(T, coverW - tx * T), rows = std::min(T, coverH - ty * T);
+    const uint64_t cols = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t cover[T] = {};
+    for (auto e = rec.entries.rbegin(); e != rec.entries.rend(); ++e) {
+      const MaskedSprite& sh = *shapes[e->shape];
+      const int ox = e->x, oy = e->y;
+      const int r1 = std::min(sh.bottom, rows - oy);
+      for (int r = std::max(sh.top, -oy); r < r1; ++r) {
+        const uint64_t bits = sh.copyBits[r];
+        const uint64_t m = (ox >= 0 ? bits << ox : bits >> -ox) & cols;
+        uint64_t open = m & ~cover[oy + r];
+        if (!open) continue;
+        cover[oy + r] |= open;
+        Color* d = px + static_cast<size_t>(oy + r) * stride;
+        const Color* sp = &sh.sprite[r * MaskedSprite::kSide];
+        while (open) {
+          const int c = std::countr_zero(open);
+          const uint64_t from = open >> c;
+          const int len = ~from == 0 ? 64 - c : std::countr_zero(~from);
+          std::memcpy(d + c, sp + (c - ox), static_cast<size_t>(len) * sizeof(Color));
+          open &= len >= 64 ? 0 : ~(((uint64_t{1} << len) - 1) << c);
+        }
+      }
+    }
+    DropRecord(tile);
+  }
+
+  uint8_t ShapeIndex(const std::shared_ptr<const MaskedSprite>& sprite) {
+    if (sprite.get() == lastShape) return lastShapeIndex;
+    size_t i = 0;
+    while (i < shapes.size() && shapes[i] != sprite) ++i;
+    if (i == shapes.size()) {
+      if (shapes.size() == 255) {
+        // A new sheet's sprites: the old ones' records go out first.
+        for (size_t r = 0; r < records.size(); ++r)
+          if (!records[r].entries.empty()) {
+            const uint32_t tile = records[r].tile;
+            Flush(static_cast<int>(tile % tilesX), static_cast<int>(tile / tilesX));
+          }
+        shapes.clear();
+        i = 0;
+      }
+      shapes.push_back(sprite);
+    }
+    lastShape = sprite.get();
+    lastShapeIndex = static_cast<uint8_t>(i);
+    return lastShapeIndex;
+  }
+
+  void Record(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite) {
+    const Entry e{ShapeIndex(sprite), static_cast<int8_t>(ox), static_cast<int8_t>(oy), 0};
+    const uint32_t tile = TileIndex(tx, ty);
+    uint32_t& at = recordOf[tile];
+    if (at == kNoRecord) {
+      if (!freeRecords.empty()) {
+        at = freeRecords.back();
+        freeRecords.pop_back();
+      } else {
+        at = static_cast<uint32_t>(records.size());
+        records.emplace_back();
+      }
+      Recorded& fresh = records[at];
+      fresh.tile = tile;
+      // Bounds that differ from tile to tile, so that the actors' tiles do
+      // not all come due in the same frame.
+      fresh.cap = 48 + ((tile * 2654435761u) >> 26);
+    }
+    Recorded& rec = records[at];
+    // The same sprite drawn again where it was changes nothing.
+    if (!rec.entries.empty()) {
+      const Entry& last = rec.entries.back();
+      if (last.shape == e.shape && last.x == e.x && last.y == e.y) return;
+    }
+    rec.entries.push_back(e);
+    ++recorded;
+    if (rec.entries.size() >= rec.cap) {
+      Flush(tx, ty);
+    } else {
+      for (int k = 0; k < 4 && recorded > kMaxRecorded; ++k) {
+        sweep = (sweep + 1) % records.size();
+        if (records[sweep].entries.empty()) continue;
+        const uint32_t t = records[sweep].tile;
+        Flush(static_cast<int>(t % tilesX), static_cast<int>(t / tilesX));
+      }
+    }
   }
 };
 
@@ -465,6 +620,7 @@ void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<co
   // The window's tiles are never dropped while it holds them.
   t->maxSlots = std::max<size_t>(maxTileBytes / (sizeof(Color) * kTile * kTile), 2 * kWindowTiles * kWindowTiles);
   t->slotOf.assign(static_cast<size_t>(t->tilesX) * t->tilesY, TiledStore::kNever);
+  t->recordOf.assign(t->slotOf.size(), TiledStore::kNoRecord);
   source_ = nullptr;
   storeX_ = storeY_ = storeW_ = storeH_ = 0;
   pixels_.clear();
@@ -553,6 +709,16 @@ Color* Surface::TileRect(int x, int y, int w, int h, size_t& stride) {
   return &slot.px[static_cast<size_t>(y - ty * kTile) * kTile + (x - tx * kTile)];
 }
 
+bool Surface::TileInWindow(int tx, int ty) const { return tiles_ && tiles_->InWindow(tx, ty); }
+
+void Surface::RecordSprite(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite) {
+  Changed();
+  tiles_->Record(tx, ty, ox, oy, sprite);
+}
+
+size_t Surface::RecordedSprites() const { return tiles_ ? tiles_->recorded : 0; }
+size_t Surface::RecordBytes() const { return tiles_ ? tiles_->RecordBytes() : 0; }
+
 int Surface::CoverWidth() const { return tiles_ ? tiles_->coverW : 0; }
 int Surface::CoverHeight() const { return tiles_ ? tiles_->coverH : 0; }
 
@@ -601,16 +767,27 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
     for (int tx = nx0; tx < nx1; ++tx) {
       const int px = tx * kTile, py = ty * kTile;
       const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
-      if (overwrite && px >= x0 && py >= y0 && px + n <= x1 && py + rows <= y1) continue;
-      const uint32_t s = t.slotOf[t.TileIndex(tx, ty)];
+      const uint32_t tile = t.TileIndex(tx, ty);
+      if (overwrite && px >= x0 && py >= y0 && px + n <= x1 && py + rows <= y1) {
+        t.DropRecord(tile);
+        continue;
+      }
+      const uint32_t s = t.slotOf[tile];
       if (TiledStore::IsSlot(s)) t.slots[s].used = ++t.clock;
-      for (int r = 0; r < rows; ++r)
-        t.ReadTileSpan(px, py + r, n, &pixels_[static_cast<size_t>(py + r - storeY_) * storeW_ + (px - storeX_)]);
+      Color* at = &pixels_[static_cast<size_t>(py - storeY_) * storeW_ + (px - storeX_)];
+      t.ReadRect(px, py, py + rows, n, at, static_cast<size_t>(storeW_));
+      // What was recorded for the tile is drawn now; the tile is then
+      // written back like any drawn in the window.
+      if (t.recordOf[tile] != TiledStore::kNoRecord) {
+        t.DrawOut(tile, at, static_cast<size_t>(storeW_));
+        t.dirty |= uint64_t{1} << ((ty - ny0) * WT + (tx - nx0));
+      }
     }
 }
 
 void Surface::ReadTiledRow(int x, int y, int count, Color* out) const {
-  const TiledStore& t = *tiles_;
+  // Reading a tile draws out its record: the pixels it shows stay the same.
+  TiledStore& t = *tiles_;
   if (y < 0 || y >= t.coverH) {
     std::fill_n(out, count, Color{0});
     return;

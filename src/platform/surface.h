@@ -14,6 +14,27 @@ constexpr Color Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | 
 
 enum class RasterOp { SrcCopy, SrcAnd, SrcInvert };
 
+// A 32 x 32 sprite and its mask as runs per row: where the mask is black
+// the sprite's pixels replace the surface's (a plain copy), where the mask
+// is white and the sprite black nothing changes, elsewhere the pixel
+// becomes (pixel AND mask) XOR sprite. The same pixels as the two
+// transfers, in one pass over the opaque part only.
+struct MaskedSprite {
+  static constexpr int kSide = 32;
+  enum Kind : uint8_t { kCopy, kMix };
+  struct Run {
+    uint8_t x0, x1;
+    Kind kind;
+  };
+  Color sprite[kSide * kSide];
+  Color mask[kSide * kSide];
+  std::vector<Run> runs;
+  uint16_t rowStart[kSide + 1];
+  uint32_t copyBits[kSide];  // per row, bit c: column c is a plain copy
+  int top = 0, bottom = 0;   // rows with any run
+  bool mixes = false;        // any run of the third kind
+};
+
 // Composes rows of a surface that stores nothing itself.
 class RowSource {
  public:
@@ -110,6 +131,19 @@ class Surface {
   // surface is not tiled or the rectangle fits.
   template <class F>
   void ForEachReached(int x, int y, int w, int h, Access access, F&& f);
+  // For a tiled surface: whether the tile of the cover lies in the window
+  // (drawing there is immediate).
+  bool TileInWindow(int tx, int ty) const;
+  // Records a sprite with no mixing run drawn into tile (tx, ty) outside
+  // the window, its corner at (ox, oy) from the tile's, instead of drawing
+  // it: records are drawn out, newest first and each pixel once, before
+  // anything reads or writes the tile, when it comes into the window, or
+  // when the records grow past their bound (so no frame pays for all).
+  void RecordSprite(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite);
+  // Sprites recorded and not yet drawn out, and the memory they take.
+  size_t RecordedSprites() const;
+  size_t RecordBytes() const;
+
   // Tiles that left memory to keep the bound, since SetTiled, by how.
   struct TileCounts {
     long dropped = 0, packed = 0, spilled = 0;

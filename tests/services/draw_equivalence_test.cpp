@@ -376,7 +376,7 @@ TEST(DrawEquivalence, SessionsBuiltToEvictPresentWhatTheFullSizeLayoutPresents) 
     EXPECT_EQ(order, c.order) << c.name;
     EXPECT_GT(farthest, 32 * (c.cols - 6)) << c.name;
     EXPECT_LT(tiled.heroX.back(), 32 * 20) << c.name << ": back at the start";
-    EXPECT_GT(tiled.tiles.packed + tiled.tiles.spilled, 500) << c.name;
+    EXPECT_GT(tiled.tiles.packed + tiled.tiles.spilled, 300) << c.name;
     EXPECT_EQ(tiled.tiles.spilled > 0, c.spills) << c.name;
     std::printf("%s: dropped %ld, packed %ld (peak %zu bytes), spilled %ld (file %zu bytes)\n", c.name,
                 tiled.tiles.dropped, tiled.tiles.packed, tiled.tiles.packedBytesPeak, tiled.tiles.spilled,
