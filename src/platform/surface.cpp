@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -32,6 +33,13 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
 
 }  // namespace
+
+// GCC turns short copy loops into library calls; these stay loops.
+#if defined(__GNUC__) && !defined(__clang__)
+#define LV_NO_LIBRARY_COPIES [[gnu::optimize("no-tree-loop-distribute-patterns")]]
+#else
+#define LV_NO_LIBRARY_COPIES
+#endif
 
 struct TiledStore {
   static constexpr int T = Surface::kTile;
@@ -111,6 +119,35 @@ struct TiledStore {
   const MaskedSprite* lastShape = nullptr;
   uint8_t lastShapeIndex = 0;
   size_t recorded = 0, sweep = 0;
+
+  // The square last refreshed from the level image and what was drawn over
+  // it since: the next refresh restores only that and what comes into the
+  // square, while the window stays where it is and the level image is the
+  // same. Rectangles are [x0, y0, x1, y1).
+  struct Since {
+    bool valid = false, busy = false;
+    const void* source = nullptr;
+    uint64_t key[2] = {0, 0};
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int n = 0;
+    std::array<std::array<int, 4>, 48> drawn;
+  } since;
+
+  void Touch(int x0, int y0, int x1, int y1) {
+    Since& s = since;
+    x0 = std::max(x0, s.x0), y0 = std::max(y0, s.y0), x1 = std::min(x1, s.x1), y1 = std::min(y1, s.y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    // A text's box is marked before its rows are: those fall inside it.
+    for (int k = s.n - 1; k >= std::max(0, s.n - 4); --k) {
+      const auto& r = s.drawn[static_cast<size_t>(k)];
+      if (x0 >= r[0] && y0 >= r[1] && x1 <= r[2] && y1 <= r[3]) return;
+    }
+    if (s.n == static_cast<int>(s.drawn.size())) {
+      s.valid = false;
+      return;
+    }
+    s.drawn[static_cast<size_t>(s.n++)] = {x0, y0, x1, y1};
+  }
 
   std::unique_ptr<TiledStore> Clone() const {
     auto c = std::make_unique<TiledStore>();
@@ -401,7 +438,7 @@ struct TiledStore {
 
   // Draws the tile's record into its pixels (rows `stride` apart), newest
   // first: a pixel an entry writes is final, so older entries skip it.
-  void DrawOut(uint32_t tile, Color* px, size_t stride) {
+  LV_NO_LIBRARY_COPIES void DrawOut(uint32_t tile, Color* px, size_t stride) {
     const Recorded& rec = records[recordOf[tile]];
     const int tx = static_cast<int>(tile % tilesX), ty = static_cast<int>(tile / tilesX);
     const int n = std::min(T, coverW - tx * T), rows = std::min(T, coverH - ty * T);
@@ -423,7 +460,9 @@ struct TiledStore {
           const int c = std::countr_zero(open);
           const uint64_t from = open >> c;
           const int len = ~from == 0 ? 64 - c : std::countr_zero(~from);
-          std::memcpy(d + c, sp + (c - ox), static_cast<size_t>(len) * sizeof(Color));
+          // Mostly the strip a moving sprite leaves: a few pixels, where a
+          // library call would cost more than the copy.
+          for (int i = c; i < c + len; ++i) d[i] = sp[i - ox];
           open &= len >= 64 ? 0 : ~(((uint64_t{1} << len) - 1) << c);
         }
       }
@@ -647,6 +686,49 @@ void Surface::MarkDrawn(int x0, int y0, int x1, int y1) {
   const unsigned ty0 = static_cast<unsigned>(y0) / kTile - t.wy0, ty1 = static_cast<unsigned>(y1 - 1) / kTile - t.wy0;
   const uint64_t row = ((uint64_t{2} << (tx1 - tx0)) - 1) << tx0;
   for (unsigned ty = ty0; ty <= ty1; ++ty) t.dirty |= row << (ty * kWindowTiles);
+  if (t.since.valid && !t.since.busy) t.Touch(x0, y0, x1, y1);
+}
+
+void Surface::RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t key) {
+  if (!tiles_ || &from == this) {
+    BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
+    return;
+  }
+  TiledStore& t = *tiles_;
+  TiledStore::Since& s = t.since;
+  int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+  const bool inCover = w > 0 && h > 0 && ClipToCover(x0, y0, x1, y1);
+  auto copy = [&](int a, int b, int c, int d) {
+    if (a < c && b < d) BitBlt(*this, a, b, c - a, d - b, from, a, b, RasterOp::SrcCopy);
+  };
+  s.busy = true;
+  if (inCover && s.valid && s.source == &from && s.key[0] == from.Version() && s.key[1] == key &&
+      WindowHolds(x0, y0, x1, y1)) {
+    // The part of the square that was not in the last one, then what was
+    // drawn over the part that was.
+    const int ix0 = std::max(x0, s.x0), iy0 = std::max(y0, s.y0), ix1 = std::min(x1, s.x1), iy1 = std::min(y1, s.y1);
+    if (ix0 >= ix1 || iy0 >= iy1) {
+      copy(x0, y0, x1, y1);
+    } else {
+      copy(x0, y0, x1, iy0);
+      copy(x0, iy1, x1, y1);
+      copy(x0, iy0, ix0, iy1);
+      copy(ix1, iy0, x1, iy1);
+      for (int k = 0; k < s.n; ++k) {
+        const auto& r = s.drawn[static_cast<size_t>(k)];
+        copy(std::max(r[0], x0), std::max(r[1], y0), std::min(r[2], x1), std::min(r[3], y1));
+      }
+    }
+  } else {
+    BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
+  }
+  s.busy = false;
+  s.valid = inCover && WindowHolds(x0, y0, x1, y1);
+  s.source = &from;
+  s.key[0] = from.Version();
+  s.key[1] = key;
+  s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
+  s.n = 0;
 }
 
 void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
@@ -732,6 +814,8 @@ void Surface::Reach(int x, int y, int w, int h, Access access) {
 
 void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
   TiledStore& t = *tiles_;
+  // What lay in the window may now be drawn without a mark.
+  if (!t.since.busy) t.since.valid = false;
   constexpr int WT = kWindowTiles;
   // The rectangle in the middle of the window, as far as the cover allows.
   auto place = [](int a, int b, int tiles) {

@@ -131,6 +131,12 @@ class Surface {
   // surface is not tiled or the rectangle fits.
   template <class F>
   void ForEachReached(int x, int y, int w, int h, Access access, F&& f);
+  // The rectangle copied from the same place of `from` (the view square
+  // out of the level image). A tiled surface copies only what may differ:
+  // what came into the square since the last refresh and what was drawn
+  // over it, while `from`'s version and `key` (for changes `from` cannot
+  // see, as those of its row source) stay the same.
+  void RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t key);
   // For a tiled surface: whether the tile of the cover lies in the window
   // (drawing there is immediate).
   bool TileInWindow(int tx, int ty) const;

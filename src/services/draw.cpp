@@ -87,7 +87,8 @@ void BeginMenuView(Game& game) { game.form.Picture1.Reach(0, 0, sheet::kView, sh
 void RefreshView(Game& game) {
   const GameState& s = game.state;
   const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
-  BitBlt(game.form.Picture1, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
+  const LevelImage* level = BoundedLevel(game);
+  game.form.Picture1.RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, level ? level->Changes() : 0);
 }
 
 void DrawSkinPart(Game& game, uint8_t index) {
