@@ -431,7 +431,8 @@ struct TiledStore {
     if (r == kNoRecord) return;
     Recorded& rec = records[r];
     recorded -= rec.entries.size();
-    std::vector<Entry>().swap(rec.entries);
+    // The room stays for the next record (at most its bound of entries).
+    rec.entries.clear();
     recordOf[tile] = kNoRecord;
     freeRecords.push_back(r);
   }
@@ -509,6 +510,7 @@ struct TiledStore {
       // Bounds that differ from tile to tile, so that the actors' tiles do
       // not all come due in the same frame.
       fresh.cap = 48 + ((tile * 2654435761u) >> 26);
+      fresh.entries.reserve(fresh.cap);
     }
     Recorded& rec = records[at];
     // The same sprite drawn again where it was changes nothing.
@@ -534,8 +536,16 @@ struct TiledStore {
 void TiledStoreDelete::operator()(TiledStore* t) const { delete t; }
 
 uint64_t Surface::NextVersion() {
-  static std::atomic<uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
+  // Blocks of numbers per thread: unique across threads without an atomic
+  // step per change (a frame makes hundreds).
+  static std::atomic<uint64_t> blocks{1};
+  constexpr uint64_t kBlock = uint64_t{1} << 20;
+  thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock;
+    end = next + kBlock;
+  }
+  return next++;
 }
 
 void Surface::Materialize() const {
