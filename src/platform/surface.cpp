@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -58,17 +57,29 @@ struct TiledStore {
   // image (trails and text are a small part of a tile): T + 1 row offsets,
   // then per row runs of a word (first column | length << 8) and that many
   // pixels. In memory, or in the spill file when `words` is empty.
+  // A record holds the tile's differences from the level image, or, when
+  // they would take more, the whole tile (T x T pixels, rows T apart).
+  enum Base : uint8_t { kFromLevel, kWhole };
   struct Packed {
     std::vector<uint32_t> words;
     uint64_t fileAt = 0;
     uint32_t fileWords = 0;
+    Base base = kFromLevel;
   };
   // An unlinked temporary file: nothing is left behind, whatever ends the
-  // process. Freed extents are reused by size.
+  // process. Extents come in sizes of powers of two from 1 KB to 16 KB
+  // (the largest record), each size with its list of free ones, so space
+  // freed is used again.
+  static constexpr int kMinClass = 8, kMaxClass = 12;  // 2^8 to 2^12 words
+  static int ClassOf(uint32_t words) {
+    int c = kMinClass;
+    while ((uint32_t{1} << c) < words) ++c;
+    return c;
+  }
   struct Spill {
     int fd = -1;
     uint64_t end = 0;
-    std::multimap<uint32_t, uint64_t> free;  // words -> offset
+    std::array<std::vector<uint64_t>, kMaxClass + 1> free;
     ~Spill() {
       if (fd >= 0) ::close(fd);
     }
@@ -109,16 +120,17 @@ struct TiledStore {
     std::vector<Entry> entries;
   };
   static constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
-  // All records together at most this many entries (1 MB): past it the
-  // oldest records are drawn out a few at a time.
-  static constexpr size_t kMaxRecorded = size_t{1} << 18;
+  // All records together at most this many entries (512 KB) in at most
+  // this many records, so that they take under 2 MB whatever the level:
+  // past either, records are drawn out a few at a time, round the list.
+  static constexpr size_t kMaxRecorded = size_t{1} << 17, kMaxRecords = 4096;
   std::vector<uint32_t> recordOf;  // per tile
   std::vector<Recorded> records;
   std::vector<uint32_t> freeRecords;
   std::vector<std::shared_ptr<const MaskedSprite>> shapes;  // by Entry::shape
   const MaskedSprite* lastShape = nullptr;
   uint8_t lastShapeIndex = 0;
-  size_t recorded = 0, sweep = 0;
+  size_t recorded = 0, sweep = 0, liveRecords = 0;
 
   // The square last refreshed from the level image and what was drawn over
   // it since: the next refresh restores only that and what comes into the
@@ -158,7 +170,7 @@ struct TiledStore {
     c->wx0 = wx0, c->wy0 = wy0, c->wx1 = wx1, c->wy1 = wy1;
     c->dirty = dirty;
     c->recordOf = recordOf, c->records = records, c->freeRecords = freeRecords, c->shapes = shapes;
-    c->recorded = recorded;
+    c->recorded = recorded, c->liveRecords = liveRecords;
     c->slots.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
       c->slots[i].px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
@@ -175,6 +187,7 @@ struct TiledStore {
       const uint32_t* w = Words(packed[i], scratch);
       const size_t n = packed[i].words.empty() ? packed[i].fileWords : packed[i].words.size();
       c->packed[i].words.assign(w, w + n);
+      c->packed[i].base = packed[i].base;
       c->packedBytes += n * sizeof(uint32_t);
     }
     return c;
@@ -236,53 +249,89 @@ struct TiledStore {
       return;
     }
     std::vector<uint32_t> scratch;
-    const uint32_t* w = IsPacked(s) ? Words(packed[s - kPacked], scratch) : nullptr;
+    const Packed* p = IsPacked(s) ? &packed[s - kPacked] : nullptr;
+    const uint32_t* w = p ? Words(*p, scratch) : nullptr;
     const int c0 = x - tx * T, c1 = c0 + n;
     for (int y = y0; y < y1; ++y, out += stride) {
+      const int r = y - ty * T;
+      if (p && p->base == kWhole) {
+        std::copy_n(&w[static_cast<size_t>(r) * T + c0], n, out);
+        continue;
+      }
       Level(x, y, n, out);
       if (!w) continue;
-      const int r = y - ty * T;
       for (uint32_t at = w[r]; at < w[r + 1];) {
-        const int a = static_cast<int>(w[at] & 0xFF), len = static_cast<int>(w[at] >> 8);
+        const int a = static_cast<int>(w[at] & 0xFF), len = static_cast<int>(w[at] >> 8 & 0xFF);
+        const int i0 = std::max(a, c0), i1 = std::min(a + len, c1);
+        if (w[at] & kInitialRun) {
+          for (int i = i0; i < i1; ++i) out[i - c0] = initial;
+          ++at;
+          continue;
+        }
         const uint32_t* px = &w[at + 1];
-        for (int i = std::max(a, c0); i < std::min(a + len, c1); ++i) out[i - c0] = px[i - a];
+        for (int i = i0; i < i1; ++i) out[i - c0] = px[i - a];
         at += 1 + static_cast<uint32_t>(len);
       }
     }
   }
 
-  // The slot's tile leaves memory: dropped when it shows the level image,
-  // else packed, in memory while the packed budget allows, else spilled.
-  void Evict(Slot& slot) {
-    if (recordOf[slot.tile] != kNoRecord) DrawOut(slot.tile, slot.px.get(), T);
+  // The tile's differences from the level image, as a Packed record's
+  // words: T + 1 row offsets, then per row runs of a word (first column |
+  // length << 8 | kInitialRun) and, but for a run of the initial colour,
+  // that many pixels (a tile a refresh only partly covered is level image
+  // and initial colour). Gives up (an empty result) past `limit` words.
+  static constexpr uint32_t kInitialRun = 1u << 16;
+  std::vector<uint32_t> Differences(const Slot& slot, size_t limit, bool& allInitial) const {
     const int tx = static_cast<int>(slot.tile % tilesX), ty = static_cast<int>(slot.tile / tilesX);
     const int px = tx * T, py = ty * T;
     const int n = std::min(T, coverW - px), rows = std::min(T, coverH - py);
     std::vector<uint32_t> w(T + 1, 0);
-    Color base[T];
+    Color from[T];
+    allInitial = true;
     for (int r = 0; r < rows; ++r) {
       w[static_cast<size_t>(r)] = static_cast<uint32_t>(w.size());
-      Level(px, py + r, n, base);
+      Level(px, py + r, n, from);
       const Color* row = &slot.px[static_cast<size_t>(r) * T];
       for (int c = 0; c < n;) {
-        if (row[c] == base[c]) {
+        if (row[c] != initial) allInitial = false;
+        if (row[c] == from[c]) {
           ++c;
           continue;
         }
-        // One run across gaps of one equal pixel: a header costs as much.
+        const bool fill = row[c] == initial;
         int e = c + 1;
-        while (e < n && (row[e] != base[e] || (e + 1 < n && row[e + 1] != base[e + 1]))) ++e;
-        w.push_back(static_cast<uint32_t>(c) | static_cast<uint32_t>(e - c) << 8);
-        w.insert(w.end(), row + c, row + e);
+        while (e < n && row[e] != from[e] && (row[e] == initial) == fill) {
+          if (row[e] != initial) allInitial = false;
+          ++e;
+        }
+        w.push_back(static_cast<uint32_t>(c) | static_cast<uint32_t>(e - c) << 8 | (fill ? kInitialRun : 0));
+        if (!fill) w.insert(w.end(), row + c, row + e);
         c = e;
       }
+      if (w.size() > limit) return {};
     }
     for (int r = rows; r <= T; ++r) w[static_cast<size_t>(r)] = static_cast<uint32_t>(w.size());
+    return w;
+  }
+
+  // The slot's tile leaves memory: dropped when it shows the level image
+  // or was never drawn after all, else packed, in memory while the packed
+  // budget allows, else spilled.
+  void Evict(Slot& slot) {
+    if (recordOf[slot.tile] != kNoRecord) DrawOut(slot.tile, slot.px.get(), T);
+    constexpr size_t kWholeWords = size_t{T} * T;
+    Base base = kFromLevel;
+    bool allInitial = false;
+    std::vector<uint32_t> w = Differences(slot, kWholeWords, allInitial);
     uint32_t& state = slotOf[slot.tile];
-    if (w.size() == T + 1) {
-      state = kLevel;
+    if (w.size() == T + 1 || (allInitial && !w.empty())) {
+      state = w.size() == T + 1 ? kLevel : kNever;
       ++counts.dropped;
       return;
+    }
+    if (w.empty()) {
+      w.assign(slot.px.get(), slot.px.get() + kWholeWords);
+      base = kWhole;
     }
     uint32_t index;
     if (!freePacked.empty()) {
@@ -293,6 +342,7 @@ struct TiledStore {
       packed.emplace_back();
     }
     Packed& p = packed[index];
+    p.base = base;
     const size_t bytes = w.size() * sizeof(uint32_t);
     if (packedBytes + bytes > maxPackedBytes && SpillOut(p, w)) {
       ++counts.spilled;
@@ -323,15 +373,13 @@ struct TiledStore {
       }
     }
     const uint32_t n = static_cast<uint32_t>(w.size());
+    const int cls = ClassOf(n);
+    auto& free = spill->free[static_cast<size_t>(cls)];
     uint64_t at = spill->end;
-    auto fit = spill->free.lower_bound(n);
-    bool reused = false;
-    if (fit != spill->free.end()) {
-      at = fit->second;
-      // The rest of a larger extent stays free.
-      if (fit->first > n) spill->free.emplace(fit->first - n, at + uint64_t{n} * sizeof(uint32_t));
-      spill->free.erase(fit);
-      reused = true;
+    const bool reused = !free.empty();
+    if (reused) {
+      at = free.back();
+      free.pop_back();
     }
     const size_t bytes = size_t{n} * sizeof(uint32_t);
     size_t done = 0;
@@ -341,13 +389,13 @@ struct TiledStore {
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         // A full disk: this record and the rest stay in memory.
-        if (reused) spill->free.emplace(n, at);
+        if (reused) free.push_back(at);
         spillFailed = true;
         return false;
       }
       done += static_cast<size_t>(put);
     }
-    if (!reused) spill->end += bytes;
+    if (!reused) spill->end += (uint64_t{1} << cls) * sizeof(uint32_t);
     counts.spilledBytesPeak = std::max<size_t>(counts.spilledBytesPeak, spill->end);
     p.fileAt = at;
     p.fileWords = n;
@@ -362,7 +410,7 @@ struct TiledStore {
       packedBytes -= p.words.size() * sizeof(uint32_t);
       std::vector<uint32_t>().swap(p.words);
     } else if (p.fileWords) {
-      spill->free.emplace(p.fileWords, p.fileAt);
+      spill->free[static_cast<size_t>(ClassOf(p.fileWords))].push_back(p.fileAt);
     }
     p.fileWords = 0;
     freePacked.push_back(state - kPacked);
@@ -431,8 +479,12 @@ struct TiledStore {
     if (r == kNoRecord) return;
     Recorded& rec = records[r];
     recorded -= rec.entries.size();
-    // The room stays for the next record (at most its bound of entries).
-    rec.entries.clear();
+    // A little room stays for the next record.
+    if (rec.entries.capacity() > 32)
+      std::vector<Entry>().swap(rec.entries);
+    else
+      rec.entries.clear();
+    --liveRecords;
     recordOf[tile] = kNoRecord;
     freeRecords.push_back(r);
   }
@@ -510,7 +562,8 @@ struct TiledStore {
       // Bounds that differ from tile to tile, so that the actors' tiles do
       // not all come due in the same frame.
       fresh.cap = 48 + ((tile * 2654435761u) >> 26);
-      fresh.entries.reserve(fresh.cap);
+      fresh.entries.reserve(16);
+      ++liveRecords;
     }
     Recorded& rec = records[at];
     // The same sprite drawn again where it was changes nothing.
@@ -523,7 +576,7 @@ struct TiledStore {
     if (rec.entries.size() >= rec.cap) {
       Flush(tx, ty);
     } else {
-      for (int k = 0; k < 4 && recorded > kMaxRecorded; ++k) {
+      for (int k = 0; k < 4 && (recorded > kMaxRecorded || liveRecords > kMaxRecords); ++k) {
         sweep = (sweep + 1) % records.size();
         if (records[sweep].entries.empty()) continue;
         const uint32_t t = records[sweep].tile;

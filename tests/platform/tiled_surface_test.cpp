@@ -78,8 +78,12 @@ TEST(TiledSurface, TransfersLargerThanTheWindowAndWithinItselfAreExact) {
 // What the drawing below leaves at a pixel of tile (tx, ty), pass `pass`:
 // a tile of the source with a few marks (a trail), a tile wholly drawn
 // over, or a tile showing the source untouched.
+// Some tiles are drawn only in part: the rest stays the initial colour.
+bool PartlyDrawn(int tx, int ty) { return (tx * 7 + ty) % 5 == 0; }
+
 Color Expected(int x, int y, int pass, int sourceW) {
   const int tx = x / T, ty = y / T;
+  if (PartlyDrawn(tx, ty) && x % T >= 40) return 0x123456;
   const Color source = x < sourceW ? Pattern::Value(x, y) : 0u;
   switch ((tx + ty + pass) % 3) {
     case 0: return (x % T == (ty * 7 + pass) % T || y % T == 5) ? Mark(tx, ty) + static_cast<Color>(pass) : source;
@@ -96,7 +100,7 @@ void Draw(Surface& s, int cols, int rows, int pass, int sourceW) {
       Surface tile(T, T);
       for (int y = 0; y < T; ++y)
         for (int x = 0; x < T; ++x) tile.Set(x, y, Expected(x0 + x, y0 + y, pass, sourceW));
-      lv::BitBlt(s, x0, y0, T, T, tile, 0, 0, lv::RasterOp::SrcCopy);
+      lv::BitBlt(s, x0, y0, PartlyDrawn(tx, ty) ? 40 : T, T, tile, 0, 0, lv::RasterOp::SrcCopy);
     }
 }
 
