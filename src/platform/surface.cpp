@@ -479,11 +479,9 @@ struct TiledStore {
     if (r == kNoRecord) return;
     Recorded& rec = records[r];
     recorded -= rec.entries.size();
-    // A little room stays for the next record.
-    if (rec.entries.capacity() > 32)
-      std::vector<Entry>().swap(rec.entries);
-    else
-      rec.entries.clear();
+    // The room stays for the next record: at most kMaxRecords + 1 records
+    // of at most 111 entries each, under 2 MB.
+    rec.entries.clear();
     --liveRecords;
     recordOf[tile] = kNoRecord;
     freeRecords.push_back(r);
@@ -562,7 +560,7 @@ struct TiledStore {
       // Bounds that differ from tile to tile, so that the actors' tiles do
       // not all come due in the same frame.
       fresh.cap = 48 + ((tile * 2654435761u) >> 26);
-      fresh.entries.reserve(16);
+      fresh.entries.reserve(fresh.cap);
       ++liveRecords;
     }
     Recorded& rec = records[at];
