@@ -318,7 +318,7 @@ struct TiledStore {
   // or was never drawn after all, else packed, in memory while the packed
   // budget allows, else spilled.
   void Evict(Slot& slot) {
-    if (recordOf[slot.tile] != kNoRecord) DrawOut(slot.tile, slot.px.get(), T);
+    if (HasRecord(slot.tile)) DrawOut(slot.tile, slot.px.get(), T);
     constexpr size_t kWholeWords = size_t{T} * T;
     Base base = kFromLevel;
     bool allInitial = false;
@@ -454,7 +454,7 @@ struct TiledStore {
     const uint32_t tile = TileIndex(tx, ty);
     if (whole) DropRecord(tile);
     Slot& s = SlotFor(tx, ty, !whole);
-    if (recordOf[tile] != kNoRecord) DrawOut(tile, s.px.get(), T);
+    if (HasRecord(tile)) DrawOut(tile, s.px.get(), T);
     s.used = ++clock;
     return s;
   }
@@ -463,7 +463,7 @@ struct TiledStore {
   // drawn out first.
   void ReadTileSpan(int x, int y, int n, Color* out) {
     const int tx = x / T, ty = y / T;
-    if (recordOf[TileIndex(tx, ty)] != kNoRecord) Flush(tx, ty);
+    if (HasRecord(TileIndex(tx, ty))) Flush(tx, ty);
     ReadRect(x, y, y + 1, n, out, 0);
   }
 
@@ -474,9 +474,11 @@ struct TiledStore {
     DrawOut(TileIndex(tx, ty), s.px.get(), T);
   }
 
+  bool HasRecord(uint32_t tile) const { return !recordOf.empty() && recordOf[tile] != kNoRecord; }
+
   void DropRecord(uint32_t tile) {
+    if (!HasRecord(tile)) return;
     const uint32_t r = recordOf[tile];
-    if (r == kNoRecord) return;
     Recorded& rec = records[r];
     recorded -= rec.entries.size();
     // The room stays for the next record: at most kMaxRecords + 1 records
@@ -546,6 +548,9 @@ struct TiledStore {
   void Record(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite) {
     const Entry e{ShapeIndex(sprite), static_cast<int8_t>(ox), static_cast<int8_t>(oy), 0};
     const uint32_t tile = TileIndex(tx, ty);
+    // The index per tile comes with the first record (a load need not pay
+    // for it).
+    if (recordOf.empty()) recordOf.assign(slotOf.size(), kNoRecord);
     uint32_t& at = recordOf[tile];
     if (at == kNoRecord) {
       if (!freeRecords.empty()) {
@@ -720,7 +725,6 @@ void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<co
   // The window's tiles are never dropped while it holds them.
   t->maxSlots = std::max<size_t>(maxTileBytes / (sizeof(Color) * kTile * kTile), 2 * kWindowTiles * kWindowTiles);
   t->slotOf.assign(static_cast<size_t>(t->tilesX) * t->tilesY, TiledStore::kNever);
-  t->recordOf.assign(t->slotOf.size(), TiledStore::kNoRecord);
   source_ = nullptr;
   storeX_ = storeY_ = storeW_ = storeH_ = 0;
   pixels_.clear();
@@ -923,7 +927,7 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
       t.ReadRect(px, py, py + rows, n, at, static_cast<size_t>(storeW_));
       // What was recorded for the tile is drawn now; the tile is then
       // written back like any drawn in the window.
-      if (t.recordOf[tile] != TiledStore::kNoRecord) {
+      if (t.HasRecord(tile)) {
         t.DrawOut(tile, at, static_cast<size_t>(storeW_));
         t.dirty |= uint64_t{1} << ((ty - ny0) * WT + (tx - nx0));
       }
