@@ -10,7 +10,7 @@
 #include <typeinfo>
 
 #include "base/checked.h"
-#include "services/level_image.h"
+#include "gfx/level_image.h"
 #include "shell/form.h"
 
 namespace lv {

@@ -29,7 +29,7 @@ function(lv_web_library name)
 endfunction()
 
 lv_web_library(lv_base base base/codepage_none)
-lv_web_library(lv_platform platform input media/music media/pictures media/sound media/text)
+lv_web_library(lv_platform platform gfx input media/music media/pictures media/sound media/text)
 target_link_libraries(lv_platform PUBLIC lv_base)
 lv_web_library(lv_headless headless)
 target_link_libraries(lv_headless PUBLIC lv_platform)

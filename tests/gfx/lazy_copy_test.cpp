@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 using lv::Color;
 using lv::Surface;

@@ -4,7 +4,7 @@
 // to a file) without losing a pixel.
 #include <gtest/gtest.h>
 
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 using lv::Color;
 using lv::Surface;
