@@ -31,44 +31,6 @@ uint64_t Surface::NextVersion() {
   return next++;
 }
 
-void Surface::Materialize() const {
-  const Surface* from = lazyFrom_;
-  if (!from) return;
-  from->lazyReader_ = nullptr;
-  lazyFrom_ = nullptr;
-  auto& px = const_cast<Surface*>(this)->pixels_;
-  for (int r = 0; r < storeH_ && !source_ && !tiles_; ++r)
-    from->ReadRow(lazyX_ + storeX_, lazyY_ + storeY_ + r, storeW_, &px[static_cast<size_t>(r) * storeW_]);
-}
-
-void Surface::ResolveReader() const {
-  Surface* reader = lazyReader_;
-  if (!reader) return;
-  if (lazyDroppable_) {
-    reader->lazyFrom_ = nullptr;
-    lazyReader_ = nullptr;
-  } else {
-    reader->Materialize();
-  }
-}
-
-void Surface::Unlink() {
-  if (lazyFrom_) lazyFrom_->lazyReader_ = nullptr;
-  lazyFrom_ = nullptr;
-}
-
-void Surface::ShowLazily(const Surface& from, int x, int y, bool droppable) {
-  Changed();
-  if (&from == this) return;
-  // One reader per source: an earlier one takes its copy now.
-  if (from.lazyReader_) from.ResolveReader();
-  lazyFrom_ = &from;
-  lazyX_ = x;
-  lazyY_ = y;
-  from.lazyReader_ = this;
-  from.lazyDroppable_ = droppable;
-}
-
 Surface::Surface(const Surface& o)
     : fillColor(o.fillColor),
       background(o.background),
@@ -80,19 +42,7 @@ Surface::Surface(const Surface& o)
       storeH_(o.storeH_),
       pixels_(o.pixels_),
       source_(o.source_),
-      tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {
-  if (o.lazyFrom_) {
-    // The copy shows what the original shows.
-    lazyFrom_ = o.lazyFrom_;
-    lazyX_ = o.lazyX_;
-    lazyY_ = o.lazyY_;
-    Surface* keep = lazyFrom_->lazyReader_;
-    lazyFrom_->lazyReader_ = this;
-    Materialize();
-    lazyFrom_ = nullptr;
-    o.lazyFrom_->lazyReader_ = keep;
-  }
-}
+      tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
 Surface::Surface(Surface&& o) noexcept { *this = std::move(o); }
 Surface& Surface::operator=(const Surface& o) {
   if (this != &o) {
@@ -103,10 +53,6 @@ Surface& Surface::operator=(const Surface& o) {
 }
 Surface& Surface::operator=(Surface&& o) noexcept {
   if (this == &o) return *this;
-  ResolveReader();
-  Unlink();
-  o.ResolveReader();
-  o.Materialize();
   fillColor = o.fillColor;
   background = o.background;
   width_ = o.width_;
@@ -122,10 +68,7 @@ Surface& Surface::operator=(Surface&& o) noexcept {
   o.Changed();
   return *this;
 }
-Surface::~Surface() {
-  ResolveReader();
-  Unlink();
-}
+Surface::~Surface() = default;
 
 size_t Surface::StoredBytes() const {
   return pixels_.capacity() * sizeof(Color) + (tiles_ ? tiles_->Bytes() : 0);
@@ -478,7 +421,6 @@ Color* Surface::StoredPixel(int x, int y) {
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
 const Color* Surface::StoredPixel(int x, int y) const {
-  if (lazyFrom_) Materialize();
   if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
@@ -500,7 +442,6 @@ void Surface::Set(int x, int y, Color c) {
 
 void Surface::ReadRow(int x, int y, int count, Color* out) const {
   if (count <= 0) return;
-  if (lazyFrom_) Materialize();
   if (tiles_) {
     ReadTiledRow(x, y, count, out);
     return;

@@ -172,12 +172,6 @@ class Surface {
   Color* StoredPixel(int x, int y);
   const Color* StoredPixel(int x, int y) const;
 
-  // This surface shows the rectangle of its size at (x, y) of `from`; the
-  // pixels are copied when something first reads them, or when `from` is
-  // about to change (then, with `droppable`, they are forgotten instead:
-  // for a caller that knows nobody reads them).
-  void ShowLazily(const Surface& from, int x, int y, bool droppable);
-
   // Changes whenever the pixels may have changed, and differs between any
   // two surfaces: what was computed from a surface's pixels is current while
   // its version stays.
@@ -193,22 +187,10 @@ class Surface {
   std::shared_ptr<RowSource> source_;
   std::unique_ptr<TiledStore, TiledStoreDelete> tiles_;
   uint64_t version_ = NextVersion();
-  // A lazy copy: the reader's source and place, the source's reader.
-  mutable const Surface* lazyFrom_ = nullptr;
-  mutable int lazyX_ = 0, lazyY_ = 0;
-  mutable Surface* lazyReader_ = nullptr;
-  mutable bool lazyDroppable_ = false;
 
   static uint64_t NextVersion();
   // Before any change of the pixels.
-  void Changed() {
-    version_ = NextVersion();
-    if (lazyReader_) ResolveReader();
-    if (lazyFrom_) Materialize();
-  }
-  void Materialize() const;
-  void ResolveReader() const;
-  void Unlink();
+  void Changed() { version_ = NextVersion(); }
 
   friend struct TiledStore;
   bool WindowHolds(int x0, int y0, int x1, int y1) const {
