@@ -85,6 +85,7 @@ struct TiledStore {
   std::unique_ptr<Spill> spill;
   bool spillFailed = false;
   uint64_t clock = 0;
+  size_t victimCursor = 0;
   Surface::TileCounts counts;
   // The window in tiles, [wx0, wx1) x [wy0, wy1), and which of its tiles
   // were drawn since it came (only those are written back).
@@ -417,11 +418,15 @@ struct TiledStore {
       n.px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
       at = slots.size() - 1;
     } else {
+      // The least recently used of the next 32 slots round the list that
+      // lie outside the window: near enough to the oldest of all, without a
+      // pass over every slot for each tile that leaves.
       at = slots.size();
-      for (size_t i = 0; i < slots.size(); ++i) {
-        const int vx = static_cast<int>(slots[i].tile % tilesX), vy = static_cast<int>(slots[i].tile / tilesX);
-        if (InWindow(vx, vy)) continue;
-        if (at == slots.size() || slots[i].used < slots[at].used) at = i;
+      for (size_t k = 0; k < slots.size() && (k < 32 || at == slots.size()); ++k) {
+        victimCursor = (victimCursor + 1) % slots.size();
+        const Slot& v = slots[victimCursor];
+        if (InWindow(static_cast<int>(v.tile % tilesX), static_cast<int>(v.tile / tilesX))) continue;
+        if (at == slots.size() || v.used < slots[at].used) at = victimCursor;
       }
       Evict(slots[at]);
     }
