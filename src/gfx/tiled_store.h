@@ -281,6 +281,11 @@ struct TiledStore {
       w[static_cast<size_t>(r)] = static_cast<uint32_t>(w.size());
       Level(px, py + r, n, from);
       const Color* row = &slot.px[static_cast<size_t>(r) * T];
+      // Most rows of most tiles show the level image as it is.
+      if (std::memcmp(row, from, static_cast<size_t>(n) * sizeof(Color)) == 0) {
+        if (allInitial) allInitial = std::all_of(row, row + n, [&](Color c) { return c == initial; });
+        continue;
+      }
       for (int c = 0; c < n;) {
         if (row[c] != initial) allInitial = false;
         if (row[c] == from[c]) {
