@@ -27,7 +27,7 @@ struct Form1 {
   // differences from the level image; past both a temporary file. (Tests
   // set them small to make eviction and spilling happen.)
   size_t viewTileBytes = size_t{24} << 20;
-  size_t viewPackedBytes = size_t{8} << 20;
+  size_t viewPackedBytes = size_t{6} << 20;
   bool clientReadLater = true;      // false: only the window reads Client, when it is presented
 };
 

@@ -192,7 +192,7 @@ class Capture : public lv::SessionObserver {
 
 // The view buffer's two memory bounds, small in the sessions built to evict.
 struct Budgets {
-  size_t tiles = size_t{24} << 20, packed = size_t{8} << 20;
+  size_t tiles = size_t{24} << 20, packed = size_t{6} << 20;
 };
 
 Recorded Session(const std::filesystem::path& game, const std::vector<std::string>& opens, bool fullSize,
