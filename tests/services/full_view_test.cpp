@@ -3,7 +3,10 @@
 // and status 2, whether it comes from the command line or through Open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fixtures.h"
+#include "support/paths.h"
 #include "support/session.h"
 
 namespace {
@@ -65,4 +68,31 @@ TEST(FullView, ALevelTooLargeIsRefusedWithOneLineAndStatusTwo) {
       EXPECT_EQ(r.err, "") << c.name;
     }
   }
+}
+
+// The option itself: the demo won by its script, every frame shot, with and
+// without --full-view: the same pictures, byte for byte.
+TEST(FullView, TheDemoShowsTheSameFramesWithAndWithoutIt) {
+  const std::filesystem::path source = lvtest::SourceDir();
+  const std::string script = lvtest::ReadText(source / "games/demo/win.txt");
+  std::string shots[2];
+  lvtest::TempDir dirs[2];
+  for (int i = 0; i < 2; ++i) {
+    lvtest::TempDir home;
+    lvtest::WriteDefaultSettings(home.path);
+    std::vector<std::string> args = {"--seed", "1", "--frames", "1500", "--shots", dirs[i].path.string(),
+                                     "--shot-frames", "0-1600"};
+    if (i) args.push_back("--full-view");
+    args.push_back((source / "games/demo/demo.lvd").string());
+    auto r = lvtest::RunHeadless(home.path, args, script);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  int compared = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dirs[0].path)) {
+    const auto other = dirs[1].path / e.path().filename();
+    ASSERT_TRUE(std::filesystem::exists(other)) << other;
+    ++compared;
+    ASSERT_EQ(lvtest::ReadText(e.path()), lvtest::ReadText(other)) << e.path().filename();
+  }
+  EXPECT_GT(compared, 1300);
 }
