@@ -495,7 +495,22 @@ struct TiledStore {
     const int n = std::min(T, coverW - tx * T), rows = std::min(T, coverH - ty * T);
     const uint64_t cols = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     uint64_t cover[T] = {};
+    // An entry the same as a newer one (a walker pacing over its steps
+    // again) writes nothing: a small table of those seen skips it.
+    constexpr uint32_t kFree = 0xFFFFFFFFu;
+    std::array<uint32_t, 256> seen;
+    seen.fill(kFree);
+    int seenCount = 0;
     for (auto e = rec.entries.rbegin(); e != rec.entries.rend(); ++e) {
+      const uint32_t key = e->shape | uint32_t{static_cast<uint8_t>(e->x)} << 8 |
+                           uint32_t{static_cast<uint8_t>(e->y)} << 16;
+      if (seenCount < 192) {
+        uint32_t h = (key * 2654435761u) >> 24;
+        while (seen[h] != kFree && seen[h] != key) h = (h + 1) & 255;
+        if (seen[h] == key) continue;
+        seen[h] = key;
+        ++seenCount;
+      }
       const MaskedSprite& sh = *shapes[e->shape];
       const int ox = e->x, oy = e->y;
       const int r1 = std::min(sh.bottom, rows - oy);
