@@ -5,16 +5,20 @@
 //   square out of the level image, one 32 x 32 cell per actor in view, and
 //   the copy into the client surface, shown apart since headless play only
 //   makes it when something reads the window);
-// - the peer: the same frame with SDL2's software blitter at its best:
+// - the peers: the same frame with SDL2's software blitter at its best:
 //   colour-keyed sprites and glyphs with SDL_RLEACCEL, and surfaces whose
 //   pitch keeps SDL's copy blit off its streaming-store path (16-byte
-//   aligned rows go through non-temporal stores, which miss the cache);
+//   aligned rows go through non-temporal stores, which miss the cache).
+//   The clipping peer draws only what lands in the view square and keeps
+//   nothing of the rest; the exact peer does what exactness needs, as the
+//   full-size layout does: a level-sized view buffer, the view square
+//   restored out of a level-sized picture, every sprite blitted into the
+//   buffer wherever it is, then the square copied to the window;
 // and the peak resident memory of a process that draws one frame of a
 // 1023 x 1024 map.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +276,62 @@ struct Peer {
   }
 };
 
+// The exact peer: the frame as the full-size layout draws it, with SDL2's
+// blits: the view buffer and the level picture at the level's size.
+struct ExactPeer {
+  Peer& base;  // its sheet, sprites and glyphs
+  SDL_Surface* level = nullptr;
+  SDL_Surface* buffer = nullptr;
+
+  explicit ExactPeer(Peer& p) : base(p) {
+    const lv::GameState& s = p.scene.game->state;
+    const int w = 32 * kCols, h = 32 * kRows;
+    level = base.Argb(w, h);
+    buffer = base.Argb(w, h);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        int cell = lv::SheetCellForCode(s.TileMap.At(r, c));
+        SDL_Rect src{32 * cell, 0, 32, 32}, at{32 * c, 32 * r, 32, 32};
+        SDL_BlitSurface(base.sheet, &src, level, &at);
+      }
+    SDL_BlitSurface(level, nullptr, buffer, nullptr);
+  }
+
+  void Text(int x, int y, Peer::Line& line) {
+    const int dx[] = {0, -1, 0, 1, 0}, dy[] = {-1, 0, 1, 0, 0};
+    for (int pass = 0; pass < 5; ++pass) {
+      int pen = x + dx[pass];
+      for (size_t k = 0; k < line.advance.size(); ++k) {
+        SDL_Rect at{pen, y + dy[pass], 40, 40};
+        SDL_BlitSurface(pass == 4 ? line.colour[k] : line.outline[k], nullptr, buffer, &at);
+        pen += line.advance[k];
+      }
+    }
+  }
+
+  void Frame(int i) {
+    lv::GameState& s = base.scene.game->state;
+    s.PlayerX = static_cast<int16_t>(300 + (i % 400));
+    const int cx = s.PlayerX - 96, cy = s.PlayerY - 96;
+    SDL_Rect square{cx, cy, 224, 224}, at = square;
+    SDL_BlitSurface(level, &square, buffer, &at);
+    auto sprite = [&](int cell, int x, int y) {
+      SDL_Rect to{x, y, 32, 32};
+      SDL_BlitSurface(base.sprites[cell], nullptr, buffer, &to);
+    };
+    for (int w = 0; w <= s.LastWalker; ++w)
+      if (s.WalkerState[w] == 1) sprite(8 + s.WalkerFacing[w], s.WalkerX[w], s.WalkerY[w]);
+      else if (s.WalkerState[w] == 2) sprite(10, s.WalkerX[w], s.WalkerY[w]);
+    for (int f = 0; f <= s.LastFlyer; ++f)
+      if (s.FlyerAlive[f] == 1) sprite(7, s.FlyerX[f], s.FlyerY[f]);
+    sprite(s.PlayerFrame, s.PlayerX, s.PlayerY);
+    Text(cx + 60, cy + 5, *base.timeLine);
+    Text(cx + 160, cy + 200, *base.saveLine);
+    SDL_Rect from = square;
+    SDL_BlitSurface(buffer, &from, base.window, nullptr);
+  }
+};
+
 // The floor: the frame's own copies as plain memcpy, row by row as the
 // frame's blits copy (one memcpy of the whole square would take glibc's
 // non-temporal path). The view square moves with the hero over a
@@ -342,6 +402,16 @@ void BM_PeerSdlBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerSdlBlit)->ArgName("window_blit")->Arg(0)->Arg(1);
 
+void BM_ExactPeerSdlBlit(benchmark::State& state) {
+  Scene scene(kCols, kRows);
+  Peer peer(scene);
+  ExactPeer exact(peer);
+  int i = 0;
+  for (auto _ : state) exact.Frame(i++);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExactPeerSdlBlit);
+
 // Frames per second, the median of seven runs of 20,000 frames.
 template <typename F>
 double MedianFps(F frame) {
@@ -369,13 +439,25 @@ long PeakMemoryChild() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The high-water mark of this process's own memory: getrusage's maxrss
+// would carry the spawning process's over the exec.
+long HighWaterKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
 int PeakMemory() {
   Scene scene(1023, 1024);
   scene.Frame(0);
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  long mb = (u.ru_maxrss + 1023) / 1024;
-  std::printf("peak resident memory, 1023 x 1024 map and one frame: %ld MB (%ld kB)\n", mb, u.ru_maxrss);
+  const long kb = HighWaterKb();
+  long mb = (kb + 1023) / 1024;
+  std::printf("peak resident memory, 1023 x 1024 map and one frame: %ld MB (%ld kB)\n", mb, kb);
   std::fflush(stdout);
   return static_cast<int>(std::min<long>(mb, 255));
 }
@@ -389,8 +471,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   Scene scene(kCols, kRows);
-  Scene peerScene(kCols, kRows);
-  Peer peer(peerScene);
+  Scene peerScene(kCols, kRows), exactScene(kCols, kRows);
+  Peer peer(peerScene), exactBase(exactScene);
+  ExactPeer exact(exactBase);
   Floor floor(scene.game->state);
   const std::string actors = Describe(ActorsOverTheWalk(scene.game->state));
   const double ours = MedianFps([&](int i) { scene.Frame(i); });
@@ -398,16 +481,23 @@ int main(int argc, char** argv) {
   const double floorClient = MedianFps([&](int i) { floor.Frame(i, true); });
   const double sdl = MedianFps([&](int i) { peer.Frame(i, true); });
   const double sdlBare = MedianFps([&](int i) { peer.Frame(i, false); });
+  const double sdlExact = MedianFps([&](int i) { exact.Frame(i); });
   std::printf("every figure: the 200 x 30 map, the hero walking to and fro, %s\n", actors.c_str());
   std::printf("play frame (median of 7 x 20000):            %8.0f frames/s\n", ours);
   std::printf("floor, view square + a cell per actor:       %8.0f frames/s (ours at %.2f of it)\n", floorBare,
               ours / floorBare);
   std::printf("floor, the same + the client copy:           %8.0f frames/s (ours at %.2f of it)\n", floorClient,
               ours / floorClient);
-  std::printf("peer, SDL2 blits with the window blit:       %8.0f frames/s (ours %.2f x the peer)\n", sdl,
+  std::printf("exact peer, SDL2 blits into a full-size buffer: %5.0f frames/s (ours %.2f x the peer)\n", sdlExact,
+              ours / sdlExact);
+  std::printf("clipping peer, SDL2 with the window blit:    %8.0f frames/s (ours %.2f x the peer)\n", sdl,
               ours / sdl);
-  std::printf("peer, SDL2 blits without the window blit:    %8.0f frames/s (ours %.2f x the peer)\n", sdlBare,
+  std::printf("clipping peer, SDL2 without the window blit: %8.0f frames/s (ours %.2f x the peer)\n", sdlBare,
               ours / sdlBare);
+  std::printf("the exact peer at %.2f of the clipping peer with its window blit\n", sdlExact / sdl);
+  const lv::Surface& view = scene.game->form.Picture1;
+  std::printf("records after the runs: %zu sprites not drawn yet, %zu kB with their index\n", view.RecordedSprites(),
+              view.RecordBytes() / 1024);
   // SDL encodes a surface's runs at its first blit: by now they are.
   std::printf("peer: sprites %s RLE, view pitch %d bytes (%s 16)\n",
               (peer.sprites[7]->flags & SDL_RLEACCEL) ? "with" : "WITHOUT", peer.view->pitch,

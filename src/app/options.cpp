@@ -148,6 +148,8 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.scale = static_cast<int>(ParseInt(a, value(), 1, 16));
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--full-view") {
+      o.fullView = true;
     } else if (a == "--soundfont") {
       o.soundfont = value();
     } else if (a == "--check") {
@@ -190,6 +192,7 @@ const char* UsageText() {
          "  --shot-frames LIST   only these frames, e.g. 10,200-260\n"
          "  --answer-open PATH   headless answer of the next open-file dialog\n"
          "  --realtime           keep the 25 ms sleep in headless mode\n"
+         "  --full-view          the view buffer at the level's full size, for comparing frames\n"
          "  --verbose            print every failure that ends a procedure\n"
          "  -h, --help           print this help\n"
          "  -v, --version        print the version, copyright and licence\n"

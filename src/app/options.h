@@ -40,6 +40,7 @@ struct CommandLineOptions {
   std::optional<std::string> check;  // a game file to check instead of playing
   int scale = 0;  // 0: the remembered scale, or one that fits the screen
   bool fullscreen = false;
+  bool fullView = false;  // the view buffer at the level's full size, for comparisons
   // The arguments that are not options, joined by spaces; a game path with
   // no folder at all reads as one in the current folder ("./NAME").
   std::string commandLine;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/check.h"
+#include "base/report.h"
 #include "app/configure.h"
 #include "app/folder.h"
 #include "app/options.h"
@@ -18,6 +19,7 @@
 #include "media/text/freetype/text_freetype.h"
 #include "loop/main_loop.h"
 #include "platform/null_platform.h"
+#include "services/draw.h"
 
 #ifndef LEAPVISTA_VERSION
 #define LEAPVISTA_VERSION "0"
@@ -71,6 +73,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   game.env.verbose = o.verbose;
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;
+  game.form.fullSizeLevel = o.fullView;
 
   // One instance per program folder, taken before any file is opened: a
   // refused launch leaves its trace, recording and shots folder untouched.
@@ -130,7 +133,13 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   mo.frames = o.frames;
   mo.observer = &observer;
   mo.singleInstance = false;  // held above
-  int status = Main(game, mo);
+  int status;
+  try {
+    status = Main(game, mo);
+  } catch (const FullViewTooLarge& e) {
+    ReportLine(e.what());
+    status = 2;
+  }
   CloseRunOutputs(o, outputs, status);
   return status;
 }

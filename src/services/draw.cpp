@@ -6,10 +6,11 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "base/checked.h"
-#include "services/level_image.h"
+#include "gfx/level_image.h"
 #include "shell/form.h"
 
 namespace lv {
@@ -24,11 +25,6 @@ LevelImage* BoundedLevel(Game& game) {
   RowSource* source = game.form.Picture2.Source();
   return source && typeid(*source) == typeid(LevelImage) ? static_cast<LevelImage*>(source) : nullptr;
 }
-
-// What the view buffer's tiles may take. A walk across the largest level
-// draws about 40 MB of them; the oldest go first, and the whole process
-// stays under 64 MB.
-constexpr size_t kViewTileBytes = size_t{24} << 20;
 
 }  // namespace
 
@@ -53,13 +49,22 @@ void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
   f.Picture2.SetArea(w, h, kLevelBackground);
   f.Picture2.SetSource(level);
   // The view buffer covers the level and the menus' square at (0, 0),
-  // whatever the level's size; a tile it had to drop shows the level again.
+  // whatever the level's size; a tile it has to let go of is kept as its
+  // differences from the level. A walk across the largest level draws
+  // about 40 MB of tiles: with the defaults the whole process stays under
+  // 64 MB.
   f.Picture1.SetArea(w, h, 0);
-  f.Picture1.SetTiled(std::max(w, sheet::kView), std::max(h, sheet::kView), 0, level, w, h, kViewTileBytes);
+  f.Picture1.SetTiled(std::max(w, sheet::kView), std::max(h, sheet::kView), 0, level, w, h, f.viewTileBytes,
+                      f.viewPackedBytes);
 }
 
 void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight) {
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
+  const int64_t pixels = int64_t{std::max(w, sheet::kView)} * std::max(h, sheet::kView);
+  if (pixels > kFullViewPixels)
+    throw FullViewTooLarge("--full-view: a level of " + std::to_string(w) + " x " + std::to_string(h) +
+                           " pixels is too large for the full-size view buffer (at most " +
+                           std::to_string(kFullViewPixels) + " pixels, 1 GiB)");
   game.form.Picture1.SetArea(w, h, 0);
   game.form.Picture1.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);
   game.form.Picture2.Resize(w, h, kLevelBackground);
@@ -82,7 +87,8 @@ void BeginMenuView(Game& game) { game.form.Picture1.Reach(0, 0, sheet::kView, sh
 void RefreshView(Game& game) {
   const GameState& s = game.state;
   const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
-  BitBlt(game.form.Picture1, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
+  const LevelImage* level = BoundedLevel(game);
+  game.form.Picture1.RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, level ? level->Changes() : 0);
 }
 
 void DrawSkinPart(Game& game, uint8_t index) {
@@ -93,54 +99,45 @@ void DrawSkinPart(Game& game, uint8_t index) {
 
 namespace {
 
-// A sprite and its mask as runs per row: where the mask is black the
-// sprite's pixels replace the view's (a plain copy), where the mask is
-// white and the sprite black nothing changes, elsewhere the view's pixel
-// becomes (view AND mask) XOR sprite. The same pixels as the two transfers,
-// in one pass over the opaque part only. (The view only ever holds 24-bit
-// colours, so a white mask's clearing of the top byte changes nothing.)
-struct SpriteShape {
-  enum Kind : uint8_t { kCopy, kMix };
-  struct Run {
-    uint8_t x0, x1;
-    Kind kind;
-  };
-  std::array<int32_t, 4> key;  // sprite x, y, mask x, y
-  Color sprite[sheet::kCell * sheet::kCell];
-  Color mask[sheet::kCell * sheet::kCell];
-  std::vector<Run> runs;
-  uint16_t rowStart[sheet::kCell + 1];
-  int top = 0, bottom = 0;  // rows with any run
-};
+// The sheet's sprites with their masks as runs (MaskedSprite), made once
+// per sheet. (The view only ever holds 24-bit colours, so a white mask's
+// clearing of the top byte changes nothing.) Shared, as the view buffer's
+// records keep the sprites they have not drawn yet.
+using SpriteShape = MaskedSprite;
 
 struct SpriteCache {
   uint64_t sheetVersion = 0;
-  std::vector<std::unique_ptr<SpriteShape>> shapes;
-  const SpriteShape* last = nullptr;
+  std::vector<std::shared_ptr<SpriteShape>> shapes;
+  const std::shared_ptr<SpriteShape>* last = nullptr;
 };
 
-const SpriteShape& ShapeFor(const Surface& sheetPicture, int32_t sx, int32_t sy, int32_t mx, int32_t my) {
+const std::shared_ptr<SpriteShape>& ShapeFor(const Surface& sheetPicture, int32_t sx, int32_t sy, int32_t mx,
+                                             int32_t my) {
   static thread_local SpriteCache cache;
+  static thread_local std::array<int32_t, 4> lastKey;
   if (cache.sheetVersion != sheetPicture.Version()) {
     cache.shapes.clear();
     cache.last = nullptr;
     cache.sheetVersion = sheetPicture.Version();
   }
-  auto is = [&](const SpriteShape& sh) {
-    return sh.key[0] == sx && sh.key[1] == sy && sh.key[2] == mx && sh.key[3] == my;
-  };
-  if (cache.last && is(*cache.last)) return *cache.last;
-  for (const auto& shape : cache.shapes)
-    if (is(*shape)) return *(cache.last = shape.get());
-  auto shape = std::make_unique<SpriteShape>();
+  const std::array<int32_t, 4> key{sx, sy, mx, my};
+  if (cache.last && lastKey == key) return *cache.last;
+  static thread_local std::vector<std::array<int32_t, 4>> keys;
+  if (cache.shapes.empty()) keys.clear();
+  for (size_t i = 0; i < cache.shapes.size(); ++i)
+    if (keys[i] == key) {
+      lastKey = key;
+      return *(cache.last = &cache.shapes[i]);
+    }
+  auto shape = std::make_shared<SpriteShape>();
   SpriteShape& sh = *shape;
-  sh.key = {sx, sy, mx, my};
   constexpr int n = sheet::kCell;
   sh.top = n;
   for (int r = 0; r < n; ++r) {
     sheetPicture.ReadRow(sx, sy + r, n, &sh.sprite[r * n]);
     sheetPicture.ReadRow(mx, my + r, n, &sh.mask[r * n]);
     sh.rowStart[r] = static_cast<uint16_t>(sh.runs.size());
+    sh.copyBits[r] = 0;
     for (int c = 0; c < n;) {
       auto kindAt = [&](int i) {
         const Color mi = sh.mask[r * n + i], pi = sh.sprite[r * n + i];
@@ -152,6 +149,8 @@ const SpriteShape& ShapeFor(const Surface& sheetPicture, int32_t sx, int32_t sy,
       while (e < n && kindAt(e) == kind) ++e;
       if (kind >= 0)
         sh.runs.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(e), static_cast<SpriteShape::Kind>(kind)});
+      if (kind == SpriteShape::kCopy) sh.copyBits[r] |= static_cast<uint32_t>(((uint64_t{1} << (e - c)) - 1) << c);
+      if (kind == SpriteShape::kMix) sh.mixes = true;
       c = e;
     }
     if (sh.runs.size() > sh.rowStart[r]) {
@@ -161,7 +160,9 @@ const SpriteShape& ShapeFor(const Surface& sheetPicture, int32_t sx, int32_t sy,
   }
   sh.rowStart[n] = static_cast<uint16_t>(sh.runs.size());
   cache.shapes.push_back(std::move(shape));
-  return *(cache.last = cache.shapes.back().get());
+  keys.push_back(key);
+  lastKey = key;
+  return *(cache.last = &cache.shapes.back());
 }
 
 // n pixels from `from` to `to` (n <= 32), inline: sprite runs are short, and
@@ -213,7 +214,8 @@ LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t sprit
     BitBlt(view, x, y, sheet::kCell, sheet::kCell, sheetPicture, spriteX, spriteY, RasterOp::SrcInvert);
     return;
   }
-  const SpriteShape& sh = ShapeFor(sheetPicture, spriteX, spriteY, maskX, maskY);
+  const std::shared_ptr<SpriteShape>& shape = ShapeFor(sheetPicture, spriteX, spriteY, maskX, maskY);
+  const SpriteShape& sh = *shape;
   if (sh.top >= sh.bottom) return;
   const int64_t top = int64_t{y} + sh.top;
   if (top > INT32_MAX || x > INT32_MAX - sheet::kCell) return;
@@ -230,9 +232,11 @@ LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t sprit
     return;
   }
   // Elsewhere (off the view, where every actor is drawn too: the buffer
-  // keeps it), tile by tile as the spans would go, at most four pieces,
-  // each drawn straight into its tile. What lies outside the cover is
-  // dropped.
+  // keeps it), tile by tile as the spans would go, at most four pieces:
+  // drawn straight into a tile of the window, recorded for the others
+  // (drawn out when something needs them). A sprite that mixes pixels needs
+  // what lies under it: it draws the tile's record out and then itself.
+  // What lies outside the cover is dropped.
   const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(int64_t{x} + sheet::kCell, view.CoverWidth());
   const int64_t cy0 = std::max<int64_t>(top, 0), cy1 = std::min<int64_t>(top + rows, view.CoverHeight());
   if (cx0 >= cx1 || cy0 >= cy1) return;
@@ -241,6 +245,12 @@ LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t sprit
     const int pyEnd = static_cast<int>(std::min<int64_t>(cy1, (py / T + 1) * int64_t{T}));
     for (int px = static_cast<int>(cx0); px < cx1;) {
       const int pxEnd = static_cast<int>(std::min<int64_t>(cx1, (px / T + 1) * int64_t{T}));
+      if (!sh.mixes && !view.TileInWindow(px / T, py / T)) {
+        const int tx = px / T, ty = py / T;
+        view.RecordSprite(tx, ty, x - tx * T, y - ty * T, shape);
+        px = pxEnd;
+        continue;
+      }
       size_t stride = 0;
       Color* d = view.TileRect(px, py, pxEnd - px, pyEnd - py, stride);
       if (d)

@@ -72,10 +72,13 @@ void CreateForm(Game& game) {
 }
 
 void PresentView(Game& game, int sx, int sy) {
-  // The copy is made when something reads the client (a window that shows
-  // it, a shot, a test); a headless run that takes no shots skips it.
-  game.form.Client.ShowLazily(game.form.Picture1, sx, sy, !game.form.clientReadLater);
-  game.platform.window->Present(game.form.Client);
+  // The view square goes to the client area when something reads it: a
+  // window that shows it, or a shot or a test after the pass. A headless
+  // window shows nothing, so a headless run that takes no shots skips it.
+  Form1& f = game.form;
+  if (f.clientReadLater || !game.env.headless)
+    BitBlt(f.Client, 0, 0, f.Client.Width(), f.Client.Height(), f.Picture1, sx, sy, RasterOp::SrcCopy);
+  game.platform.window->Present(f.Client);
 }
 
 }  // namespace lv

@@ -27,6 +27,11 @@ struct Form1 {
   Surface Client{224, 224};         // the window's client area
   bool created = false;
   bool fullSizeLevel = false;       // plain surfaces storing every pixel (a reference for tests)
+  // The view buffer's memory: whole tiles, then tiles packed as their
+  // differences from the level image; past both a temporary file. (Tests
+  // set them small to make eviction and spilling happen.)
+  size_t viewTileBytes = size_t{24} << 20;
+  size_t viewPackedBytes = size_t{6} << 20;
   bool clientReadLater = true;      // false: only the window reads Client, when it is presented
 };
 

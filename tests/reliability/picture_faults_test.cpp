@@ -40,9 +40,9 @@ const Hostile kHostile[] = {
     {"slow-gimp.gif", "not a picture (not a BMP, GIF, JPEG or PNG file)"},
     {"huge-gimp.bmp", "not a picture (not a BMP, GIF, JPEG or PNG file)"},
     {"png-text-chunk-2gib.png", "damaged PNG picture (the file ends early)"},
-    {"png-claims-30000.png", "picture too large (30000 x 30000; at most 16777216 pixels)"},
-    {"jpeg-fill-byte-30000.jpg", "picture too large (30000 x 30000; at most 16777216 pixels)"},
-    {"jpeg-standalone-markers-30000.jpg", "picture too large (30000 x 30000; at most 16777216 pixels)"},
+    {"png-claims-30000.png", "picture too large (30000 x 30000; at most 67108864 pixels)"},
+    {"jpeg-fill-byte-30000.jpg", "picture too large (30000 x 30000; at most 67108864 pixels)"},
+    {"jpeg-standalone-markers-30000.jpg", "picture too large (30000 x 30000; at most 67108864 pixels)"},
     {"jpeg-holding-svg.jpg", "damaged JPEG picture (no frame header before the picture data)"},
     {"jpeg-many-scans.jpg", "damaged JPEG picture (more than 100 scans)"},
 };
@@ -170,13 +170,13 @@ TEST(PictureFaults, TheDecodersRefuseALargeSizeThemselves) {
     lv::DecodeJpeg(jpeg, "x.jpg");
     ADD_FAILURE();
   } catch (const lv::Failure& e) {
-    EXPECT_STREQ(e.what(), "x.jpg: picture too large (30000 x 30000; at most 16777216 pixels)");
+    EXPECT_STREQ(e.what(), "x.jpg: picture too large (30000 x 30000; at most 67108864 pixels)");
   }
   try {
     lv::DecodePng(png, "x.png");
     ADD_FAILURE();
   } catch (const lv::Failure& e) {
-    EXPECT_STREQ(e.what(), "x.png: picture too large (30000 x 30000; at most 16777216 pixels)");
+    EXPECT_STREQ(e.what(), "x.png: picture too large (30000 x 30000; at most 67108864 pixels)");
   }
 }
 
@@ -206,5 +206,50 @@ TEST(PictureFaults, APictureFileOverTheBoundIsRefused) {
     ADD_FAILURE() << "loaded";
   } catch (const lv::Failure& e) {
     EXPECT_STREQ(e.what(), (big.string() + ": picture file too large (over 64 MB)").c_str());
+  }
+}
+
+namespace {
+
+// A 1-bit BMP of the given size, all of it the palette's second colour
+// (small on disk whatever its size in pixels).
+std::string OneBitBmp(int32_t w, int32_t h) {
+  const uint32_t stride = (static_cast<uint32_t>(w) + 31) / 32 * 4;
+  const uint32_t offset = 14 + 40 + 8, size = offset + stride * static_cast<uint32_t>(h);
+  std::string b;
+  auto u16 = [&](uint32_t v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>(v >> 8 & 0xFF); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  b += "BM";
+  u32(size), u32(0), u32(offset);
+  u32(40), u32(static_cast<uint32_t>(w)), u32(static_cast<uint32_t>(h)), u16(1), u16(1), u32(0), u32(0), u32(0),
+      u32(0), u32(2), u32(0);
+  u32(0), u32(0x00204060);  // black, then blue 0x60, green 0x40, red 0x20
+  b.append(static_cast<size_t>(stride) * h, static_cast<char>(0xFF));
+  return b;
+}
+
+}  // namespace
+
+// The bound is 2^26 pixels: a sheet past 2^24 loads (4200 x 4100 did before
+// the bound was once lowered), one past 2^26 is refused before decoding.
+TEST(PictureFaults, PicturesUpToTwoToTheTwentySixPixelsLoad) {
+  TempDir dir;
+  struct Case {
+    int32_t w, h;
+    bool loads;
+  };
+  for (const Case& c : {Case{4200, 4100, true}, Case{8193, 8192, false}}) {
+    const fs::path p = dir / ("s" + std::to_string(c.w) + ".bmp");
+    WriteText(p, OneBitBmp(c.w, c.h));
+    try {
+      lv::Surface s = lv::LoadPicture(p.string());
+      EXPECT_TRUE(c.loads) << c.w;
+      EXPECT_EQ(s.Width(), c.w);
+      EXPECT_EQ(s.Height(), c.h);
+      EXPECT_EQ(s.Get(c.w - 1, c.h - 1), lv::Rgb(0x20, 0x40, 0x60));
+    } catch (const lv::Failure& e) {
+      EXPECT_FALSE(c.loads) << e.what();
+      EXPECT_EQ(std::string(e.what()), p.string() + ": picture too large (8193 x 8192; at most 67108864 pixels)");
+    }
   }
 }

@@ -150,8 +150,8 @@ TEST(DrawEquivalence, SmallLevelPlaysTheSameFramesWithBlackBeyondIt) {
 }
 
 // Whole headless sessions, random keys through every scene, once with the
-// tiled view buffer and once with the full-size reference: the presented
-// frames must match wherever no tile had to be dropped.
+// tiled view buffer and once with the full-size reference: every presented
+// frame must match.
 namespace {
 
 struct Recorded {
@@ -159,6 +159,8 @@ struct Recorded {
   std::vector<long> evicted;     // tiles dropped so far, per pass
   std::vector<int> scenes;
   std::vector<int> widths;       // the loaded level's width, per pass
+  std::vector<int> heroX;
+  lv::Surface::TileCounts tiles;  // at the end
 };
 
 class Capture : public lv::SessionObserver {
@@ -180,14 +182,21 @@ class Capture : public lv::SessionObserver {
     r_.evicted.push_back(game.form.Picture1.EvictedTiles());
     r_.scenes.push_back(game.state.Scene);
     r_.widths.push_back(game.form.Picture1.Width());
+    r_.heroX.push_back(game.state.PlayerX);
+    r_.tiles = game.form.Picture1.TileStats();
   }
 
  private:
   Recorded& r_;
 };
 
+// The view buffer's two memory bounds, small in the sessions built to evict.
+struct Budgets {
+  size_t tiles = size_t{24} << 20, packed = size_t{6} << 20;
+};
+
 Recorded Session(const std::filesystem::path& game, const std::vector<std::string>& opens, bool fullSize,
-                 uint32_t seed, int64_t frames, const std::string& script = "") {
+                 uint32_t seed, int64_t frames, const std::string& script = "", Budgets budgets = {}) {
   lvtest::TempDir home;
   lvtest::WriteDefaultSettings(home.path);
   Recorded out;
@@ -204,6 +213,8 @@ Recorded Session(const std::filesystem::path& game, const std::vector<std::strin
   g.env.home = home.path;
   g.env.headless = true;
   g.form.fullSizeLevel = fullSize;
+  g.form.viewTileBytes = budgets.tiles;
+  g.form.viewPackedBytes = budgets.packed;
   lv::MainOptions mo;
   mo.commandLine = game.string();
   mo.seed = seed;
@@ -242,7 +253,6 @@ TEST(DrawEquivalence, WholeRandomSessionsPresentWhatTheFullSizeLayoutPresents) {
       for (size_t f = 0; f < tiled.frames.size(); ++f) {
         scenes.insert(tiled.scenes[f]);
         if (f) changes.insert({tiled.scenes[f - 1], tiled.scenes[f]});
-        if (tiled.evicted[f]) break;
         ASSERT_EQ(tiled.frames[f], full.frames[f])
             << games[i] << " seed " << seed << " pass " << f << " scene " << tiled.scenes[f];
       }
@@ -303,4 +313,73 @@ TEST(DrawEquivalence, MenuChoicesOnALevelWithItsGoalFarFromItsStart) {
     EXPECT_EQ(tiled.frames[f], full.frames[f]) << "far goal, pass " << f << " scene " << tiled.scenes[f];
   }
   EXPECT_EQ(order, " 1 3 5 8 3 5 8 3 5 8 1 3");
+}
+
+// A long level, the hero walking to its far end and dying there, with the
+// view buffer's bounds small enough that most tiles leave memory on the way
+// (packed, then spilled too): the ReStart and Load frames back at the start
+// must show the trails left there, as the full-size layout does.
+TEST(DrawEquivalence, SessionsBuiltToEvictPresentWhatTheFullSizeLayoutPresents) {
+  struct Case {
+    const char* name;
+    int cols;
+    Budgets budgets;
+    bool spills;
+    const char* choice;  // in the menu after the miss
+    const char* order;   // the scenes
+  };
+  const Case cases[] = {
+      {"ReStart, packed", 400, {size_t{1} << 20, size_t{64} << 20}, false, "Space", " 1 3 6 9 3"},
+      {"Load, spilled", 700, {size_t{1} << 20, size_t{1} << 18}, true, "Down", " 1 3 6 9 3"},
+  };
+  for (const Case& c : cases) {
+    lvtest::TempDir dir;
+    lvtest::GameSpec spec;
+    std::vector<int> wall(c.cols, 2), inside(c.cols, 0);
+    inside.front() = inside.back() = 2;
+    std::vector<int> floor = inside, ledge = inside, walkers = inside, sky = inside;
+    floor[4] = 1;
+    floor[c.cols - 4] = 3;  // the end of the walk
+    // Walkers pacing on a ledge by the start, drawn outside the view while
+    // the hero is away; flyers all along the sky.
+    for (int col = 1; col <= 12; ++col) ledge[col] = 2;
+    walkers[3] = walkers[8] = 5;
+    for (int col = 20; col < c.cols - 20; col += 60) sky[col] = 4;
+    spec.rows.push_back(lvtest::Cells(wall));
+    for (int r = 1; r < 12; ++r)
+      spec.rows.push_back(lvtest::Cells(r == 2 ? sky : r == 9 ? walkers : r == 10 ? ledge : inside));
+    spec.rows.push_back(lvtest::Cells(floor));
+    spec.rows.push_back(lvtest::Cells(wall));
+    spec.timeLimit = 9000;
+    const auto path = lvtest::WriteGame(dir.path, spec);
+    // Right from frame 103 at 4 pixels a frame, a save (R) on the way; the
+    // menu after the miss answers from its 31st frame.
+    const int missed = 103 + (32 * (c.cols - 5) - 128) / 4;
+    const int menu = missed + 60;
+    std::string script = "0\n101 Space\n102\n103 Right\n200 Right R\n201 Right\n" + std::to_string(missed + 20) + "\n";
+    if (std::string(c.choice) == "Down")
+      script += std::to_string(menu) + " Down\n" + std::to_string(menu + 1) + "\n" + std::to_string(menu + 5) + " Space\n" +
+                std::to_string(menu + 6) + "\n";
+    else
+      script += std::to_string(menu) + " Space\n" + std::to_string(menu + 1) + "\n";
+    const int frames = menu + 300;
+    Recorded tiled = Session(path, {}, false, 5, frames, script, c.budgets);
+    Recorded full = Session(path, {}, true, 5, frames, script);
+    ASSERT_EQ(tiled.scenes, full.scenes) << c.name;
+    std::string order;
+    int farthest = 0;
+    for (size_t f = 0; f < tiled.frames.size(); ++f) {
+      farthest = std::max(farthest, tiled.heroX[f]);
+      if (!f || tiled.scenes[f] != tiled.scenes[f - 1]) order += " " + std::to_string(tiled.scenes[f]);
+      EXPECT_EQ(tiled.frames[f], full.frames[f]) << c.name << " pass " << f << " scene " << tiled.scenes[f];
+    }
+    EXPECT_EQ(order, c.order) << c.name;
+    EXPECT_GT(farthest, 32 * (c.cols - 6)) << c.name;
+    EXPECT_LT(tiled.heroX.back(), 32 * 20) << c.name << ": back at the start";
+    EXPECT_GT(tiled.tiles.packed + tiled.tiles.spilled, 300) << c.name;
+    EXPECT_EQ(tiled.tiles.spilled > 0, c.spills) << c.name;
+    std::printf("%s: dropped %ld, packed %ld (peak %zu bytes), spilled %ld (file %zu bytes)\n", c.name,
+                tiled.tiles.dropped, tiled.tiles.packed, tiled.tiles.packedBytesPeak, tiled.tiles.spilled,
+                tiled.tiles.spilledBytesPeak);
+  }
 }

@@ -4,7 +4,7 @@
 
 #include "base/failure.h"
 #include "services/draw.h"
-#include "services/level_image.h"
+#include "gfx/level_image.h"
 #include "support/draw_game.h"
 
 using lv::Color;

@@ -4,6 +4,7 @@
 // tiled view buffer alike; a new sheet is never drawn from a stale shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "services/draw.h"
@@ -58,5 +59,49 @@ TEST(DrawMaskedRuns, SamePixelsAsTheTwoTransfers) {
     for (int y = -4; y < 12 * 32 + 4; ++y)
       for (int x = -4; x < 20 * 32 + 4; ++x)
         ASSERT_EQ(a.f().Picture1.Get(x, y), b.f().Picture1.Get(x, y)) << x << "," << y << (full ? " full" : " tiled");
+  }
+}
+
+// Far from the view, sprites are recorded and drawn out later, newest
+// first: thousands of them over a wide level (past each tile's bound on
+// the records, and some drawn twice in one place), plain sprites and mixing
+// ones in between, read back after a move of the view and at the end: the
+// pixels of drawing each at once.
+TEST(DrawMaskedRuns, RecordedSpritesDrawOutAsDrawnAtOnce) {
+  for (int sheet : {0, 1}) {
+    lvtest::DrawGame a, b;
+    for (auto* g : {&a, &b}) {
+      lvtest::LoadMap(*g->game, std::vector<std::vector<int>>(12, std::vector<int>(150, 0)), g == &b);
+      // Sheet 0: plain sprites (cells 0 to 10) only; sheet 1 mixes too.
+      g->f().Picture3 = sheet == 0 ? lvtest::MakeDrawSheet() : RandomSheet(9);
+      g->s().PlayerX = 200;
+      g->s().PlayerY = 200;
+      lv::RefreshView(*g->game);
+    }
+    std::mt19937 rng(sheet + 3);
+    int x = 1000, y = 100;
+    for (int i = 0; i < 6000; ++i) {
+      if (i % 7 != 0) {  // a walk, so that tiles fill their records; else the same place again
+        x = std::clamp(x + static_cast<int>(rng() % 9) - 4, -40, 150 * 32 + 8);
+        y = std::clamp(y + static_cast<int>(rng() % 5) - 2, -40, 12 * 32 + 8);
+      }
+      const int cell = static_cast<int>(rng() % 11);
+      const int mx = sheet == 0 ? cell * 32 : static_cast<int>(rng() % 25) * 32;
+      lv::DrawMasked(*a.game, x, y, cell * 32, 0, mx, 32);
+      lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, mx, 32, RasterOp::SrcAnd);
+      lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, cell * 32, 0, RasterOp::SrcInvert);
+      if (i == 3000)
+        for (auto* g : {&a, &b}) {
+          // The view moves over the walk: its tiles come into the window.
+          g->s().PlayerX = static_cast<int16_t>(x);
+          lv::RefreshView(*g->game);
+        }
+    }
+    if (sheet == 0) {
+      EXPECT_GT(a.f().Picture1.RecordedSprites(), 0u) << "nothing was recorded";
+    }
+    for (int y2 = -4; y2 < 12 * 32 + 4; ++y2)
+      for (int x2 = -4; x2 < 150 * 32 + 4; ++x2)
+        ASSERT_EQ(a.f().Picture1.Get(x2, y2), b.f().Picture1.Get(x2, y2)) << x2 << "," << y2 << " sheet " << sheet;
   }
 }

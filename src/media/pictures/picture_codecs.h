@@ -16,7 +16,7 @@ namespace lv {
 
 // Pictures come from strangers: a header may claim any size. A real sheet
 // is 512 x 288; anything above this many pixels is refused before decoding.
-inline constexpr uint64_t kMaxPicturePixels = uint64_t{1} << 24;
+inline constexpr uint64_t kMaxPicturePixels = uint64_t{1} << 26;
 
 // The contract of each decoder:
 // - `bytes` start with the format's signature and hold at most

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 namespace lv {
 
@@ -25,6 +25,7 @@ class LevelImage final : public RowSource {
   // as a block transfer would take them; a cell outside the image is dropped.
   void PutTile(int col, int row, const Surface& sheet, int sx, int sy) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    ++changes_;
     // The loader's case, once per map cell: a sheet cell seen before.
     const size_t at = static_cast<size_t>(sx) / kCell;
     const uint16_t known = sy == 0 && sx >= 0 && sx % kCell == 0 && at < cellSlot_.size() && sx < sheet.Width()
@@ -35,6 +36,8 @@ class LevelImage final : public RowSource {
 
   void Row(int x, int y, int count, Color* out) const override;
 
+  // Grows with every change of the image.
+  uint64_t Changes() const { return changes_; }
   int Cols() const { return cols_; }
   int Rows() const { return rows_; }
   size_t Bytes() const;
@@ -46,6 +49,7 @@ class LevelImage final : public RowSource {
   uint16_t SlotFor(const Surface& sheet, int sx, int sy);
 
   int width_, height_, cols_, rows_;
+  uint64_t changes_ = 0;
   Color background_;
   std::vector<uint16_t> cells_;  // slot per cell, kNone before its tile is drawn
   std::vector<Tile> slots_;      // the distinct squares copied so far

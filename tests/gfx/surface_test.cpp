@@ -1,4 +1,4 @@
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -79,10 +79,14 @@ TEST(Surface, StorageWindowAndGeneratorKeepTheLogicalSize) {
   EXPECT_EQ(s.Get(99, 100), 0u);
   s.Set(50, 50, 5);  // dropped
   EXPECT_EQ(s.Get(50, 50), 0u);
-  Surface g(64, 64);
-  g.SetGenerator([](int x, int y, int n, Color* out) {
-    for (int i = 0; i < n; ++i) out[i] = static_cast<Color>((x + i) + 1000 * y);
-  });
+  struct Ramp : lv::RowSource {
+    void Row(int x, int y, int n, Color* out) const override {
+      for (int i = 0; i < n; ++i) out[i] = static_cast<Color>((x + i) + 1000 * y);
+    }
+  };
+  Surface g;
+  g.SetArea(64, 64);
+  g.SetSource(std::make_shared<Ramp>());
   EXPECT_EQ(g.Get(3, 2), 2003u);
   EXPECT_EQ(g.Get(64, 2), 0u);
 }

@@ -1,192 +1,34 @@
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <memory>
 
+#include "gfx/tiled_store.h"
+
 namespace lv {
 
 namespace {
-
-class FunctionSource : public RowSource {
- public:
-  explicit FunctionSource(Surface::RowGenerator g) : g_(std::move(g)) {}
-  void Row(int x, int y, int count, Color* out) const override { g_(x, y, count, out); }
-
- private:
-  Surface::RowGenerator g_;
-};
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
 
 }  // namespace
 
-struct TiledStore {
-  static constexpr int T = Surface::kTile;
-  static constexpr int WT = Surface::kWindowTiles;
-  static constexpr uint32_t kNever = 0xFFFFFFFFu, kEvicted = 0xFFFFFFFEu;
-  struct Slot {
-    std::unique_ptr<Color[]> px;  // T x T, row stride T
-    uint32_t tile = 0;
-    uint64_t used = 0;
-  };
-
-  int coverW = 0, coverH = 0, tilesX = 0, tilesY = 0;
-  Color initial = 0;
-  std::shared_ptr<const RowSource> evicted;
-  int evictedW = 0, evictedH = 0;
-  size_t maxSlots = 0;
-  std::vector<uint32_t> slotOf;  // per tile: a slot, kNever or kEvicted
-  std::vector<Slot> slots;
-  uint64_t clock = 0;
-  long evictions = 0;
-  // The window in tiles, [wx0, wx1) x [wy0, wy1), and which of its tiles
-  // were drawn since it came (only those are written back).
-  int wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
-  // Bit (ty - wy0) * WT + (tx - wx0) per tile.
-  uint64_t dirty = 0;
-  static_assert(WT * WT <= 64);
-
-  std::unique_ptr<TiledStore> Clone() const {
-    auto c = std::make_unique<TiledStore>();
-    c->coverW = coverW, c->coverH = coverH, c->tilesX = tilesX, c->tilesY = tilesY;
-    c->initial = initial, c->evicted = evicted, c->evictedW = evictedW, c->evictedH = evictedH;
-    c->maxSlots = maxSlots, c->slotOf = slotOf, c->clock = clock, c->evictions = evictions;
-    c->wx0 = wx0, c->wy0 = wy0, c->wx1 = wx1, c->wy1 = wy1;
-    c->dirty = dirty;
-    c->slots.resize(slots.size());
-    for (size_t i = 0; i < slots.size(); ++i) {
-      c->slots[i].px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
-      std::copy_n(slots[i].px.get(), static_cast<size_t>(T) * T, c->slots[i].px.get());
-      c->slots[i].tile = slots[i].tile;
-      c->slots[i].used = slots[i].used;
-    }
-    return c;
-  }
-
-  size_t Bytes() const {
-    return slots.size() * (sizeof(Slot) + sizeof(Color) * T * T) + slotOf.capacity() * sizeof(uint32_t);
-  }
-  bool InWindow(int tx, int ty) const { return tx >= wx0 && tx < wx1 && ty >= wy0 && ty < wy1; }
-  uint32_t TileIndex(int tx, int ty) const { return static_cast<uint32_t>(ty) * tilesX + tx; }
-
-  // A slot for the tile, taking the least recently used one (outside the
-  // window) when the bound is reached.
-  Slot& SlotFor(int tx, int ty) {
-    const uint32_t tile = TileIndex(tx, ty);
-    uint32_t& s = slotOf[tile];
-    if (s < kEvicted) return slots[s];
-    if (slots.size() < maxSlots) {
-      Slot& n = slots.emplace_back();
-      n.px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
-      n.tile = tile;
-      s = static_cast<uint32_t>(slots.size() - 1);
-      return n;
-    }
-    size_t victim = slots.size();
-    for (size_t i = 0; i < slots.size(); ++i) {
-      const int vx = static_cast<int>(slots[i].tile % tilesX), vy = static_cast<int>(slots[i].tile / tilesX);
-      if (InWindow(vx, vy)) continue;
-      if (victim == slots.size() || slots[i].used < slots[victim].used) victim = i;
-    }
-    slotOf[slots[victim].tile] = kEvicted;
-    ++evictions;
-    slots[victim].tile = tile;
-    s = static_cast<uint32_t>(victim);
-    return slots[victim];
-  }
-
-  // The tile's slot, ready to be drawn into: a tile that was never drawn
-  // starts as the initial colour, a dropped one as its source shows, unless
-  // the caller overwrites all of it.
-  Slot& Writable(int tx, int ty, bool whole) {
-    const uint32_t before = slotOf[TileIndex(tx, ty)];
-    Slot& s = SlotFor(tx, ty);
-    s.used = ++clock;
-    if (before >= kEvicted && !whole) {
-      const int px = tx * T, py = ty * T;
-      const int n = std::min(T, coverW - px), rows = std::min(T, coverH - py);
-      for (int r = 0; r < rows; ++r) {
-        Color* out = &s.px[static_cast<size_t>(r) * T];
-        if (before == kNever) {
-          std::fill_n(out, n, initial);
-        } else {
-          slotOf[TileIndex(tx, ty)] = kEvicted;  // read it as the source
-          ReadTileSpan(px, py + r, n, out);
-          slotOf[TileIndex(tx, ty)] = static_cast<uint32_t>(&s - slots.data());
-        }
-      }
-    }
-    return s;
-  }
-
-  // Pixels [x, x + n) of row y as stored outside the window; the span lies
-  // in one tile inside the cover.
-  void ReadTileSpan(int x, int y, int n, Color* out) const {
-    const int tx = x / T, ty = y / T;
-    const uint32_t s = slotOf[TileIndex(tx, ty)];
-    if (s < kEvicted) {
-      std::copy_n(&slots[s].px[static_cast<size_t>(y - ty * T) * T + (x - tx * T)], n, out);
-    } else if (s == kNever) {
-      std::fill_n(out, n, initial);
-    } else {
-      // What a refresh of the view would have drawn there.
-      const int a = std::min(x, evictedW), b = std::min(x + n, evictedW);
-      if (!evicted || y >= evictedH || a >= b) {
-        std::fill_n(out, n, Color{0});
-        return;
-      }
-      evicted->Row(a, y, b - a, out);
-      std::fill(out + (b - a), out + n, Color{0});
-    }
-  }
-};
-
 void TiledStoreDelete::operator()(TiledStore* t) const { delete t; }
 
 uint64_t Surface::NextVersion() {
-  static std::atomic<uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
-
-void Surface::Materialize() const {
-  const Surface* from = lazyFrom_;
-  if (!from) return;
-  from->lazyReader_ = nullptr;
-  lazyFrom_ = nullptr;
-  auto& px = const_cast<Surface*>(this)->pixels_;
-  for (int r = 0; r < storeH_ && !source_ && !tiles_; ++r)
-    from->ReadRow(lazyX_ + storeX_, lazyY_ + storeY_ + r, storeW_, &px[static_cast<size_t>(r) * storeW_]);
-}
-
-void Surface::ResolveReader() const {
-  Surface* reader = lazyReader_;
-  if (!reader) return;
-  if (lazyDroppable_) {
-    reader->lazyFrom_ = nullptr;
-    lazyReader_ = nullptr;
-  } else {
-    reader->Materialize();
+  // Blocks of numbers per thread: unique across threads without an atomic
+  // step per change (a frame makes hundreds).
+  static std::atomic<uint64_t> blocks{1};
+  constexpr uint64_t kBlock = uint64_t{1} << 20;
+  thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock;
+    end = next + kBlock;
   }
-}
-
-void Surface::Unlink() {
-  if (lazyFrom_) lazyFrom_->lazyReader_ = nullptr;
-  lazyFrom_ = nullptr;
-}
-
-void Surface::ShowLazily(const Surface& from, int x, int y, bool droppable) {
-  Changed();
-  if (&from == this) return;
-  // One reader per source: an earlier one takes its copy now.
-  if (from.lazyReader_) from.ResolveReader();
-  lazyFrom_ = &from;
-  lazyX_ = x;
-  lazyY_ = y;
-  from.lazyReader_ = this;
-  from.lazyDroppable_ = droppable;
+  return next++;
 }
 
 Surface::Surface(const Surface& o)
@@ -200,19 +42,7 @@ Surface::Surface(const Surface& o)
       storeH_(o.storeH_),
       pixels_(o.pixels_),
       source_(o.source_),
-      tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {
-  if (o.lazyFrom_) {
-    // The copy shows what the original shows.
-    lazyFrom_ = o.lazyFrom_;
-    lazyX_ = o.lazyX_;
-    lazyY_ = o.lazyY_;
-    Surface* keep = lazyFrom_->lazyReader_;
-    lazyFrom_->lazyReader_ = this;
-    Materialize();
-    lazyFrom_ = nullptr;
-    o.lazyFrom_->lazyReader_ = keep;
-  }
-}
+      tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
 Surface::Surface(Surface&& o) noexcept { *this = std::move(o); }
 Surface& Surface::operator=(const Surface& o) {
   if (this != &o) {
@@ -223,10 +53,6 @@ Surface& Surface::operator=(const Surface& o) {
 }
 Surface& Surface::operator=(Surface&& o) noexcept {
   if (this == &o) return *this;
-  ResolveReader();
-  Unlink();
-  o.ResolveReader();
-  o.Materialize();
   fillColor = o.fillColor;
   background = o.background;
   width_ = o.width_;
@@ -242,19 +68,19 @@ Surface& Surface::operator=(Surface&& o) noexcept {
   o.Changed();
   return *this;
 }
-Surface::~Surface() {
-  ResolveReader();
-  Unlink();
-}
+Surface::~Surface() = default;
 
 size_t Surface::StoredBytes() const {
   return pixels_.capacity() * sizeof(Color) + (tiles_ ? tiles_->Bytes() : 0);
 }
 
-long Surface::EvictedTiles() const { return tiles_ ? tiles_->evictions : 0; }
+long Surface::EvictedTiles() const {
+  return tiles_ ? tiles_->counts.dropped + tiles_->counts.packed + tiles_->counts.spilled : 0;
+}
+Surface::TileCounts Surface::TileStats() const { return tiles_ ? tiles_->counts : TileCounts{}; }
 
-void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> evicted,
-                       int evictedW, int evictedH, size_t maxTileBytes) {
+void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> level, int levelW,
+                       int levelH, size_t maxTileBytes, size_t maxPackedBytes) {
   Changed();
   auto t = std::make_unique<TiledStore>();
   t->coverW = std::max(0, coverW);
@@ -262,9 +88,10 @@ void Surface::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<co
   t->tilesX = CeilDiv(t->coverW, kTile);
   t->tilesY = CeilDiv(t->coverH, kTile);
   t->initial = initial;
-  t->evicted = std::move(evicted);
-  t->evictedW = evictedW;
-  t->evictedH = evictedH;
+  t->level = std::move(level);
+  t->levelW = levelW;
+  t->levelH = levelH;
+  t->maxPackedBytes = maxPackedBytes;
   // The window's tiles are never dropped while it holds them.
   t->maxSlots = std::max<size_t>(maxTileBytes / (sizeof(Color) * kTile * kTile), 2 * kWindowTiles * kWindowTiles);
   t->slotOf.assign(static_cast<size_t>(t->tilesX) * t->tilesY, TiledStore::kNever);
@@ -294,6 +121,49 @@ void Surface::MarkDrawn(int x0, int y0, int x1, int y1) {
   const unsigned ty0 = static_cast<unsigned>(y0) / kTile - t.wy0, ty1 = static_cast<unsigned>(y1 - 1) / kTile - t.wy0;
   const uint64_t row = ((uint64_t{2} << (tx1 - tx0)) - 1) << tx0;
   for (unsigned ty = ty0; ty <= ty1; ++ty) t.dirty |= row << (ty * kWindowTiles);
+  if (t.since.valid && !t.since.busy) t.Touch(x0, y0, x1, y1);
+}
+
+void Surface::RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t key) {
+  if (!tiles_ || &from == this) {
+    BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
+    return;
+  }
+  TiledStore& t = *tiles_;
+  TiledStore::Since& s = t.since;
+  int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+  const bool inCover = w > 0 && h > 0 && ClipToCover(x0, y0, x1, y1);
+  auto copy = [&](int a, int b, int c, int d) {
+    if (a < c && b < d) BitBlt(*this, a, b, c - a, d - b, from, a, b, RasterOp::SrcCopy);
+  };
+  s.busy = true;
+  if (inCover && s.valid && s.source == &from && s.key[0] == from.Version() && s.key[1] == key &&
+      WindowHolds(x0, y0, x1, y1)) {
+    // The part of the square that was not in the last one, then what was
+    // drawn over the part that was.
+    const int ix0 = std::max(x0, s.x0), iy0 = std::max(y0, s.y0), ix1 = std::min(x1, s.x1), iy1 = std::min(y1, s.y1);
+    if (ix0 >= ix1 || iy0 >= iy1) {
+      copy(x0, y0, x1, y1);
+    } else {
+      copy(x0, y0, x1, iy0);
+      copy(x0, iy1, x1, y1);
+      copy(x0, iy0, ix0, iy1);
+      copy(ix1, iy0, x1, iy1);
+      for (int k = 0; k < s.n; ++k) {
+        const auto& r = s.drawn[static_cast<size_t>(k)];
+        copy(std::max(r[0], x0), std::max(r[1], y0), std::min(r[2], x1), std::min(r[3], y1));
+      }
+    }
+  } else {
+    BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
+  }
+  s.busy = false;
+  s.valid = inCover && WindowHolds(x0, y0, x1, y1);
+  s.source = &from;
+  s.key[0] = from.Version();
+  s.key[1] = key;
+  s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
+  s.n = 0;
 }
 
 void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
@@ -356,6 +226,16 @@ Color* Surface::TileRect(int x, int y, int w, int h, size_t& stride) {
   return &slot.px[static_cast<size_t>(y - ty * kTile) * kTile + (x - tx * kTile)];
 }
 
+bool Surface::TileInWindow(int tx, int ty) const { return tiles_ && tiles_->InWindow(tx, ty); }
+
+void Surface::RecordSprite(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite) {
+  Changed();
+  tiles_->Record(tx, ty, ox, oy, sprite);
+}
+
+size_t Surface::RecordedSprites() const { return tiles_ ? tiles_->recorded : 0; }
+size_t Surface::RecordBytes() const { return tiles_ ? tiles_->RecordBytes() : 0; }
+
 int Surface::CoverWidth() const { return tiles_ ? tiles_->coverW : 0; }
 int Surface::CoverHeight() const { return tiles_ ? tiles_->coverH : 0; }
 
@@ -369,6 +249,8 @@ void Surface::Reach(int x, int y, int w, int h, Access access) {
 
 void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
   TiledStore& t = *tiles_;
+  // What lay in the window may now be drawn without a mark.
+  if (!t.since.busy) t.since.valid = false;
   constexpr int WT = kWindowTiles;
   // The rectangle in the middle of the window, as far as the cover allows.
   auto place = [](int a, int b, int tiles) {
@@ -383,7 +265,7 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
   for (int ty = t.wy0; ty < t.wy1; ++ty)
     for (int tx = t.wx0; tx < t.wx1; ++tx) {
       if (!(t.dirty >> ((ty - t.wy0) * WT + (tx - t.wx0)) & 1)) continue;
-      TiledStore::Slot& s = t.SlotFor(tx, ty);
+      TiledStore::Slot& s = t.SlotFor(tx, ty, false);
       s.used = ++t.clock;
       const int px = tx * kTile, py = ty * kTile;
       const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
@@ -404,16 +286,27 @@ void Surface::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
     for (int tx = nx0; tx < nx1; ++tx) {
       const int px = tx * kTile, py = ty * kTile;
       const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
-      if (overwrite && px >= x0 && py >= y0 && px + n <= x1 && py + rows <= y1) continue;
-      const uint32_t s = t.slotOf[t.TileIndex(tx, ty)];
-      if (s < TiledStore::kEvicted) t.slots[s].used = ++t.clock;
-      for (int r = 0; r < rows; ++r)
-        t.ReadTileSpan(px, py + r, n, &pixels_[static_cast<size_t>(py + r - storeY_) * storeW_ + (px - storeX_)]);
+      const uint32_t tile = t.TileIndex(tx, ty);
+      if (overwrite && px >= x0 && py >= y0 && px + n <= x1 && py + rows <= y1) {
+        t.DropRecord(tile);
+        continue;
+      }
+      const uint32_t s = t.slotOf[tile];
+      if (TiledStore::IsSlot(s)) t.slots[s].used = ++t.clock;
+      Color* at = &pixels_[static_cast<size_t>(py - storeY_) * storeW_ + (px - storeX_)];
+      t.ReadRect(px, py, py + rows, n, at, static_cast<size_t>(storeW_));
+      // What was recorded for the tile is drawn now; the tile is then
+      // written back like any drawn in the window.
+      if (t.HasRecord(tile)) {
+        t.DrawOut(tile, at, static_cast<size_t>(storeW_));
+        t.dirty |= uint64_t{1} << ((ty - ny0) * WT + (tx - nx0));
+      }
     }
 }
 
 void Surface::ReadTiledRow(int x, int y, int count, Color* out) const {
-  const TiledStore& t = *tiles_;
+  // Reading a tile draws out its record: the pixels it shows stay the same.
+  TiledStore& t = *tiles_;
   if (y < 0 || y >= t.coverH) {
     std::fill_n(out, count, Color{0});
     return;
@@ -512,10 +405,6 @@ void Surface::MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, boo
   storeH_ = nh;
 }
 
-void Surface::SetGenerator(RowGenerator generator) {
-  SetSource(generator ? std::make_shared<FunctionSource>(std::move(generator)) : nullptr);
-}
-
 void Surface::SetSource(std::shared_ptr<RowSource> source) {
   Changed();
   tiles_.reset();
@@ -532,7 +421,6 @@ Color* Surface::StoredPixel(int x, int y) {
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
 const Color* Surface::StoredPixel(int x, int y) const {
-  if (lazyFrom_) Materialize();
   if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
@@ -554,7 +442,6 @@ void Surface::Set(int x, int y, Color c) {
 
 void Surface::ReadRow(int x, int y, int count, Color* out) const {
   if (count <= 0) return;
-  if (lazyFrom_) Materialize();
   if (tiles_) {
     ReadTiledRow(x, y, count, out);
     return;
@@ -595,7 +482,7 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
     return;
   }
   std::vector<Color> scratch;
-  const bool direct = !src.HasGenerator() && !src.Tiled();
+  const bool direct = !src.HasSource() && !src.Tiled();
   dst.ForEachSpan(dx, dy, w, h, op == RasterOp::SrcCopy ? Surface::Access::Overwrite : Surface::Access::Write,
                   [&](Color* d, int x, int y, int n) {
                     const int rx = sx + (x - dx), ry = sy + (y - dy);

@@ -1,4 +1,4 @@
-#include "services/level_image.h"
+#include "gfx/level_image.h"
 
 #include <algorithm>
 
