@@ -1,19 +1,73 @@
 #include <SDL.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "desktop/box.h"
 #include "desktop/desktop.h"
 
 namespace lv {
 
-void ShowDesktopNotice(const std::string& caption, const std::string& line) {
+std::string BoxText(const std::string& text) {
+  // SDL's X11 box draws each line in one window as wide as the longest
+  // line: a line of a few thousand characters asks the server for a window
+  // wider than it allows (BadAlloc) and no box shows at all.
+  std::string out;
+  size_t lines = 0, pos = 0;
+  bool cut = false;
+  for (;;) {
+    size_t nl = text.find('\n', pos);
+    size_t end = nl == std::string::npos ? text.size() : nl;
+    do {
+      size_t take = end - pos;
+      if (take > kBoxLineBytes) {
+        // At the last space within the bound, else at a character's start.
+        take = kBoxLineBytes;
+        size_t space = text.rfind(' ', pos + take);
+        if (space != std::string::npos && space > pos + take / 2)
+          take = space - pos;
+        else
+          while (take > 1 && (static_cast<unsigned char>(text[pos + take]) & 0xC0) == 0x80) --take;
+      }
+      if (lines == kBoxLines) {
+        cut = true;
+        break;
+      }
+      if (lines++) out += '\n';
+      out.append(text, pos, take);
+      pos += take;
+      if (pos < end && text[pos] == ' ') ++pos;  // the space a line was broken at
+    } while (pos < end);
+    if (cut || nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  if (cut) out += "\n... (the whole text is on the standard error)";
+  return out;
+}
+
+void ShowBox(Uint32 flags, const std::string& caption, const std::string& text, SDL_Window* parent) {
   // SDL draws its own box only for a parent window (without one Debian's
   // SDL hands the box to zenity): a hidden one stands in.
-  SDL_Window* parent =
-      SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), line.c_str(), parent);
-  if (parent) SDL_DestroyWindow(parent);
+  SDL_Window* own = nullptr;
+  if (!parent)
+    parent = own = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
+  struct sigaction fallback {}, oldTerm {}, oldInt {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(SIGTERM, &fallback, &oldTerm);
+  sigaction(SIGINT, &fallback, &oldInt);
+  SDL_ShowSimpleMessageBox(flags, caption.c_str(), BoxText(text).c_str(), parent);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
+  if (own) SDL_DestroyWindow(own);
+}
+
+bool ShowDesktopNotice(const std::string& caption, const std::string& text) {
+  // A launch that is not the player may not have opened the display yet.
+  if (!OpenDisplay().empty()) return false;
+  ShowBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+  return true;
 }
 
 std::string OpenDisplay() {
