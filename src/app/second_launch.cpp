@@ -12,6 +12,8 @@ namespace lv {
 
 namespace {
 
+constexpr const char* kAlreadyOpenCaption = "Leapvista is already open";
+
 // A headless player takes nothing from launches, but answers them at once,
 // so that none waits for it.
 class LaunchAnsweringWindow : public ForwardingWindow {
@@ -73,7 +75,7 @@ int SecondLaunch(const CommandLineOptions& o, const std::filesystem::path& home,
   ReportLine(game ? line + ": " + cmd + " is not passed to it (" + why + ")"
                   : line + "; its window cannot be brought forward (" + why + ")");
   // Started from a file manager, the player would otherwise see nothing.
-  ShowDesktopNotice("Leapvista", NoticeText(game, why));
+  ShowDesktopNotice(kAlreadyOpenCaption, NoticeText(game, why));
   return 1;
 }
 
@@ -88,7 +90,7 @@ std::optional<int> TakeInstanceLock(const CommandLineOptions& o, const std::file
         if (o.configure) {
           // The player writes the settings when it closes: it would undo ours.
           ReportLine(AlreadyRunningText(lockPath) + ": close Leapvista first");
-          ShowDesktopNotice("Leapvista",
+          ShowDesktopNotice(kAlreadyOpenCaption,
                             "Leapvista is already open. Close it first, then change the keys: it saves its "
                             "settings when it closes, over any made here.");
           return 1;

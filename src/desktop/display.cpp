@@ -1,7 +1,11 @@
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "desktop/box.h"
@@ -46,21 +50,73 @@ std::string BoxText(const std::string& text) {
   return out;
 }
 
+namespace {
+
+volatile sig_atomic_t boxSignal = 0;
+pid_t boxThread = 0;
+
+// SDL's X11 box runs in a child process that SDL waits for: a signal that
+// ended only this process would leave the box on screen. The handler takes
+// the box down with it, and the signal is delivered again once the box is
+// gone. Only calls that are safe in a signal handler.
+void EndBoxOnSignal(int sig) {
+  boxSignal = sig;
+  char path[64] = "/proc/self/task/";
+  size_t n = std::strlen(path);
+  char digits[16];
+  size_t d = 0;
+  for (pid_t t = boxThread; t > 0 && d < sizeof digits; t /= 10) digits[d++] = static_cast<char>('0' + t % 10);
+  while (d) path[n++] = digits[--d];
+  std::memcpy(path + n, "/children", 10);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buf[256];
+  ssize_t got = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  pid_t child = 0;
+  for (ssize_t i = 0; i < got; ++i) {
+    if (buf[i] >= '0' && buf[i] <= '9') {
+      child = child * 10 + (buf[i] - '0');
+    } else if (child) {
+      ::kill(child, SIGKILL);
+      child = 0;
+    }
+  }
+  if (child) ::kill(child, SIGKILL);
+}
+
+}  // namespace
+
 void ShowBox(Uint32 flags, const std::string& caption, const std::string& text, SDL_Window* parent) {
   // SDL draws its own box only for a parent window (without one Debian's
-  // SDL hands the box to zenity): a hidden one stands in.
+  // SDL hands the box to zenity): a hidden one stands in. SDL's X11 box
+  // counts the parent's place twice, so the stand-in covers the screen from
+  // its corner, and the box comes out in the middle.
   SDL_Window* own = nullptr;
-  if (!parent)
-    parent = own = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
-  struct sigaction fallback {}, oldTerm {}, oldInt {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(SIGTERM, &fallback, &oldTerm);
-  sigaction(SIGINT, &fallback, &oldInt);
+  if (!parent) {
+    SDL_Rect screen{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &screen);
+    parent = own = SDL_CreateWindow("", screen.x, screen.y, screen.w, screen.h, SDL_WINDOW_HIDDEN);
+  }
+  struct sigaction end {}, oldTerm {}, oldInt {};
+  end.sa_handler = EndBoxOnSignal;
+  sigemptyset(&end.sa_mask);
+  boxSignal = 0;
+  boxThread = static_cast<pid_t>(::syscall(SYS_gettid));
+  sigaction(SIGTERM, &end, &oldTerm);
+  sigaction(SIGINT, &end, &oldInt);
   SDL_ShowSimpleMessageBox(flags, caption.c_str(), BoxText(text).c_str(), parent);
   sigaction(SIGTERM, &oldTerm, nullptr);
   sigaction(SIGINT, &oldInt, nullptr);
   if (own) SDL_DestroyWindow(own);
+  // As it would have been without the box: SDL's handler turns it into a
+  // close request (the player then closes as usual), else it ends the
+  // process.
+  if (boxSignal) {
+    int sig = boxSignal;
+    boxSignal = 0;
+    raise(sig);
+  }
 }
 
 bool ShowDesktopNotice(const std::string& caption, const std::string& text) {
