@@ -59,8 +59,8 @@ bool ShowDesktopNotice(const std::string& caption, const std::string& text);
 // A box's text cut to what SDL's box can show: lines of at most
 // kBoxLineBytes (longer ones are broken, at a space where there is one),
 // at most kBoxLines of them, the last saying that the rest is on stderr.
-inline constexpr size_t kBoxLineBytes = 160;
-inline constexpr size_t kBoxLines = 30;
+inline constexpr size_t kBoxLineBytes = 100;
+inline constexpr size_t kBoxLines = 24;
 std::string BoxText(const std::string& text);
 
 // The remembered window: the whole scale last drawn in a window and
