@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,13 +21,20 @@ class LaunchAnsweringWindow : public ForwardingWindow {
  public:
   LaunchAnsweringWindow(std::unique_ptr<Window> inner, std::shared_ptr<InstanceServer> server)
       : ForwardingWindow(std::move(inner)), server_(std::move(server)) {}
+  // A headless run without its sleep makes passes of a few microseconds:
+  // the socket is looked at once every 20 ms, not once a pass.
   bool ProcessMessages() override {
-    server_->Serve([](const InstanceRequest&) { return std::string(kNoGamesFromLaunches); });
+    auto now = std::chrono::steady_clock::now();
+    if (now >= next_) {
+      next_ = now + std::chrono::milliseconds(20);
+      server_->Serve([](const InstanceRequest&) { return std::string(kNoGamesFromLaunches); });
+    }
     return ForwardingWindow::ProcessMessages();
   }
 
  private:
   std::shared_ptr<InstanceServer> server_;
+  std::chrono::steady_clock::time_point next_{};
 };
 
 // What the box says when the hand-over failed, in the player's words.
