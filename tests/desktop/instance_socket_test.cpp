@@ -209,6 +209,37 @@ TEST(InstanceSocket, SlowAndIdlePeersDoNotFreezeFrames) {
                                         << std::chrono::duration<double, std::milli>(f.longest).count() << " ms";
 }
 
+// A request that arrives in pieces over several passes is kept until it is
+// whole; one longer than any path is dropped, its connection closed.
+TEST(InstanceSocket, APartialRequestIsKeptAndATooLongOneDropped) {
+  TempDir folder;
+  Frames f;
+  ASSERT_TRUE(f.server.Listen(folder.path).listening);
+  f.Start();
+  fs::path at = folder / lv::kInstanceSocketName;
+  int split = Connect(at);
+  ASSERT_GE(split, 0);
+  ASSERT_EQ(send(split, "open /sp", 8, MSG_NOSIGNAL), 8);
+  std::this_thread::sleep_for(milliseconds(80));  // three passes
+  ASSERT_EQ(send(split, "lit.lvd", 8, MSG_NOSIGNAL), 8);  // with its NUL
+  char reply[8] = {};
+  EXPECT_EQ(recv(split, reply, sizeof reply, 0), 3);
+  EXPECT_STREQ(reply, "ok");
+  close(split);
+
+  int flood = Connect(at);
+  ASSERT_GE(flood, 0);
+  std::string text = "open /" + std::string(10000, 'x');
+  send(flood, text.data(), text.size(), MSG_NOSIGNAL);
+  timeval wait{2, 0};
+  setsockopt(flood, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  EXPECT_LE(recv(flood, reply, sizeof reply, 0), 0) << "dropped without an answer";
+  close(flood);
+  f.stop = true;
+  f.loop.join();
+  EXPECT_EQ(f.opened, std::vector<std::string>{"/split.lvd"});
+}
+
 // Whatever is planted at the name: a link is replaced, never followed (the
 // socket it points to hears nothing); a file is left alone and said.
 TEST(InstanceSocket, PlantedPathsAreNeverFollowed) {
