@@ -6,6 +6,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/report.h"
 #include "desktop/configure.h"
 #include "desktop/desktop.h"
 #include "media/text/freetype/text_freetype.h"
@@ -15,10 +16,8 @@ namespace lv {
 
 namespace {
 
-constexpr size_t kPadMappingsLimit = size_t{64} << 10;
-
 void Problem(const std::string& line) {
-  std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+  ReportLine(line);
   ShowDesktopNotice("Leapvista", line);
 }
 
@@ -36,17 +35,31 @@ std::filesystem::path PadMappingsPath(const std::filesystem::path& home) {
   return home / "system" / "gamepads.txt";
 }
 
-std::string ReadPadMappings(const std::filesystem::path& home) {
+PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home) {
+  PadMappingsFile f;
   auto path = PadMappingsPath(home);
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return {};
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return f;
   try {
-    return ReadFilePrefix(path, kPadMappingsLimit).bytes;
+    FilePrefix prefix = ReadFilePrefix(path, kPadMappingsLimit);
+    f.text = std::move(prefix.bytes);
+    if (prefix.truncated) {
+      // The lines within the bound still count; a line cut by it does not.
+      size_t end = f.text.find_last_of('\n');
+      f.text.resize(end == std::string::npos ? 0 : end + 1);
+      f.whole = false;
+      ReportLine(path.string() + " is larger than " + SizeText(kPadMappingsLimit) +
+                 ": only the mappings within its first " + SizeText(kPadMappingsLimit) +
+                 " are used, and --configure leaves the file as it is");
+    }
   } catch (const Failure& e) {
-    std::fprintf(stderr, "leapvista: %s\n", e.what());
-    return {};
+    f.whole = false;
+    ReportLine(e.what());
   }
+  return f;
 }
+
+std::string ReadPadMappings(const std::filesystem::path& home) { return ReadPadMappingsFile(home).text; }
 
 int RunConfigure(const std::filesystem::path& home) {
   auto settingsPath = SettingsPath(home);
@@ -54,17 +67,13 @@ int RunConfigure(const std::filesystem::path& home) {
   SetDefaultSettings(state);
   GameState defaults = state;
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(settingsPath, ec))) {
-    try {
-      std::vector<SettingProblem> problems;
-      ApplySettingsText(state, ReadFilePrefix(settingsPath, kSettingsLimit).bytes, &problems);
-      for (const auto& p : problems)
-        std::fprintf(stderr, "leapvista: %s\n", SettingProblemText(settingsPath, p).c_str());
-    } catch (const Failure& e) {
-      std::fprintf(stderr, "leapvista: %s\n", e.what());
-    }
+  {
+    SettingsRead read = ReadSettingsFile(settingsPath, state);
+    for (const auto& line : read.lines) ReportLine(line);
+    for (const auto& p : read.problems) ReportLine(SettingProblemText(settingsPath, p));
   }
-  std::string pads = ReadPadMappings(home);
+  PadMappingsFile padsFile = ReadPadMappingsFile(home);
+  std::string pads = padsFile.text;
 
   std::string note;
   std::unique_ptr<TextRenderer> text = FreeTypeText::FromFontconfig(note);
@@ -90,9 +99,13 @@ int RunConfigure(const std::filesystem::path& home) {
     Problem(settingsPath.string() + ": the keys were not saved: " + err);
     status = 1;
   }
-  if (!result->pads.empty()) {
+  auto padsPath = PadMappingsPath(home);
+  if (!result->pads.empty() && !padsFile.whole) {
+    // Written back, the part past the bound (or the unread file) would be lost.
+    Problem(padsPath.string() + ": the gamepad buttons were not saved: the file could not be read whole");
+    status = 1;
+  } else if (!result->pads.empty()) {
     for (const auto& m : result->pads) pads = MergeMappingFile(pads, m);
-    auto padsPath = PadMappingsPath(home);
     if (std::string err = WriteFileAtomic(padsPath, pads).ErrorText(); !err.empty()) {
       Problem(padsPath.string() + ": the gamepad buttons were not saved: " + err);
       status = 1;

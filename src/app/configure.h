@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 namespace lv {
 
@@ -13,8 +15,18 @@ int RunConfigure(const std::filesystem::path& home);
 // the settings.
 std::filesystem::path PadMappingsPath(const std::filesystem::path& home);
 
-// Its text, or empty when there is none or it cannot be read (said on
-// stderr).
+// The file is read whole up to this bound, far above SDL's community
+// mapping file (gamecontrollerdb.txt, a few thousand lines, under 1 MB).
+inline constexpr size_t kPadMappingsLimit = size_t{16} << 20;
+
+struct PadMappingsFile {
+  std::string text;   // the lines read
+  bool whole = true;  // false: past the bound, or unreadable; never written back
+};
+// The file, with a line on stderr when it is larger than the bound or
+// cannot be read.
+PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home);
+// Its text alone, for the player.
 std::string ReadPadMappings(const std::filesystem::path& home);
 
 }  // namespace lv

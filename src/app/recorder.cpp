@@ -1,5 +1,7 @@
 #include "app/recorder.h"
 
+#include "app/forwarding_window.h"
+
 namespace lv {
 
 namespace {
@@ -18,30 +20,21 @@ class RecordingKeyboard : public Keyboard {
   Recorder& r_;
 };
 
-class RecordingWindow : public Window {
+class RecordingWindow : public ForwardingWindow {
  public:
-  RecordingWindow(std::unique_ptr<Window> inner, Recorder& r) : inner_(std::move(inner)), r_(r) {}
-  void SetCaption(const std::string& t) override { inner_->SetCaption(t); }
-  void SetIcon(const Surface& s, const std::vector<uint8_t>& o) override { inner_->SetIcon(s, o); }
-  void Show() override { inner_->Show(); }
+  RecordingWindow(std::unique_ptr<Window> inner, Recorder& r) : ForwardingWindow(std::move(inner)), r_(r) {}
   bool IsActive() override {
-    bool a = inner_->IsActive();
+    bool a = ForwardingWindow::IsActive();
     r_.NoteActive(a);
     return a;
   }
   bool ProcessMessages() override {
-    bool close = inner_->ProcessMessages();
+    bool close = ForwardingWindow::ProcessMessages();
     if (close) r_.NoteClose();
     return close;
   }
-  void Present(const Surface& c) override { inner_->Present(c); }
-  void MessageBox(const std::string& c, const std::string& t, BoxIcon i) override { inner_->MessageBox(c, t, i); }
-  void ShowProblem(const std::string& line) override { inner_->ShowProblem(line); }
-  std::optional<std::string> TakeOpenRequest() override { return inner_->TakeOpenRequest(); }
-  void Destroy() override { inner_->Destroy(); }
 
  private:
-  std::unique_ptr<Window> inner_;
   Recorder& r_;
 };
 

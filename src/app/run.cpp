@@ -48,17 +48,6 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   // Before any back end: a check opens no window and plays nothing.
   if (o.check) return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
 
-  // The display comes first: without one the player says so and ends,
-  // holding no lock and having written nothing.
-  if (!o.headless) {
-    std::string why = OpenDisplay();
-    if (!why.empty()) {
-      std::fprintf(stderr, "leapvista: cannot open a window: %s (use --headless for a run without one)\n",
-                   why.c_str());
-      return 1;
-    }
-  }
-
   Platform platform;
   platform.logEnabled = o.trace.has_value();
   SessionObserver observer;
@@ -76,9 +65,20 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   game.form.fullSizeLevel = o.fullView;
 
   // One instance per program folder, taken before any file is opened: a
-  // refused launch leaves its trace, recording and shots folder untouched.
-  InstanceLock lock;
-  if (auto ended = TakeInstanceLock(o, game.env.home, lock)) return *ended;
+  // refused launch leaves its trace, recording and shots folder untouched,
+  // and opens no display unless it must show a box.
+  Instance instance;
+  if (auto ended = TakeInstanceLock(o, game.env.home, instance)) return *ended;
+
+  // Without a display the player says so and ends, having written nothing
+  // (the lock file aside).
+  if (!o.headless) {
+    std::string why = OpenDisplay();
+    if (!why.empty()) {
+      ReportLine("cannot open a window: " + why + " (use --headless for a run without one)");
+      return 1;
+    }
+  }
 
   if (o.configure) return RunConfigure(game.env.home);
 
@@ -98,8 +98,9 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     config.realtime = o.realtime;
     platform.audio = std::make_unique<SilentAudio>();
     observer.headless = InstallHeadless(platform, std::move(config));
+    AnswerLaunchesHeadless(platform, instance.server);
   } else {
-    if (int status = InstallDesktopBackEnd(o, game, lock, executablePath)) return status;
+    if (int status = InstallDesktopBackEnd(o, game, instance.server, executablePath)) return status;
     if (o.input) {
       // A recording watched in the window: its keys, at the normal pace.
       auto replay = std::make_shared<HeadlessState>();
@@ -132,7 +133,6 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   mo.seed = seed;
   mo.frames = o.frames;
   mo.observer = &observer;
-  mo.singleInstance = false;  // held above
   int status;
   try {
     status = Main(game, mo);

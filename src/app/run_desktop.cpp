@@ -13,7 +13,7 @@
 
 namespace lv {
 
-int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, const InstanceLock& lock,
+int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_ptr<InstanceServer> server,
                           const std::string& executablePath) {
   Platform& platform = game.platform;
   DesktopOptions desktop;
@@ -22,7 +22,9 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, const Instanc
   desktop.screenshotDir = (game.env.home / "screenshots").string();
   desktop.stateFile = (game.env.home / "system" / "window.txt").string();
   desktop.padMappings = ReadPadMappings(game.env.home);
-  if (lock.held()) desktop.instanceFolder = game.env.home.string();
+  desktop.instance = std::move(server);
+  // A game opened in the middle of a recording would end its replay.
+  if (o.input) desktop.refuseGames = "it is playing back a recording; open the game there once it has ended";
   desktop.onScreenshot = [&game](const std::string& dir, const std::string& error, const std::string& line) {
     game.writeProblems.Note(game.platform, dir, error, line);
   };

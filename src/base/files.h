@@ -12,7 +12,7 @@ namespace lv {
 // Bounds on the bytes read of each kind of file, well above any real file of
 // its kind: a file from a stranger can name /dev/zero or a 2 GiB file.
 inline constexpr size_t kGameFileLimit = size_t{16} << 20;
-inline constexpr size_t kSettingsLimit = size_t{4} << 10;
+inline constexpr size_t kSettingsLimit = size_t{64} << 10;
 inline constexpr size_t kSaveLimit = size_t{64} << 10;
 inline constexpr size_t kWaveLimit = size_t{64} << 20;
 inline constexpr size_t kTuneLimit = size_t{16} << 20;

@@ -208,8 +208,11 @@ class ConfigureWindow {
       if (auto parsed = PadMapping::Parse(sdl)) m = *parsed;
       SDL_free(sdl);
     }
-    if (m.guid.empty()) {
-      m.guid = guid;
+    // SDL's own line may name the device's GUID with its name checksum,
+    // which matches no device once written to a file: ours never does.
+    bool named = !m.guid.empty();
+    m.guid = guid;
+    if (!named) {
       const char* name = SDL_JoystickName(j);
       m.name = name && *name ? name : "Gamepad";
       // A comma would end the name's field.

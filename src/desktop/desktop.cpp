@@ -18,6 +18,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "desktop/file_dialog.h"
+#include "desktop/box.h"
 #include "desktop/input.h"
 #include "desktop/instance_socket.h"
 #include "desktop/scancodes.h"
@@ -38,11 +39,6 @@ class SdlWindow : public Window {
  public:
   explicit SdlWindow(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {
     if (!latch_->options.stateFile.empty()) remembered_ = ReadWindowState(latch_->options.stateFile);
-    if (!latch_->options.instanceFolder.empty()) {
-      // Without the socket a second launch still ends with its message;
-      // only the hand-over is lost.
-      server_.Listen(latch_->options.instanceFolder);
-    }
   }
   ~SdlWindow() override { Destroy(); }
 
@@ -139,10 +135,7 @@ class SdlWindow : public Window {
     FeedHeldKeys(latch_->model);
     latch_->model.SetFocused(IsActive());
     EndNotice();
-    if (auto request = server_.Poll()) {
-      openRequest_ = std::move(request);
-      if (window_) SDL_RaiseWindow(window_);
-    }
+    ServeLaunches();
     return close;
   }
 
@@ -154,7 +147,7 @@ class SdlWindow : public Window {
 
   void ShowProblem(const std::string& line) override {
     Ensure();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kProblemCaption, line.c_str(), window_);
+    ShowBox(SDL_MESSAGEBOX_ERROR, kProblemCaption, line, window_);
   }
 
   void Present(const Surface& client) override {
@@ -172,7 +165,9 @@ class SdlWindow : public Window {
   void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) override {
     Ensure();
     Uint32 flags = icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-    SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), window_);
+    // A text too long for the box is cut there and told whole on stderr.
+    if (BoxText(text) != text) ReportLine(caption + ": " + text);
+    ShowBox(flags, caption, text, window_);
   }
 
   void Destroy() override {
@@ -225,6 +220,23 @@ class SdlWindow : public Window {
     }
     int side = kView * scale;
     return SDL_Rect{area.x + (area.w - side) / 2, area.y + (area.h - side) / 2, side, side};
+  }
+
+  // Second launches: each asks for the window, and perhaps opens a game,
+  // which waits for the next title pass (TakeOpenRequest).
+  void ServeLaunches() {
+    if (!latch_->options.instance) return;
+    latch_->options.instance->Serve([this](const InstanceRequest& r) -> std::string {
+      if (r.open && !latch_->options.refuseGames.empty()) return latch_->options.refuseGames;
+      if (r.open) openRequest_ = r.path;
+      Raise();
+      return {};
+    });
+  }
+  void Raise() {
+    if (!window_) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
   }
 
   void RememberWindow() {
@@ -327,7 +339,6 @@ class SdlWindow : public Window {
   bool fullscreen_ = false;
   int windowScale_ = 1;
   WindowState remembered_;
-  InstanceServer server_;
   std::optional<std::string> openRequest_;
   Surface last_{224, 224};
   std::string caption_ = "Leapvista";

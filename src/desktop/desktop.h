@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "input/key_rules.h"
+#include "desktop/instance_socket.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -17,8 +19,12 @@ struct DesktopOptions {
   // Where the window's last scale and fullscreen are kept between runs;
   // empty: nothing is remembered.
   std::string stateFile;
-  // The folder whose socket takes games from second launches; empty: none.
-  std::string instanceFolder;
+  // The socket that takes games from second launches, listening already
+  // (the lock step opens it before the display); null: none.
+  std::shared_ptr<InstanceServer> instance;
+  // Set while games from second launches cannot be opened (a recording is
+  // being watched): the reason they are refused. The window is still raised.
+  std::string refuseGames;
   // SDL game controller mapping lines of our own (from --configure), added
   // to SDL's built-in ones.
   std::string padMappings;
@@ -41,9 +47,17 @@ std::string OpenDisplay();
 // start (no display), else empty.
 std::string InstallDesktop(Platform& platform, const DesktopOptions& options = {});
 
-// A box of its own, outside any game window: what a second launch tells
-// the player before it ends.
-void ShowDesktopNotice(const std::string& caption, const std::string& line);
+// A box of its own, outside any game window (what a second launch whose
+// hand-over failed tells the player, or --configure's problems). Opens the
+// display when it is not open yet; false when there is none.
+bool ShowDesktopNotice(const std::string& caption, const std::string& text);
+
+// A box's text cut to what SDL's box can show: lines of at most
+// kBoxLineBytes (longer ones are broken, at a space where there is one),
+// at most kBoxLines of them, the last saying that the rest is on stderr.
+inline constexpr size_t kBoxLineBytes = 100;
+inline constexpr size_t kBoxLines = 24;
+std::string BoxText(const std::string& text);
 
 // The remembered window: the whole scale last drawn in a window and
 // whether the player left in fullscreen.

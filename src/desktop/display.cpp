@@ -1,19 +1,129 @@
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "desktop/box.h"
 #include "desktop/desktop.h"
 
 namespace lv {
 
-void ShowDesktopNotice(const std::string& caption, const std::string& line) {
+std::string BoxText(const std::string& text) {
+  // SDL's X11 box draws each line in one window as wide as the longest
+  // line: a line of a few thousand characters asks the server for a window
+  // wider than it allows (BadAlloc) and no box shows at all.
+  std::string out;
+  size_t lines = 0, pos = 0;
+  bool cut = false;
+  for (;;) {
+    size_t nl = text.find('\n', pos);
+    size_t end = nl == std::string::npos ? text.size() : nl;
+    do {
+      size_t take = end - pos;
+      if (take > kBoxLineBytes) {
+        // At the last space within the bound, else at a character's start.
+        take = kBoxLineBytes;
+        size_t space = text.rfind(' ', pos + take);
+        if (space != std::string::npos && space > pos + take / 2)
+          take = space - pos;
+        else
+          while (take > 1 && (static_cast<unsigned char>(text[pos + take]) & 0xC0) == 0x80) --take;
+      }
+      if (lines == kBoxLines) {
+        cut = true;
+        break;
+      }
+      if (lines++) out += '\n';
+      out.append(text, pos, take);
+      pos += take;
+      if (pos < end && text[pos] == ' ') ++pos;  // the space a line was broken at
+    } while (pos < end);
+    if (cut || nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  if (cut) out += "\n... (the whole text is on the standard error)";
+  return out;
+}
+
+namespace {
+
+volatile sig_atomic_t boxSignal = 0;
+pid_t boxThread = 0;
+
+// SDL's X11 box runs in a child process that SDL waits for: a signal that
+// ended only this process would leave the box on screen. The handler takes
+// the box down with it, and the signal is delivered again once the box is
+// gone. Only calls that are safe in a signal handler.
+void EndBoxOnSignal(int sig) {
+  boxSignal = sig;
+  char path[64] = "/proc/self/task/";
+  size_t n = std::strlen(path);
+  char digits[16];
+  size_t d = 0;
+  for (pid_t t = boxThread; t > 0 && d < sizeof digits; t /= 10) digits[d++] = static_cast<char>('0' + t % 10);
+  while (d) path[n++] = digits[--d];
+  std::memcpy(path + n, "/children", 10);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buf[256];
+  ssize_t got = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  pid_t child = 0;
+  for (ssize_t i = 0; i < got; ++i) {
+    if (buf[i] >= '0' && buf[i] <= '9') {
+      child = child * 10 + (buf[i] - '0');
+    } else if (child) {
+      ::kill(child, SIGKILL);
+      child = 0;
+    }
+  }
+  if (child) ::kill(child, SIGKILL);
+}
+
+}  // namespace
+
+void ShowBox(Uint32 flags, const std::string& caption, const std::string& text, SDL_Window* parent) {
   // SDL draws its own box only for a parent window (without one Debian's
-  // SDL hands the box to zenity): a hidden one stands in.
-  SDL_Window* parent =
-      SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), line.c_str(), parent);
-  if (parent) SDL_DestroyWindow(parent);
+  // SDL hands the box to zenity): a hidden one stands in. SDL's X11 box
+  // counts the parent's place twice, so the stand-in covers the screen from
+  // its corner, and the box comes out in the middle.
+  SDL_Window* own = nullptr;
+  if (!parent) {
+    SDL_Rect screen{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &screen);
+    parent = own = SDL_CreateWindow("", screen.x, screen.y, screen.w, screen.h, SDL_WINDOW_HIDDEN);
+  }
+  struct sigaction end {}, oldTerm {}, oldInt {};
+  end.sa_handler = EndBoxOnSignal;
+  sigemptyset(&end.sa_mask);
+  boxSignal = 0;
+  boxThread = static_cast<pid_t>(::syscall(SYS_gettid));
+  sigaction(SIGTERM, &end, &oldTerm);
+  sigaction(SIGINT, &end, &oldInt);
+  SDL_ShowSimpleMessageBox(flags, caption.c_str(), BoxText(text).c_str(), parent);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
+  if (own) SDL_DestroyWindow(own);
+  // As it would have been without the box: SDL's handler turns it into a
+  // close request (the player then closes as usual), else it ends the
+  // process.
+  if (boxSignal) {
+    int sig = boxSignal;
+    boxSignal = 0;
+    raise(sig);
+  }
+}
+
+bool ShowDesktopNotice(const std::string& caption, const std::string& text) {
+  // A launch that is not the player may not have opened the display yet.
+  if (!OpenDisplay().empty()) return false;
+  ShowBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+  return true;
 }
 
 std::string OpenDisplay() {

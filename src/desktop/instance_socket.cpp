@@ -9,13 +9,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace lv {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // A path of a few thousand bytes at most; anything longer is no game path.
-constexpr size_t kMaxRequest = 8192;
+constexpr size_t kMaxPath = 8192;
+constexpr size_t kMaxRequest = kMaxPath + 16;
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -41,123 +45,279 @@ int OpenFolder(const std::filesystem::path& folder) {
   return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+// What a file that is not a socket is, for the lines that name it.
+const char* KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISLNK(mode)) return "a link";
+  return "a device";
+}
+
+// A connection to the socket at the name, without blocking; -1 with errno.
+int ConnectTo(int dir) {
+  sockaddr_un addr;
+  socklen_t len = 0;
+  if (!SocketAddress(dir, addr, len)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left < 0) return false;
+    pollfd p{fd, events, 0};
+    int rc = ::poll(&p, 1, static_cast<int>(left) + 1);
+    if (rc > 0) return true;
+    if (rc == 0 || errno != EINTR) return false;
+  }
+}
+
+std::string RequestText(const InstanceRequest& r) { return r.open ? "open " + r.path : "raise"; }
+
 }  // namespace
 
 InstanceServer::~InstanceServer() {
+  for (auto& p : peers_) ::close(p.fd);
   if (fd_ >= 0) {
     ::close(fd_);
-    unlinkat(dir_, kInstanceSocketName, 0);
+    // Only the socket this player made: a name taken over since is another's.
+    struct stat st {};
+    if (fstatat(dir_, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev_ &&
+        st.st_ino == ino_)
+      unlinkat(dir_, kInstanceSocketName, 0);
   }
   if (dir_ >= 0) ::close(dir_);
 }
 
-std::string InstanceServer::Listen(const std::filesystem::path& folder) {
+InstanceServer::Listened InstanceServer::Listen(const std::filesystem::path& folder) {
+  Listened r;
+  const std::string name = (folder / kInstanceSocketName).string();
+  const std::string without = ": a second launch cannot hand its game to this player";
   dir_ = OpenFolder(folder);
-  if (dir_ < 0) return SystemError(folder.c_str());
+  if (dir_ < 0) {
+    r.line = "cannot listen at " + name + ": " + std::strerror(errno) + without;
+    return r;
+  }
   sockaddr_un addr;
   socklen_t len = 0;
-  if (!SocketAddress(dir_, addr, len)) return "socket path too long";
-  // A socket left by a player that was killed; anything else at that name
-  // is not ours to remove.
+  if (!SocketAddress(dir_, addr, len)) {
+    r.line = "cannot listen at " + name + ": the path is too long" + without;
+    return r;
+  }
   struct stat st {};
   if (fstatat(dir_, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISSOCK(st.st_mode)) return std::string(kInstanceSocketName) + " exists and is not a socket";
-    unlinkat(dir_, kInstanceSocketName, 0);
+    if (S_ISLNK(st.st_mode)) {
+      // A link is never followed: removing it touches nothing it points to.
+      unlinkat(dir_, kInstanceSocketName, 0);
+      r.line = name + " was a link, not Leapvista's socket: it is replaced";
+    } else if (S_ISSOCK(st.st_mode)) {
+      // The lock is ours, so a socket there is a dead player's, unless the
+      // lock file was removed under a live one: that one keeps its socket.
+      int probe = ConnectTo(dir_);
+      int err = errno;
+      if (probe >= 0 || err == EAGAIN) {
+        if (probe >= 0) ::close(probe);
+        r.line = "another program listens at " + name + without;
+        return r;
+      }
+      unlinkat(dir_, kInstanceSocketName, 0);
+    } else {
+      r.line = name + " is " + KindOf(st.st_mode) + ", not Leapvista's socket: remove it, or a second launch "
+               "cannot hand its game to this player";
+      return r;
+    }
   }
   fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return SystemError("socket");
+  if (fd_ < 0) {
+    r.line = "cannot listen at " + name + ": " + std::strerror(errno) + without;
+    return r;
+  }
   // The mode is set at creation so that no other user can connect even for
-  // a moment; the peer check below stands behind it.
+  // a moment; the peer check stands behind it.
   mode_t old = umask(077);
   int rc = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len);
   umask(old);
-  if (rc != 0 || ::listen(fd_, 8) != 0) {
-    std::string why = SystemError("bind");
+  if (rc != 0 || ::listen(fd_, 16) != 0) {
+    r.line = "cannot listen at " + name + ": " + std::strerror(errno) + without;
     ::close(fd_);
     fd_ = -1;
-    return why;
+    return r;
   }
   // The umask gave the mode already; this only repeats it.
   if (fchmodat(dir_, kInstanceSocketName, 0600, 0) != 0) {
   }
-  return {};
+  if (fstatat(dir_, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  r.listening = true;
+  return r;
 }
 
-std::optional<std::string> InstanceServer::Poll() {
-  if (fd_ < 0) return std::nullopt;
-  std::optional<std::string> newest;
-  for (;;) {
-    int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+void InstanceServer::Drop(size_t i) {
+  ::close(peers_[i].fd);
+  peers_[i].fd = -1;
+}
+
+void InstanceServer::Serve(const Answer& answer) {
+  if (fd_ < 0) return;
+  const auto start = Clock::now();
+  const auto end = start + kPassBudget;
+  auto now = start;
+  // New launches, as long as there is room; the others wait in the queue.
+  while (peers_.size() < kMaxPeers && now < end) {
+    int c = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (c < 0) {
       if (errno == EINTR) continue;
-      break;  // EAGAIN: no more waiting launches
+      break;  // EAGAIN: nobody waits
     }
+    now = Clock::now();
     if (!PeerIsUs(c)) {
       ::close(c);
       continue;
     }
-    // The launch writes its path and closes at once; a peer that stalls is
-    // given a tenth of a second, then dropped.
-    std::string text;
-    bool complete = false;
-    char buf[1024];
+    peers_.push_back({c, {}, now});
+  }
+  // What each peer has sent, in turn from a different peer each pass, so
+  // that a busy one cannot starve the rest.
+  const size_t count = peers_.size();
+  for (size_t k = 0; k < count && now < end; ++k) {
+    size_t i = (next_ + k) % count;
+    Peer& p = peers_[i];
+    char buf[2048];
     for (;;) {
-      pollfd p{c, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) break;
-      ssize_t n = ::read(c, buf, sizeof buf);
+      ssize_t n = ::read(p.fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       if (n <= 0) {
-        complete = n == 0;
+        Drop(i);  // ended, or failed, before a whole request
         break;
       }
-      text.append(buf, static_cast<size_t>(n));
-      if (text.size() > kMaxRequest) break;
+      const char* nul = static_cast<const char*>(std::memchr(buf, 0, static_cast<size_t>(n)));
+      p.text.append(buf, nul ? static_cast<size_t>(nul - buf) : static_cast<size_t>(n));
+      if (p.text.size() > kMaxRequest) {
+        Drop(i);
+        break;
+      }
+      if (!nul) continue;
+      InstanceRequest request;
+      std::string refusal;
+      if (p.text == "raise") {
+      } else if (p.text.rfind("open ", 0) == 0 && p.text.size() > 5) {
+        request.open = true;
+        request.path = p.text.substr(5);
+      } else {
+        refusal = "it does not know that request";
+      }
+      if (refusal.empty()) refusal = answer(request);
+      std::string reply = refusal.empty() ? std::string("ok") : "no " + refusal;
+      reply.push_back('\0');
+      // A few bytes into an empty socket buffer: never waits.
+      (void)::send(p.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      Drop(i);
+      break;
     }
-    ::close(c);
-    if (complete && !text.empty() && text.size() <= kMaxRequest && text.find('\0') == std::string::npos)
-      newest = std::move(text);
+    now = Clock::now();
   }
-  return newest;
+  if (count) next_ = (next_ + 1) % count;
+  // A peer too slow to send its request in time gives its place up.
+  for (size_t i = 0; i < peers_.size(); ++i)
+    if (peers_[i].fd >= 0 && now - peers_[i].since > kPeerTimeout) Drop(i);
+  std::erase_if(peers_, [](const Peer& p) { return p.fd < 0; });
 }
 
-std::string SendOpenRequest(const std::filesystem::path& folder, const std::string& gamePath) {
-  if (gamePath.empty() || gamePath.size() > kMaxRequest) return "no path to pass";
+std::string SendInstanceRequest(const std::filesystem::path& folder, const InstanceRequest& request,
+                                const std::function<bool()>& stillHeld, bool& lockFreed,
+                                std::chrono::milliseconds patience) {
+  lockFreed = false;
+  if (request.open && (request.path.empty() || request.path.size() > kMaxPath ||
+                       request.path.find('\0') != std::string::npos))
+    return "no path to pass";
   int dir = OpenFolder(folder);
   if (dir < 0) return SystemError(folder.c_str());
-  sockaddr_un addr;
-  socklen_t len = 0;
+  const std::string name = (folder / kInstanceSocketName).string();
+  std::string message = RequestText(request);
+  message.push_back('\0');
+  const auto deadline = Clock::now() + patience;
   std::string why;
-  // Without blocking: a player held in a dialog accepts nothing, and a full
-  // queue of launches must not hang this one.
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (!SocketAddress(dir, addr, len)) {
-    why = "socket path too long";
-  } else if (fd < 0) {
-    why = SystemError("socket");
-  } else if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-    // A headless player, or one started before it could listen.
-    why = errno == ENOENT || errno == ECONNREFUSED ? std::string("it takes no games from other launches")
-          : errno == EAGAIN                        ? std::string("it is busy")
-                                                   : SystemError("connect");
-  } else if (!PeerIsUs(fd)) {
-    why = "the socket belongs to another user";
-  } else {
-    size_t done = 0;
-    while (done < gamePath.size()) {
-      ssize_t n = ::send(fd, gamePath.data() + done, gamePath.size() - done, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, 1000) > 0) continue;
+  for (;;) {
+    bool again = false;
+    why.clear();
+    struct stat st {};
+    int fd = -1;
+    if (fstatat(dir, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // A player still starting, or one that cannot listen.
+      why = "no socket at " + name + " to reach it";
+      again = true;
+    } else if (S_ISLNK(st.st_mode) || !S_ISSOCK(st.st_mode)) {
+      // Never followed; the player replaces a link when it listens.
+      why = name + " is " + KindOf(st.st_mode) + ", not Leapvista's socket";
+      again = true;
+    } else if (st.st_uid != geteuid()) {
+      why = "the socket belongs to another user";
+    } else if ((fd = ConnectTo(dir)) < 0) {
+      // Refused: a dead player's socket, about to be replaced; EAGAIN: a
+      // full queue of launches.
+      again = errno == ECONNREFUSED || errno == EAGAIN || errno == ENOENT;
+      why = errno == EAGAIN ? std::string("it is busy") : "it does not answer at " + name;
+    } else if (!PeerIsUs(fd)) {
+      why = "the socket belongs to another user";
+    } else {
+      size_t done = 0;
+      while (done < message.size()) {
+        ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline)) continue;
+        if (n <= 0) {
+          why = errno == EAGAIN ? std::string("it does not answer") : SystemError("send");
+          break;
+        }
+        done += static_cast<size_t>(n);
       }
-      if (n <= 0) {
-        why = SystemError("send");
-        break;
+      std::string reply;
+      while (why.empty()) {
+        if (!WaitFor(fd, POLLIN, deadline)) {
+          why = "it did not answer in time (a dialog may be open there)";
+          break;
+        }
+        char buf[512];
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+          // Dropped without an answer (too many launches at once): again.
+          why = "it did not take the request";
+          again = true;
+          break;
+        }
+        reply.append(buf, static_cast<size_t>(n));
+        if (size_t end = reply.find('\0'); end != std::string::npos) {
+          reply.resize(end);
+          if (reply != "ok") why = reply.rfind("no ", 0) == 0 ? reply.substr(3) : "it answered \"" + reply + "\"";
+          break;
+        }
+        if (reply.size() > kMaxRequest) why = "its answer is too long";
       }
-      done += static_cast<size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (!again || Clock::now() + std::chrono::milliseconds(20) >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (stillHeld && !stillHeld()) {
+      lockFreed = true;
+      break;
     }
   }
-  if (fd >= 0) ::close(fd);
   ::close(dir);
   return why;
 }

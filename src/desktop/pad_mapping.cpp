@@ -66,21 +66,29 @@ std::string MappingGuid(const std::string& deviceGuid) {
 }
 
 std::string MergeMappingFile(const std::string& file, const PadMapping& m) {
+  // Every other line keeps its bytes (comments, blank lines, CR LF): the
+  // file is often SDL's community file pasted whole.
   std::string out;
   bool replaced = false;
-  std::stringstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    auto old = PadMapping::Parse(line);
+  size_t pos = 0;
+  while (pos < file.size()) {
+    size_t nl = file.find('\n', pos);
+    size_t end = nl == std::string::npos ? file.size() : nl + 1;
+    std::string line = file.substr(pos, end - pos);
+    std::string bare = line;
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+    pos = end;
+    auto old = PadMapping::Parse(bare);
     if (old && old->guid == m.guid) {
+      // SDL takes the last line for a GUID: ours stands in the first one's
+      // place and the others go.
       if (replaced) continue;
-      line = m.Line();
+      line = m.Line() + line.substr(bare.size());
       replaced = true;
     }
-    out += line + "\n";
+    out += line;
   }
+  if (!out.empty() && out.back() != '\n') out += '\n';
   if (!replaced) out += m.Line() + "\n";
   return out;
 }

@@ -1,10 +1,5 @@
 #include "loop/main_loop.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -41,33 +36,6 @@ std::optional<std::string> Step(Game& game, const char* where, F&& f) {
   }
 }
 
-// The settings file's text for the reader, or nullopt when the file cannot
-// be opened (the settings keep their defaults, the command line is not
-// looked at). A file that fails while it is read was opened: its settings
-// keep their defaults, the command line counts. Only a bounded prefix is
-// read, cut at its last line break so that no field is taken cut short;
-// the settings stand on the first line.
-std::optional<std::string> ReadSettingsFile(Game& game) {
-  const auto path = SettingsPath(game.env.home);
-  try {
-    FilePrefix prefix = ReadFilePrefix(path, kSettingsLimit);
-    if (!prefix.truncated) return std::move(prefix.bytes);
-    size_t end = prefix.bytes.find_last_of("\r\n");
-    if (end == std::string::npos) {
-      game.platform.ReportProblem(path.string() + ": the first line is longer than " + SizeText(kSettingsLimit) +
-                                  "; the settings keep their defaults");
-      return std::string();
-    }
-    prefix.bytes.resize(end + 1);
-    return std::move(prefix.bytes);
-  } catch (const FileFailure& e) {
-    // No settings file yet is the first run, nothing to tell.
-    if (e.error != ENOENT) game.platform.ReportProblem(std::string(e.what()) + "; the settings keep their defaults");
-    if (e.opened) return std::string();
-    return std::nullopt;
-  }
-}
-
 void WriteSettings(Game& game) {
   auto path = SettingsPath(game.env.home);
   std::error_code ec;
@@ -78,52 +46,6 @@ void WriteSettings(Game& game) {
 }
 
 }  // namespace
-
-InstanceLock::Result InstanceLock::Acquire(const std::filesystem::path& path) {
-  Release();
-  // O_NOFOLLOW: a link planted under the lock's name is refused, not
-  // followed; O_NONBLOCK: a FIFO there cannot stall the open.
-  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
-  // A lock file left by another user: flock works on a read-only
-  // descriptor just as well.
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | kFlags);
-  if (fd < 0) {
-    struct stat st {};
-    // Something that is not a file (a folder, a link) stands there: running
-    // without the lock would let two players share the home.
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Result::NotAFile;
-    // Nothing can be created there (a read-only folder): run without it.
-    return Result::Unavailable;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Result::NotAFile;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    ::close(fd);
-    return err == EWOULDBLOCK ? Result::Taken : Result::Unavailable;
-  }
-  fd_ = fd;
-  return Result::Held;
-}
-
-void InstanceLock::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-std::filesystem::path InstanceLockPath(const std::filesystem::path& home) { return home / "leapvista.lock"; }
-
-std::string LockNotAFileText(const std::filesystem::path& path) {
-  return path.string() + " is not a regular file: remove it, so that only one Leapvista runs on this folder";
-}
-
-std::string AlreadyRunningText(const std::filesystem::path& path) {
-  return "Leapvista is already running (it holds the lock " + path.string() + ")";
-}
 
 bool RunPass(Game& game, const MainOptions& options, LoopState& loop) {
   GameState& s = game.state;
@@ -208,21 +130,8 @@ int Main(Game& game, const MainOptions& options) {
   GameState& s = game.state;
   Platform& p = game.platform;
 
-  // 1. One instance at a time.
-  InstanceLock lock;
-  if (options.singleInstance) {
-    auto path = InstanceLockPath(game.env.home);
-    switch (lock.Acquire(path)) {
-      case InstanceLock::Result::Taken:
-        std::fprintf(stderr, "leapvista: %s\n", AlreadyRunningText(path).c_str());
-        return 0;
-      case InstanceLock::Result::NotAFile:
-        std::fprintf(stderr, "leapvista: %s\n", LockNotAFileText(path).c_str());
-        return 1;
-      default:
-        break;
-    }
-  }
+  // 1. One instance at a time: the caller takes the lock before anything
+  // else (app/instance_lock.h); the page has its own.
 
   // 2. The random generator.
   game.rng.Seed(RunSeed(options.seed));
@@ -241,9 +150,9 @@ int Main(Game& game, const MainOptions& options) {
   });
 
   // 9 to 13. The settings file, then the command line.
-  std::optional<std::string> text = ReadSettingsFile(game);
-  if (text) {
-    Step(game, "Main: settings file", [&] { ApplySettingsFile(game, *text); });
+  bool opened = false;
+  Step(game, "Main: settings file", [&] { opened = LoadSettings(game); });
+  if (opened) {
     const std::string& cmd = options.commandLine;
     if (cmd == "/develop") {
       Step(game, "Main: message box", [&] { p.MessageBox(kAppTitle, kDevelopText); });

@@ -24,37 +24,7 @@ struct MainOptions {
   std::optional<uint32_t> seed;     // else the clock
   std::optional<int64_t> frames;    // close request after this many passes
   PassObserver* observer = nullptr;
-  // Main takes the single-instance lock itself; false when the caller holds
-  // it already (or runs without one).
-  bool singleInstance = true;
 };
-
-// Single instance: an advisory lock on a regular file, held for the life of
-// the process and released by the kernel when it dies.
-class InstanceLock {
- public:
-  enum class Result {
-    Held,         // ours now
-    Taken,        // another instance holds it
-    NotAFile,     // a folder, FIFO or link stands at the path
-    Unavailable,  // it cannot be created (a read-only folder): run without
-  };
-  InstanceLock() = default;
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
-  ~InstanceLock() { Release(); }
-  Result Acquire(const std::filesystem::path& path);
-  bool held() const { return fd_ >= 0; }
-  void Release();
-
- private:
-  int fd_ = -1;
-};
-
-std::filesystem::path InstanceLockPath(const std::filesystem::path& home);
-// The one-line texts of a refused start.
-std::string LockNotAFileText(const std::filesystem::path& path);
-std::string AlreadyRunningText(const std::filesystem::path& path);
 
 struct LoopState {
   int64_t passes = 0;

@@ -1,10 +1,13 @@
 #include "shell/settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "base/files.h"
 #include "base/number.h"
+#include "base/report.h"
 #include "shell/game.h"
 
 namespace lv {
@@ -137,24 +140,53 @@ std::string SettingProblemText(const std::filesystem::path& file, const SettingP
   return line;
 }
 
-void ApplySettingsFile(Game& game, std::string_view text) {
-  std::vector<SettingProblem> problems;
-  ApplySettingsText(game.state, text, &problems);
-  if (problems.empty()) return;
+SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s) {
+  SettingsRead r;
+  std::string text;
+  bool cut = false;
+  try {
+    FilePrefix prefix = ReadFilePrefix(path, kSettingsLimit);
+    r.opened = true;
+    text = std::move(prefix.bytes);
+    if (prefix.truncated) {
+      // What follows the last separator may go on past the bound: no field
+      // is taken cut short.
+      size_t end = text.find_last_of(",\r\n");
+      text.resize(end == std::string::npos ? 0 : end + 1);
+      cut = true;
+    }
+  } catch (const FileFailure& e) {
+    // No settings file yet is the first run, nothing to tell. A file that
+    // fails while it is read was opened: the command line counts.
+    if (e.error != ENOENT) r.lines.push_back(std::string(e.what()) + "; the settings keep their defaults");
+    r.opened = e.opened;
+    return r;
+  }
+  int seen = ApplySettingsText(s, text, &r.problems);
+  if (cut && seen < 10)
+    r.lines.push_back(path.string() + ": the first " + SizeText(kSettingsLimit) + " hold " + std::to_string(seen) +
+                      " of the ten settings; the others keep their defaults");
+  return r;
+}
+
+bool LoadSettings(Game& game) {
   auto path = SettingsPath(game.env.home);
-  if (problems.size() == 1) {
-    game.platform.ReportProblem(SettingProblemText(path, problems[0]));
-    return;
+  SettingsRead r = ReadSettingsFile(path, game.state);
+  for (const auto& line : r.lines) game.platform.ReportProblem(line);
+  if (r.problems.size() == 1) {
+    game.platform.ReportProblem(SettingProblemText(path, r.problems[0]));
+  } else if (!r.problems.empty()) {
+    // One line each on stderr, one box for them all.
+    std::string all;
+    for (const auto& p : r.problems) {
+      std::string line = SettingProblemText(path, p);
+      ReportLine(line);
+      if (!all.empty()) all += '\n';
+      all += line;
+    }
+    if (game.platform.window) game.platform.window->ShowProblem(all);
   }
-  // One line each on stderr, one box for them all.
-  std::string all;
-  for (const auto& p : problems) {
-    std::string line = SettingProblemText(path, p);
-    std::fprintf(stderr, "leapvista: %s\n", line.c_str());
-    if (!all.empty()) all += '\n';
-    all += line;
-  }
-  if (game.platform.window) game.platform.window->ShowProblem(all);
+  return r.opened;
 }
 
 std::string SettingsText(const GameState& s) {

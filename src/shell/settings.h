@@ -39,10 +39,24 @@ struct SettingProblem {
 // have. Returns the number of fields seen.
 int ApplySettingsText(GameState& s, std::string_view text, std::vector<SettingProblem>* problems = nullptr);
 
-// The same for the settings file of the game's program folder: each field
-// that could not be read is named on stderr, with the file and its line,
-// and the desktop shows one box for them all.
-void ApplySettingsFile(Game& game, std::string_view text);
+// The one reader of the settings file, for the player, --configure and the
+// page. It reads a bounded prefix (kSettingsLimit) and takes the ten fields
+// from the start, whatever follows them on their line or after it.
+struct SettingsRead {
+  // False when the file is missing or cannot be opened: the settings keep
+  // their defaults and the command line is not looked at.
+  bool opened = false;
+  // What the player is told about the file itself ("PATH: REASON; ..."),
+  // beside the fields that could not be read.
+  std::vector<std::string> lines;
+  std::vector<SettingProblem> problems;
+};
+SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s);
+
+// Start-up steps 9 and 10 for the game's program folder: reads the file
+// and tells the player of every problem, one line each on stderr, and on
+// the desktop one box for the fields. True when the file could be opened.
+bool LoadSettings(Game& game);
 
 // The line that names a problem: "PATH:LINE: FIELD: ... \"FOUND\" ...".
 std::string SettingProblemText(const std::filesystem::path& file, const SettingProblem& p);

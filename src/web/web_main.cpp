@@ -149,8 +149,6 @@ int RunWeb(const std::vector<std::string>& args) {
   mo.seed = o.seed;
   mo.frames = o.frames;
   mo.observer = &observer;
-  // The page's Web Lock keeps a second tab out.
-  mo.singleInstance = false;
   int status = Main(game, mo);
   return status;
 }

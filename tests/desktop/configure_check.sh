@@ -92,7 +92,7 @@ cpid=$!
 box=""
 for i in $(seq 50); do
   # (xdotool's search does not see the name SDL gives its boxes)
-  box=$(xwininfo -root -tree 2>/dev/null | grep 'already running' | awk '{print $1}' | head -n 1)
+  box=$(xwininfo -root -tree 2>/dev/null | grep 'Leapvista is already open' | awk '{print $1}' | head -n 1)
   [ -n "$box" ] && break
   sleep 0.1
 done

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <random>
+#include <regex>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -373,4 +375,76 @@ TEST_F(Desktop, EscapePausesAndTheRecordingReplaysHeadless) {
   bool paused = false;
   for (const auto& pass : replay.trace) paused = paused || pass["scene"].Int() == 10;
   EXPECT_TRUE(paused) << "Escape paused the stage:\n" << recorded;
+}
+
+// Not a test of its own: the child that ShowsALongReport starts, showing a
+// box of LV_BOX_TEXT_BYTES bytes (skipped when run any other way).
+TEST(DesktopBoxChild, ShowsTheBoxItIsAskedFor) {
+  const char* bytes = std::getenv("LV_BOX_TEXT_BYTES");
+  if (!bytes) GTEST_SKIP() << "run by Desktop.ALongReportFitsABoxAndSigtermTakesItDown";
+  std::string text;
+  for (int i = 0; text.size() < static_cast<size_t>(std::atoi(bytes)); ++i)
+    text += "/a/long/path/to/a/game/number/" + std::to_string(i) + ".lvd cannot be read; ";
+  lv::ShowDesktopNotice("Leapvista long report", text.substr(0, static_cast<size_t>(std::atoi(bytes))));
+}
+
+// An 8,180-byte text in one line made SDL's X11 box fail (BadAlloc) and
+// show nothing: cut to what the box can show, it is on screen, within it.
+// SIGTERM ends the process showing it, and takes the box down with it.
+TEST_F(Desktop, ALongReportFitsABoxAndSigtermTakesItDown) {
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("LV_BOX_TEXT_BYTES", "8180", 1);
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    execl(exe.c_str(), exe.c_str(), "--gtest_filter=DesktopBoxChild.*", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string found;
+  for (int i = 0; i < 100 && found.empty(); ++i) {
+    FILE* p = popen("xwininfo -root -tree 2>/dev/null | grep -F '\"Leapvista long report\"'", "r");
+    char line[512];
+    if (p && fgets(line, sizeof line, p)) found = line;
+    if (p) pclose(p);
+    if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(found.empty()) << "no box on screen";
+  std::smatch g;
+  ASSERT_TRUE(std::regex_search(found, g, std::regex(R"((\d+)x(\d+)\+(-?\d+)\+(-?\d+))"))) << found;
+  int w = std::stoi(g[1]), h = std::stoi(g[2]), x = std::stoi(g[3]), y = std::stoi(g[4]);
+  EXPECT_LE(x + w, 1024) << found;
+  EXPECT_LE(y + h, 768) << found;
+  kill(child, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(child, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "SIGTERM did not end the process showing the box";
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(std::system("xwininfo -root -tree 2>/dev/null | grep -qF '\"Leapvista long report\"'"), 0)
+      << "the box outlived its process";
+}
+
+TEST(BoxText, LongTextsAreCutToWhatTheBoxShows) {
+  EXPECT_EQ(lv::BoxText("short\nand plain"), "short\nand plain");
+  EXPECT_EQ(lv::BoxText(""), "");
+  std::string longLine;
+  while (longLine.size() < 8180) longLine += "word ";
+  std::string cut = lv::BoxText(longLine);
+  std::istringstream in(cut);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), lv::kBoxLines + 1);
+  for (const auto& l : lines) EXPECT_LE(l.size(), lv::kBoxLineBytes);
+  EXPECT_EQ(lines[0].back(), 'd') << "broken at a space";
+  EXPECT_EQ(lines.back(), "... (the whole text is on the standard error)");
+  // No character is split: 200 three-byte characters without a space.
+  std::string kana;
+  for (int i = 0; i < 200; ++i) kana += "\xE3\x81\x82";
+  for (const auto& piece : {lv::BoxText(kana)}) {
+    std::istringstream k(piece);
+    for (std::string l; std::getline(k, l);) EXPECT_EQ(l.size() % 3, 0u) << l.size();
+  }
 }

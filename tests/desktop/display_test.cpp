@@ -1,5 +1,5 @@
 // A desktop start without a display: one line naming what was tried, exit
-// status 1, and nothing written, not even the lock.
+// status 1, and nothing written but the lock file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@ std::vector<std::string> Listing(const fs::path& dir) {
 
 }  // namespace
 
-TEST(NoDisplay, OneLineExitOneNoLockNoFile) {
+TEST(NoDisplay, OneLineExitOneNothingWrittenButTheLock) {
   TempDir home, elsewhere;
   WriteDefaultSettings(home.path);
   auto before = Listing(home.path);
@@ -39,7 +39,11 @@ TEST(NoDisplay, OneLineExitOneNoLockNoFile) {
   EXPECT_EQ(r.err,
             "leapvista: cannot open a window: x11: no display named by DISPLAY; wayland: WAYLAND_DISPLAY unset "
             "(use --headless for a run without one)\n");
-  EXPECT_EQ(Listing(home.path), before) << "no lock file, nothing written";
+  // The lock comes before the display (a launch that hands its game over
+  // needs none); its empty file is all that is left, the socket is gone.
+  before.push_back("leapvista.lock");
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(Listing(home.path), before) << "nothing written but the lock file";
   EXPECT_TRUE(fs::is_empty(elsewhere.path));
 }
 
@@ -53,5 +57,5 @@ TEST(NoDisplay, ADisplayThatCannotBeOpenedIsNamed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(CountLines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("x11: cannot open DISPLAY=:4321"), std::string::npos) << r.err;
-  EXPECT_TRUE(fs::is_empty(home.path));
+  EXPECT_EQ(Listing(home.path), std::vector<std::string>{"leapvista.lock"});
 }

@@ -1,5 +1,6 @@
 // The socket that takes games from second launches: short enough whatever
-// the folder, mode 0600, the newest request wins, only our own user.
+// the folder, mode 0600, only our own user; no peer can stall a frame, no
+// planted path is followed, no live player's socket is removed.
 #include "desktop/instance_socket.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/session.h"
 
 using namespace lvtest;
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -40,55 +48,246 @@ int Connect(const fs::path& path) {
   return fd;
 }
 
+// A plain listening socket of another program at `path`.
+int OtherSocket(const fs::path& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string Open(const fs::path& folder, const std::string& path, milliseconds patience = milliseconds(2000)) {
+  bool freed = false;
+  return lv::SendInstanceRequest(folder, {true, path}, {}, freed, patience);
+}
+
+// The player's frame loop: Serve once per 25 ms pass on a thread of its
+// own, noting what it was asked and its longest pass.
+struct Frames {
+  lv::InstanceServer server;
+  std::atomic<bool> stop{false};
+  std::mutex m;
+  std::vector<std::string> opened;
+  int raised = 0;
+  Clock::duration longest{};
+  std::thread loop;
+
+  void Start() {
+    loop = std::thread([this] {
+      while (!stop) {
+        auto t0 = Clock::now();
+        server.Serve([this](const lv::InstanceRequest& r) {
+          std::lock_guard<std::mutex> g(m);
+          if (r.open) opened.push_back(r.path);
+          ++raised;
+          return std::string();
+        });
+        longest = std::max(longest, Clock::now() - t0);
+        std::this_thread::sleep_for(milliseconds(25));
+      }
+    });
+  }
+  ~Frames() {
+    stop = true;
+    if (loop.joinable()) loop.join();
+  }
+};
+
 }  // namespace
 
-TEST(InstanceSocket, ALongFolderWorksAndTheNewestRequestWins) {
+TEST(InstanceSocket, ALongFolderWorksAndEachRequestIsAnswered) {
   TempDir base;
   fs::path folder = LongFolder(base);
   ASSERT_GT((folder / lv::kInstanceSocketName).string().size(), 108u);
-  lv::InstanceServer server;
-  ASSERT_EQ(server.Listen(folder), "");
+  Frames f;
+  auto listened = f.server.Listen(folder);
+  ASSERT_TRUE(listened.listening) << listened.line;
+  EXPECT_EQ(listened.line, "");
   struct stat st {};
   ASSERT_EQ(lstat((folder / lv::kInstanceSocketName).c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_FALSE(server.Poll().has_value());
-  EXPECT_EQ(lv::SendOpenRequest(folder, "/games/one.lvd"), "");
-  EXPECT_EQ(lv::SendOpenRequest(folder, "/games/two.lvd"), "");
-  EXPECT_EQ(server.Poll(), std::optional<std::string>("/games/two.lvd"));
-  EXPECT_FALSE(server.Poll().has_value()) << "a request is taken once";
+  f.Start();
+  EXPECT_EQ(Open(folder, "/games/one.lvd"), "");
+  EXPECT_EQ(Open(folder, "/games/two.lvd"), "");
+  bool freed = false;
+  EXPECT_EQ(lv::SendInstanceRequest(folder, {false, ""}, {}, freed), "") << "raise alone";
+  f.stop = true;
+  f.loop.join();
+  EXPECT_EQ(f.opened, (std::vector<std::string>{"/games/one.lvd", "/games/two.lvd"}));
+  EXPECT_EQ(f.raised, 3);
 }
 
-TEST(InstanceSocket, NoListenerAndStaleSockets) {
+TEST(InstanceSocket, ARefusalComesBackWithItsReason) {
   TempDir folder;
-  EXPECT_EQ(lv::SendOpenRequest(folder.path, "/g.lvd"), "it takes no games from other launches");
-  {
-    lv::InstanceServer first;
-    ASSERT_EQ(first.Listen(folder.path), "");
-  }
-  EXPECT_FALSE(fs::exists(folder / lv::kInstanceSocketName)) << "removed when the player ends";
-  // A killed player leaves its socket: the next one replaces it.
-  {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (folder / lv::kInstanceSocketName).c_str());
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    close(fd);
-    ASSERT_TRUE(fs::is_socket(folder / lv::kInstanceSocketName));
-  }
-  lv::InstanceServer next;
-  EXPECT_EQ(next.Listen(folder.path), "");
-  EXPECT_EQ(lv::SendOpenRequest(folder.path, "/g.lvd"), "");
-  EXPECT_EQ(next.Poll(), std::optional<std::string>("/g.lvd"));
-}
-
-TEST(InstanceSocket, SomethingElseAtTheNameIsLeftAlone) {
-  TempDir folder;
-  WriteText(folder / lv::kInstanceSocketName, "not ours");
   lv::InstanceServer server;
-  EXPECT_NE(server.Listen(folder.path), "");
-  EXPECT_EQ(ReadText(folder / lv::kInstanceSocketName), "not ours");
+  ASSERT_TRUE(server.Listen(folder.path).listening);
+  std::thread frame([&] {
+    for (int i = 0; i < 40; ++i) {
+      server.Serve([](const lv::InstanceRequest&) { return std::string(lv::kNoGamesFromLaunches); });
+      std::this_thread::sleep_for(milliseconds(25));
+    }
+  });
+  EXPECT_EQ(Open(folder.path, "/g.lvd"), lv::kNoGamesFromLaunches);
+  frame.join();
+}
+
+// A launch in the first moments of the player, before it listens, waits for
+// the socket instead of giving up; a dead player's socket is replaced.
+TEST(InstanceSocket, ALaunchBeforeTheSocketWaitsForItAndStaleSocketsGo) {
+  TempDir folder;
+  {
+    int fd = OtherSocket(folder / lv::kInstanceSocketName);  // bound, then the program "dies"
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  std::string why = "not run";
+  std::thread launch([&] { why = Open(folder.path, "/early.lvd"); });
+  std::this_thread::sleep_for(milliseconds(300));
+  Frames f;
+  auto listened = f.server.Listen(folder.path);
+  ASSERT_TRUE(listened.listening) << listened.line;
+  EXPECT_EQ(listened.line, "") << "a dead player's socket is replaced without a word";
+  f.Start();
+  launch.join();
+  EXPECT_EQ(why, "");
+  f.stop = true;
+  f.loop.join();
+  EXPECT_EQ(f.opened, std::vector<std::string>{"/early.lvd"});
+}
+
+TEST(InstanceSocket, NoListenerAtAllIsSaidAfterThePatienceAndWhenTheLockIsFreed) {
+  TempDir folder;
+  auto t0 = Clock::now();
+  EXPECT_EQ(Open(folder.path, "/g.lvd", milliseconds(300)),
+            "no socket at " + (folder / lv::kInstanceSocketName).string() + " to reach it");
+  EXPECT_GE(Clock::now() - t0, milliseconds(250));
+  bool freed = false;
+  lv::SendInstanceRequest(folder.path, {true, "/g.lvd"}, [] { return false; }, freed);
+  EXPECT_TRUE(freed) << "the player ended: the launch may take the lock";
+}
+
+// A peer that sends a byte every 90 ms and eight that send nothing never
+// hold a frame up, and a real launch among them is still answered.
+TEST(InstanceSocket, SlowAndIdlePeersDoNotFreezeFrames) {
+  TempDir folder;
+  Frames f;
+  ASSERT_TRUE(f.server.Listen(folder.path).listening);
+  f.Start();
+  fs::path at = folder / lv::kInstanceSocketName;
+  std::vector<int> idle;
+  for (int i = 0; i < 8; ++i) idle.push_back(Connect(at));
+  std::atomic<bool> stop{false};
+  std::thread slow([&] {
+    while (!stop) {
+      int fd = Connect(at);
+      for (int i = 0; i < 30 && !stop; ++i) {
+        if (send(fd, "o", 1, MSG_NOSIGNAL) != 1) break;
+        std::this_thread::sleep_for(milliseconds(90));
+      }
+      close(fd);
+    }
+  });
+  std::this_thread::sleep_for(milliseconds(200));
+  auto t0 = Clock::now();
+  EXPECT_EQ(Open(at.parent_path(), "/real.lvd"), "");
+  auto waited = Clock::now() - t0;
+  std::this_thread::sleep_for(milliseconds(1200));
+  stop = true;
+  slow.join();
+  for (int fd : idle) close(fd);
+  f.stop = true;
+  f.loop.join();
+  EXPECT_EQ(f.opened, std::vector<std::string>{"/real.lvd"});
+  EXPECT_LT(waited, milliseconds(1500));
+  EXPECT_LT(f.longest, milliseconds(1)) << "longest pass "
+                                        << std::chrono::duration<double, std::milli>(f.longest).count() << " ms";
+}
+
+// A request that arrives in pieces over several passes is kept until it is
+// whole; one longer than any path is dropped, its connection closed.
+TEST(InstanceSocket, APartialRequestIsKeptAndATooLongOneDropped) {
+  TempDir folder;
+  Frames f;
+  ASSERT_TRUE(f.server.Listen(folder.path).listening);
+  f.Start();
+  fs::path at = folder / lv::kInstanceSocketName;
+  int split = Connect(at);
+  ASSERT_GE(split, 0);
+  ASSERT_EQ(send(split, "open /sp", 8, MSG_NOSIGNAL), 8);
+  std::this_thread::sleep_for(milliseconds(80));  // three passes
+  ASSERT_EQ(send(split, "lit.lvd", 8, MSG_NOSIGNAL), 8);  // with its NUL
+  char reply[8] = {};
+  EXPECT_EQ(recv(split, reply, sizeof reply, 0), 3);
+  EXPECT_STREQ(reply, "ok");
+  close(split);
+
+  int flood = Connect(at);
+  ASSERT_GE(flood, 0);
+  std::string text = "open /" + std::string(10000, 'x');
+  send(flood, text.data(), text.size(), MSG_NOSIGNAL);
+  timeval wait{2, 0};
+  setsockopt(flood, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  EXPECT_LE(recv(flood, reply, sizeof reply, 0), 0) << "dropped without an answer";
+  close(flood);
+  f.stop = true;
+  f.loop.join();
+  EXPECT_EQ(f.opened, std::vector<std::string>{"/split.lvd"});
+}
+
+// Whatever is planted at the name: a link is replaced, never followed (the
+// socket it points to hears nothing); a file is left alone and said.
+TEST(InstanceSocket, PlantedPathsAreNeverFollowed) {
+  TempDir folder, elsewhere;
+  fs::path at = folder / lv::kInstanceSocketName;
+  int other = OtherSocket(elsewhere / "other.sock");
+  ASSERT_GE(other, 0);
+  fs::create_symlink(elsewhere / "other.sock", at);
+  EXPECT_EQ(Open(folder.path, "/g.lvd", milliseconds(200)),
+            at.string() + " is a link, not Leapvista's socket");
+  EXPECT_LT(accept(other, nullptr, nullptr), 0) << "the launch did not follow the link";
+  {
+    lv::InstanceServer server;
+    auto listened = server.Listen(folder.path);
+    EXPECT_TRUE(listened.listening);
+    EXPECT_EQ(listened.line, at.string() + " was a link, not Leapvista's socket: it is replaced");
+    EXPECT_TRUE(fs::is_socket(fs::symlink_status(at)));
+  }
+  EXPECT_TRUE(fs::is_socket(elsewhere / "other.sock")) << "the link's target is untouched";
+  close(other);
+
+  WriteText(at, "not ours");
+  lv::InstanceServer server;
+  auto listened = server.Listen(folder.path);
+  EXPECT_FALSE(listened.listening);
+  EXPECT_EQ(listened.line, at.string() +
+                               " is a regular file, not Leapvista's socket: remove it, or a second launch cannot "
+                               "hand its game to this player");
+  EXPECT_EQ(ReadText(at), "not ours");
+  EXPECT_EQ(Open(folder.path, "/g.lvd", milliseconds(200)),
+            at.string() + " is a regular file, not Leapvista's socket");
+}
+
+// The lock file removed under a running player lets a second one take a new
+// lock: it must not take the first one's socket away.
+TEST(InstanceSocket, ALiveSocketIsNeverRemoved) {
+  TempDir folder;
+  Frames first;
+  ASSERT_TRUE(first.server.Listen(folder.path).listening);
+  first.Start();
+  {
+    lv::InstanceServer second;
+    auto listened = second.Listen(folder.path);
+    EXPECT_FALSE(listened.listening);
+    EXPECT_EQ(listened.line, "another program listens at " + (folder / lv::kInstanceSocketName).string() +
+                                 ": a second launch cannot hand its game to this player");
+  }
+  EXPECT_EQ(Open(folder.path, "/g.lvd"), "") << "the first player still listens";
 }
 
 // Another user who could reach the socket is still refused by the peer
@@ -98,23 +297,28 @@ TEST(InstanceSocket, APeerOfAnotherUserIsRefused) {
   TempDir folder;
   fs::permissions(folder.path, fs::perms::all);
   lv::InstanceServer server;
-  ASSERT_EQ(server.Listen(folder.path), "");
+  ASSERT_TRUE(server.Listen(folder.path).listening);
   fs::permissions(folder / lv::kInstanceSocketName, fs::perms::all);  // past the mode
   fs::path socketPath = folder / lv::kInstanceSocketName;
   pid_t pid = fork();
   if (pid == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     // The launch's own check refuses a server of another user...
-    if (lv::SendOpenRequest(folder.path, "/evil.lvd").empty()) _exit(3);
+    if (Open(folder.path, "/evil.lvd", milliseconds(100)) != "the socket belongs to another user") _exit(3);
     // ...and a raw peer is dropped by the server's.
     int fd = Connect(socketPath);
     if (fd < 0) _exit(4);
-    const char text[] = "/evil.lvd";
-    _exit(write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1) ? 0 : 5);
+    const char text[] = "open /evil.lvd";
+    _exit(write(fd, text, sizeof text) == static_cast<ssize_t>(sizeof text) ? 0 : 5);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(server.Poll().has_value());
+  bool asked = false;
+  server.Serve([&](const lv::InstanceRequest&) {
+    asked = true;
+    return std::string();
+  });
+  EXPECT_FALSE(asked);
 }

@@ -51,11 +51,13 @@ TEST(PadMappingLines, ParseBindAndMerge) {
   std::string file =
       "# ours\r\n03000000aabb00001234000000000000,Old Pad,a:b0,\n"
       "03000000ccdd00001234000000000000,Other,a:b3,\n";
-  std::string merged = MergeMappingFile(file, *m);
-  EXPECT_EQ(merged, "# ours\n" + m->Line() + "\n03000000ccdd00001234000000000000,Other,a:b3,\n");
+  // Every other line keeps its bytes, line ends and blank lines included.
+  std::string merged = MergeMappingFile(file + "\r\n", *m);
+  EXPECT_EQ(merged, "# ours\r\n" + m->Line() + "\n03000000ccdd00001234000000000000,Other,a:b3,\n\r\n");
   PadMapping fresh{"03000000eeee00001234000000000000", "New", {{"a", "b2"}}};
   EXPECT_EQ(MergeMappingFile(merged, fresh),
             merged + "03000000eeee00001234000000000000,New,a:b2,platform:Linux,\n");
+  EXPECT_EQ(MergeMappingFile("# no line end", fresh), "# no line end\n" + fresh.Line() + "\n");
 }
 
 TEST(PadMappingLines, OurLineMovesTheButtonsTheGameReads) {
@@ -92,7 +94,8 @@ TEST(PadMappingLines, OurLineMovesTheButtonsTheGameReads) {
   SDL_GameControllerClose(c);
   SDL_JoystickDetachVirtual(index);
   platform.window.reset();
-  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  // All InstallDesktop started, so that no later test finds SDL half open.
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 namespace {
@@ -114,50 +117,83 @@ void PushKey(SDL_Scancode sc) {
 
 }  // namespace
 
-TEST(ConfigureWindow, APadButtonPressedForAKeyBecomesItsMappingLine) {
-  // The window's events queued in advance, SDL's dummy video: Enter on
-  // "Jump", the pad's fourth button, Enter on "Pause" and a hat push (a
-  // second pad input), then the F11 refusal on "Left" and Escape, and
-  // "Save and close".
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS), 0) << SDL_GetError();
-  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 0, 6, 1);
-  ASSERT_GE(index, 0) << SDL_GetError();
-  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-  char guid[33];
-  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
-  SDL_PumpEvents();
-  PushKey(SDL_SCANCODE_RETURN);
-  SDL_Event b{};
-  b.type = SDL_JOYBUTTONDOWN;
-  b.jbutton.which = id;
-  b.jbutton.button = 3;
-  Push(b);
-  for (int i = 0; i < 6; ++i) PushKey(SDL_SCANCODE_DOWN);
-  PushKey(SDL_SCANCODE_RETURN);
-  SDL_Event h{};
-  h.type = SDL_JOYHATMOTION;
-  h.jhat.which = id;
-  h.jhat.value = SDL_HAT_DOWN;
-  Push(h);
-  for (int i = 0; i < 4; ++i) PushKey(SDL_SCANCODE_UP);  // "Left"
-  PushKey(SDL_SCANCODE_RETURN);
-  PushKey(SDL_SCANCODE_F11);                               // refused: still waiting
-  PushKey(SDL_SCANCODE_ESCAPE);                            // keeps Left
-  for (int i = 0; i < 8; ++i) PushKey(SDL_SCANCODE_DOWN);  // "Save and close"
-  PushKey(SDL_SCANCODE_RETURN);
+// A pad SDL knows nothing of, and one SDL already has a line for (as in
+// SDL's own database, without the name checksum): either way the saved
+// line names the GUID SDL matches, and SDL, given it, picks it for the pad.
+// Each case has a pad of its own name: SDL's mappings outlive a test.
+TEST(ConfigureWindow, APadButtonPressedForAKeyBecomesALineSdlMatches) {
+  struct Case {
+    const char* name;
+    bool known;
+  } cases[] = {{"Leapvista Test Pad One", false}, {"Leapvista Test Pad Two", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.nbuttons = 6;
+    desc.nhats = 1;
+    desc.name = c.name;
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    ASSERT_NE(std::string(guid), MappingGuid(guid)) << "the device's GUID carries a name checksum";
+    if (c.known) {
+      std::string line = MappingGuid(guid) + "," + c.name + ",a:b0,b:b1,start:b5,platform:Linux,";
+      ASSERT_GE(SDL_GameControllerAddMapping(line.c_str()), 0) << SDL_GetError();
+    }
+    SDL_PumpEvents();
+    PushKey(SDL_SCANCODE_RETURN);
+    SDL_Event b{};
+    b.type = SDL_JOYBUTTONDOWN;
+    b.jbutton.which = id;
+    b.jbutton.button = 3;
+    Push(b);
+    for (int i = 0; i < 6; ++i) PushKey(SDL_SCANCODE_DOWN);
+    PushKey(SDL_SCANCODE_RETURN);
+    SDL_Event h{};
+    h.type = SDL_JOYHATMOTION;
+    h.jhat.which = id;
+    h.jhat.value = SDL_HAT_DOWN;
+    Push(h);
+    for (int i = 0; i < 4; ++i) PushKey(SDL_SCANCODE_UP);  // "Left"
+    PushKey(SDL_SCANCODE_RETURN);
+    PushKey(SDL_SCANCODE_F11);                               // refused: still waiting
+    PushKey(SDL_SCANCODE_ESCAPE);                            // keeps Left
+    for (int i = 0; i < 8; ++i) PushKey(SDL_SCANCODE_DOWN);  // "Save and close"
+    PushKey(SDL_SCANCODE_RETURN);
 
-  KeySettings start{{32, 88, 37, 39, 40, 38, 81, 82}, true, false};
-  NoText text;
-  std::string error;
-  auto result = RunConfigureWindow(start, start, "", text, error);
-  SDL_JoystickDetachVirtual(index);
-  SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
-  ASSERT_EQ(error, "");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->settings.keys, start.keys);  // pad inputs change no key
-  EXPECT_FALSE(result->settings.music);
-  ASSERT_EQ(result->pads.size(), 1u);
-  EXPECT_EQ(result->pads[0].guid, MappingGuid(guid));
-  EXPECT_EQ(result->pads[0].SourceOf("a"), "b3");
-  EXPECT_EQ(result->pads[0].SourceOf("start"), "h0.4");
+    KeySettings start{{32, 88, 37, 39, 40, 38, 81, 82}, true, false};
+    NoText text;
+    std::string error;
+    auto result = RunConfigureWindow(start, start, "", text, error);
+    ASSERT_EQ(error, "");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->settings.keys, start.keys);  // pad inputs change no key
+    EXPECT_FALSE(result->settings.music);
+    ASSERT_EQ(result->pads.size(), 1u);
+    const PadMapping& m = result->pads[0];
+    EXPECT_EQ(m.guid, MappingGuid(guid));
+    EXPECT_EQ(m.SourceOf("a"), "b3");
+    EXPECT_EQ(m.SourceOf("start"), "h0.4");
+    if (c.known) {
+      EXPECT_EQ(m.SourceOf("b"), "b1") << "SDL's other buttons stay";
+    }
+
+    // SDL's own matching: the saved line, as the player adds it from the
+    // file, is the one SDL uses for this pad.
+    ASSERT_GE(SDL_GameControllerAddMapping(m.Line().c_str()), 0) << SDL_GetError();
+    char* used = SDL_GameControllerMappingForDeviceIndex(index);
+    ASSERT_NE(used, nullptr) << "SDL matches no line to the pad";
+    auto parsed = PadMapping::Parse(used);
+    SDL_free(used);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->SourceOf("a"), "b3");
+    EXPECT_EQ(parsed->SourceOf("start"), "h0.4");
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+  }
 }

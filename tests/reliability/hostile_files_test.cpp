@@ -320,8 +320,8 @@ TEST(HostileGameFile, ATuneOfTwoToTheThirtyFirstMillisecondsSaysItIsTooLong) {
   }
 }
 
-// The settings file: a read error or a FIFO is said once; a huge one is
-// read as far as its first line and keeps the user's settings.
+// The settings file: a read error or a FIFO is said once; a huge one, or one
+// whose line goes on long after the ten fields, keeps the user's settings.
 TEST(HostileSettings, UnreadableFifoOrHugeSettings) {
   const std::string mine = "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82\r\n";
   {
@@ -356,13 +356,35 @@ TEST(HostileSettings, UnreadableFifoOrHugeSettings) {
     EXPECT_EQ(d.Trace()[0]["sound"].Int(), 0) << "the first line was read";
     EXPECT_EQ(ReadText(d.home / "system/config.dat"), mine) << "and written back at close";
   }
-  {
+  // No rule on line length: the ten fields are taken from the start, so a
+  // good line with spaces or junk after it keeps the player's keys, and the
+  // close writes them back.
+  const std::string keys = "#FALSE#,#TRUE#,90,88,65,68,83,87,80,79";
+  const std::string written = keys + "\r\n";
+  const std::string longLines[] = {
+      std::string(5000, ' ') + written,
+      keys + std::string(5000, ' '),
+      keys + std::string(5000, ' ') + "\r\n" + std::string(100000, 'x') + "\r\n",
+  };
+  for (const auto& text : longLines) {
     GameDir d;
     d.Write(Room());
-    WriteText(d.home / "system/config.dat", std::string(5000, ' ') + mine);
+    WriteText(d.home / "system/config.dat", text);
+    Measured m = d.Run();
+    ExpectSound(m, 0);
+    EXPECT_EQ(d.Trace()[0]["sound"].Int(), 0);
+    EXPECT_EQ(ReadText(d.home / "system/config.dat"), written) << "the player's keys, written back";
+  }
+  {
+    // Fields that begin past the bound are not read, and that is said.
+    GameDir d;
+    d.Write(Room());
+    WriteText(d.home / "system/config.dat", std::string(70000, ' ') + written);
     Measured m = d.Run();
     ExpectSound(m, 1);
-    EXPECT_NE(m.err.find("config.dat: the first line is longer than 4 KB"), std::string::npos) << m.err;
+    EXPECT_NE(m.err.find("config.dat: the first 64 KB hold 0 of the ten settings; the others keep their defaults"),
+              std::string::npos)
+        << m.err;
   }
 }
 

@@ -220,7 +220,6 @@ Recorded Session(const std::filesystem::path& game, const std::vector<std::strin
   mo.seed = seed;
   mo.frames = frames;
   mo.observer = &observer;
-  mo.singleInstance = false;
   lv::Main(g, mo);
   return out;
 }
