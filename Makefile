@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GAME ?= games/demo/demo.lvd
@@ -7,7 +8,7 @@ GAME ?= games/demo/demo.lvd
 deps:
 	@tools/install-deps.sh
 
-# CI passes RELEASE_FLAGS=-DLEAPVISTA_WERROR=ON: warnings are errors there.
+# RELEASE_FLAGS=-DLEAPVISTA_WERROR=ON makes warnings errors in the release build too.
 RELEASE_FLAGS ?=
 build: deps
 	cmake --preset release $(RELEASE_FLAGS)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One play frame of drawing: RefreshView, DrawActors with 50 flyers and
 // 100 walkers on a 200 x 30 map, two PrintOutlined calls and the present
 // step. Printed beside it, each with the number of actors in view:

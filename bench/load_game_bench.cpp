@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadGame of a small level (100 x 20 cells, 512 x 288 sheet) and of the
 // largest one (1023 x 1024), in-process on the headless back end. After the
 // runs it prints the process's peak resident memory.

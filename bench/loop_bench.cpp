@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passes of the headless frame loop with a scene code that calls nothing:
 // the cost of the spine itself (messages, dispatch, frame count, sleep step).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Offline rendering of the tune through our sequencer and FluidSynth at
 // 44.1 kHz, in the audio hook's 1024-frame blocks. The "x_realtime" counter
 // is seconds of audio per second of CPU: how many times faster than real

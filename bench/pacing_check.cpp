@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Desktop pacing: runs the real window for 400 passes and prints how long
 // the sleep step slept, how long a pass's own work took and the period.
 // Needs a display (Xvfb will do).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole headless play frames (every step of the frame, drawing and present
 // included) on a 200 x 30 map with 50 flyers and 100 walkers: plain, traced
 // and with every actor crowded into the view; beside the memcpy floor of

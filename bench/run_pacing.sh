@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Desktop pacing under a virtual X server: prints the sleep step's accuracy,
 # a pass's own work and the mean period over 400 passes.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long soak: a million frames of headless play driven by random keys
 // over the bundled games and the hostile maps, in one process. Prints the
 // frames per second, the failures the failure model caught, and resident

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Hostile sounds against the frames: a bundled game with its tune or its
 # jump sound replaced, played in the window (virtual X server, dummy audio)
 # for 400 passes by each player given. Prints, per case and player, the

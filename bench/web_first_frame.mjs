@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's first title frame on a first visit: Debian's Chromium,
 // headless, a fresh profile each run (no cache, no service worker), the
 // network emulated (by default 10 Mbit/s both ways and 40 ms latency), the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Whole-process frames per second of headless play, two builds side by side.
 
 The map is play_bench's: 200 x 30 cells, walled, a floor every fifth row,

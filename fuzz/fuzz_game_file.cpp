@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game file: the input becomes a .lvd beside a good sheet, is loaded
 // into a fresh program and, when the load succeeds, a stage is set up and
 // played for a few frames without keys, so whatever the loader let through

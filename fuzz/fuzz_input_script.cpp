@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input-script reader, then a walk through the frames it names.
 #include <stdexcept>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The music command interpreter: the input is a list of command strings,
 // one a line, sent in order to an interpreter whose driver opens real tunes
 // from the scratch folder (one good tune, tune.mid) on a clock.

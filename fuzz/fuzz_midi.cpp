@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MIDI file reader, then the clocked device that plays what it read.
 #include <cstdlib>
 

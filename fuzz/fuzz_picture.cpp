@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture loading: BMP, GIF, JPEG and PNG as the sheet loader reads them.
 #include "base/failure.h"
 #include "fuzz_support.h"

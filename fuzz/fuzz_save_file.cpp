@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save file: a good game is loaded, the input becomes its TITLE.sav and
 // the stage is resumed from it.
 #include "base/failure.h"

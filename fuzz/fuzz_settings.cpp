@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file's reader. Whatever it reads, the written form of the
 // result must read back to the same values.
 #include <cstdlib>

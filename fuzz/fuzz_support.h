@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared set-up of the fuzz targets: one scratch folder per process and a
 // fresh headless game per input, as the player has at start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays files through a fuzz target without libFuzzer (whose main() only
 // clang has): the committed corpus and past crash inputs, in the sanitizer
 // build of `make test`. Each argument is a file or a folder of files.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Debian package in a fresh Debian 12 root: installed with apt-get (which
 # must pull in everything it needs), then the installed player's --version,
 # a --check of every installed game and the demo won headless up to "Clear".

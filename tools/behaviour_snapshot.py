@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Records what a player build does, so that two builds can be compared.
 
   tools/behaviour_snapshot.py PLAYER OUTDIR

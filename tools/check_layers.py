@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that src/ keeps its layers: every #include "..." of a unit names a
 folder of its own layer or of a layer below it, no back end reaches into the
 game or into another back end, and the system libraries' headers appear only

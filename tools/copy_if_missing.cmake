@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -D from=FILE -D to=FILE -P copy_if_missing.cmake: copies only when
 # `to` does not exist yet.
 if(NOT EXISTS "${to}")

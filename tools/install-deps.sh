@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages of a set when any is missing (through sudo
 # when not root): `build` (the default) for building and testing, `deb` for
 # `make deb` (debhelper, lintian and the package's build dependencies).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes the bundled games from code: sheet pictures, sounds, tunes, game files.
 
 Standard library only, and deterministic: the same run gives the same bytes,

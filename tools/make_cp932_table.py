@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes src/base/cp932_table.inc from the C library's (glibc's) CP932 converter.
 
 Run once on a glibc system; the output is committed, so that builds whose C

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Regenerates the screenshots in docs/: for each bundled game, one frame of
 # its title menu and one frame of play, taken from a headless run of the
 # game's winning script (games/GAME/win.txt) with the seed that script names.

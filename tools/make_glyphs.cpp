@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the glyph file of a build that has no font library (the browser's):
 // the desktop's FreeType renderer draws every glyph, so the file gives the
 // same pixels. Run from a native build:

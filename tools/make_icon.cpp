@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the window's built-in icon as a PNG with transparency, for the
 // desktop file and the file manager, at any size: the 32 x 32 pixel art
 // scaled by nearest neighbour.

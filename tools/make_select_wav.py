@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the built-in menu sound, data/system/select.wav.
 
 Standard library only and deterministic: the same run gives the same bytes.

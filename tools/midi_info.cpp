@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // leapvista-midi-info FILE...: one line per MIDI file, as the player reads it:
 // its length in milliseconds (what "status ... length" answers), format,
 // tracks, division, tempo changes, events, and any damage or refusal.

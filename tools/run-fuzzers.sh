@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (the "fuzz" preset) and runs each for a given
 # time, all at once, each going on from its committed corpus (fuzz/corpus)
 # and the test files of its kind. Crashes, hangs (over 5 s an input) and

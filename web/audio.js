@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's waves through Web Audio, the master gain (the mute switch) and
 // the audio clock the tune's device asks for.
 import {$} from './options.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window.leapvista: what the browser tests read (docs/web.md's contract).
 const scenes = new Map();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's message boxes, its problems and its open dialog, as page
 // dialogs; the files a player chooses, drops or links go into the page's
 // file system, each game under a folder of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first key press or tap: the browser lets the sound start only after
 // one, and the program stands on its first frame until then. That press is
 // nobody's game input.

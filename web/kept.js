@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Your games": the games a player opened from a zip or a folder, kept in
 // this browser (an IndexedDB database of their own, apart from the program
 // folder's store) so that a reload or a later visit plays them again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys handed to the program: the keyboard by physical key, gamepads
 // (the standard layout), the touch controls, and the keys panel. The page
 // only queues what happened; what it means (the latch, Escape as the pause

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's first view without a game: the bundled games as cards (title
 // and title screen, made at build time), and the games this browser keeps
 // from earlier Opens.

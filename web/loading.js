@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player needs before its first frame, fetched compressed (gzip
 // files beside the plain ones, inflated here by the browser's
 // DecompressionStream, so any static host will do) and all at once, with a

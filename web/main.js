@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the list or the player, the one-tab lock, and the program's
 // calls into the page (Module.lvPage, see src/web/web_platform.cpp) wired to
 // the modules that answer them.

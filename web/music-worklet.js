@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The synthesizer's side of the tune, on the audio thread: the events the
 // player's sequencer sent (audio frame, status, data1, data2) are played
 // into FluidSynth at their frame, the render split where an event falls.

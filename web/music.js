@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tune's way out of the page: the player's sequencer (stamped_tune.cpp)
 // sends time-stamped events; the worklet of music-worklet.js plays them
 // into FluidSynth (js-synthesizer's WebAssembly build) with the General

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the address asks for (docs/web.md's parameters), read once.
 const params = new URLSearchParams(location.search);
 

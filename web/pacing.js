@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pass's sleep: every 25 ms, or back to back yielding to the page every
 // 12 ms (fast=1). The first pass waits for the first gesture.
 import {api} from './contract.js';

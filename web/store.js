@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program folder lives in IndexedDB, in emscripten IDBFS's records (one
 // per path: timestamp, mode, contents), so the stores of earlier builds of
 // the page read as they were. The page reads them itself. A file the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The touch controls as a gamepad: a direction pad (a finger sliding over it
 // changes direction without lifting), Jump, Pause and Save, several fingers
 // at once. Each control stands for one of the game's keys by its place in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas: the picture at a whole scale, and full screen.
 import {$} from './options.js';
 import {recordFirstFrame} from './contract.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a .zip's entries (stored or deflated, the inflate is the browser's
 // DecompressionStream); names in UTF-8 when flagged, else UTF-8 if they read
 // as such, else CP932. Each entry is inflated as a stream, a kilobyte of

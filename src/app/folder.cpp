@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/folder.h"
 
 #include <pwd.h>

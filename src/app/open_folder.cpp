@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/open_folder.h"
 
 #include "base/failure.h"

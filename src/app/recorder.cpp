@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/recorder.h"
 
 #include "app/forwarding_window.h"

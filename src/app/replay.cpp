@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/replay.h"
 
 #include "app/forwarding_window.h"

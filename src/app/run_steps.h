@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The steps of one run of the player, in the order RunApp takes them.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/checked.h"
 
 namespace lv::checked_failure {

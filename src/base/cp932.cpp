@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/cp932.h"
 
 #include <array>

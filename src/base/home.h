@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program folder ("home"): every file the player keeps there, named in
 // one place. Settings and built-in sounds sit in system/, the save files

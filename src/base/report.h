@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every line a user reads leaves the program through here: the player's own
 // lines ("leapvista: " + line) and the lines whose form others rely on

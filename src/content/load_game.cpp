@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/load_game.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SDL's message box as every box of the desktop back end shows it.
 #include <SDL.h>

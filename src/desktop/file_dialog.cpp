@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/file_dialog.h"
 
 #include <dlfcn.h>

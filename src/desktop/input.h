@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop's keys and pads: SDL's events fed to the one key model, and
 // the keyboard the game queries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/instance_socket.h"
 
 #include <fcntl.h>

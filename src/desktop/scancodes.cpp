@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/scancodes.h"
 
 #include <array>

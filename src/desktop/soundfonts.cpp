@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/soundfonts.h"
 
 #include <filesystem>

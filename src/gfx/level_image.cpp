@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/level_image.h"
 
 #include <algorithm>

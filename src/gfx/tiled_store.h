@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tiled view buffer's storage behind Surface (only surface.cpp includes
 // this): tiles in slots up to a bound, the window's write-back marks, tiles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/dom_keys.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/input_script.h"
 
 #include <sstream>

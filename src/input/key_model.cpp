@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/key_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loop/main_loop.h"
 
 #include <cerrno>

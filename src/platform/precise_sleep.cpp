@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/precise_sleep.h"
 
 #include <sched.h>

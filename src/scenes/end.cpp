@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a stage: the outcome, the hero's last hop after a loss, the
 // growing band and the menu "ReStart", "Load", "Return Main".
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/hero_moves.h"
 
 #include "shell/cells.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The hero's movement steps that the play frame and the end-of-stage hop
 // share, in the order both run them.

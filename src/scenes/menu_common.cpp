@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/menu_common.h"
 
 #include "base/checked.h"

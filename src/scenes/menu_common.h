@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the title and option menus share: the gate patterns on their keys,
 // the scrolling tiled background and the cursor disc.

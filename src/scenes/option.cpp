@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option menu: the SOUND and BGM switches and OK, over a background that
 // scrolls right and up.
 #include "base/checked.h"

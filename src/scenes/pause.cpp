@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause scene: the frozen stage under a panel naming the two ways out.
 #include "scenes/scenes.h"
 #include "services/draw.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play scene: one call is one frame of play.
 #include <string>
 

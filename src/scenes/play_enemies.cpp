@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play frame's enemy steps and tile events.
 #include <cstdlib>
 

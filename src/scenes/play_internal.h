@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The steps of one play frame, in the units that hold them.
 #include "base/checked.h"

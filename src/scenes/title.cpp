@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title menu: Start, Load, Open, Option, Exit over a background that
 // scrolls right and down.
 #include "base/checked.h"

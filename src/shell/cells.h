@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The map's cell codes, and the lookup shared by the scenes that move
 // actors over the map.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/form.h"
 
 #include <cmath>

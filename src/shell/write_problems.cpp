@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/write_problems.h"
 
 namespace lv {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Lays out the page's folder beside the program: the list of bundled games
 # with their titles and title screens, and the licences.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build (emscripten): the same base, platform, core and app
 # sources as the desktop, with the browser's back end linked in place of the
 # desktop's. Included from the top-level CMakeLists.txt under EMSCRIPTEN.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture decoders of the browser build: BMP and PNG by our own
 // readers (PNG's inflate by the browser's DecompressionStream), JPEG by the
 // browser's own decoder.

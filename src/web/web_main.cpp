@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's entry: the page calls main with a command line built from
 // its address (see docs/web.md), after the store and the input script are
 // in the virtual file system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "web/web_music.h"
 
 #include <emscripten.h>

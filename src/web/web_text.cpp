@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "web/web_text.h"
 
 #include "base/report.h"

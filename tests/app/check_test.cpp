@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // leapvista --check: the real executable over the bundled games and over
 // small broken games, one printed line per problem.
 #include <gtest/gtest.h>

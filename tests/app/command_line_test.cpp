@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: options, usage errors, bare game names, frame lists
 // kept as ranges and outputs that cannot be written.
 #include <fcntl.h>

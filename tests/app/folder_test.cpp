@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program folder of an installed player: the player's own, made from the
 // install's defaults on its first run only; a home from the password
 // database when HOME is unset.

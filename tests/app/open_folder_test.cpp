@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the open-file dialog starts: the last chosen game's folder, else
 // the installed games, else the dialog's own choice.
 #include "app/open_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace writes numbers without std::to_chars's general path; its text
 // must stay the same, byte for byte, for every value a line can carry.
 #include <gtest/gtest.h>

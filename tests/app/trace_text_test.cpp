@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Strings in the trace are always valid JSON and UTF-8: text that is UTF-8
 // goes as it is, a byte that is not part of valid UTF-8 becomes \uDCXY, so
 // a folder name in another encoding is kept losslessly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table converter against the C library's own CP932 converter, which
 // the desktop used before: every byte and pair, every code point, and the
 // malformed UTF-8 around them must give the same text, problem and offset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded reading of files that strangers name: only regular files, never a
 // blocking open, never more than the bound in memory.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path rules: the game's folder, quoted paths, names a game gives in any
 // letter case or with "\", and save file names.
 #include <gtest/gtest.h>

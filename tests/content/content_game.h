@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An in-process game for the loader and stage tests: the headless back end,
 // a music device that answers the length query, a home folder in a temporary

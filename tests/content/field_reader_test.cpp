@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game file's reader over a file read in pieces: it reads no further
 // than it needs, and fails only when what it needs lies past the bound.
 #include <gtest/gtest.h>

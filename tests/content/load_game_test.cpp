@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game file loader over small files written on the fly.
 #include <gtest/gtest.h>
 

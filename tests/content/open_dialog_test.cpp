@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's open-file dialog where it can be tested without a person.
 #include <gtest/gtest.h>
 

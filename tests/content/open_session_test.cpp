@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title menu's "Open" end to end: the headless dialog answers, a good
 // game loads, a bad one changes nothing and the still-armed decide key asks
 // again in the next frame.

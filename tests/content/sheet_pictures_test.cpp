@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real-world pictures as sheets: the good ones load; damaged or questionable
 // ones either load or fail the load with one clear line, never crash (the
 // sanitizer build runs the same test).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stage setup, fresh and resumed, and the save slot on disk.
 #include <gtest/gtest.h>
 

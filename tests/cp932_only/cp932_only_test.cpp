@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // base/ linked as the browser build links it (the code-page unit without
 // iconv), checked natively: CP932 converts, and no other name is known, so
 // --codepage refuses it up front instead of failing every load.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # leapvista --configure under a virtual X server: key presses remap jump to
 # Z and pause to P; refused keys change nothing; the settings written are the
 # bytes the game's own writer gives (a run that closes rewrites them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --configure and the files a player edits: a pasted mapping file of
 // hundreds of KB keeps every line when a pad's buttons are saved; one past
 // the bound is said and never written back. SDL's dummy video, a virtual

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop back end under a virtual X server, in-process: scaled
 // screenshots, the fullscreen toggle and a virtual gamepad driving the title
 // menu. Skipped where Xvfb or xdotool is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A desktop start without a display: one line naming what was tried, exit
 // status 1, and nothing written but the lock file.
 #include <gtest/gtest.h>

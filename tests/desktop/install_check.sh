@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs into a temporary prefix; the installed player starts headless,
 # finds its data and keeps its settings under XDG_DATA_HOME; the games, the
 # icons, the metainfo and the desktop databases are there; the first Open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The socket that takes games from second launches: short enough whatever
 // the folder, mode 0600, only our own user; no peer can stall a frame, no
 // planted path is followed, no live player's socket is removed.

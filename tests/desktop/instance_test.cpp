@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance lock at start-up: a lock path that is no regular
 // file, a player already running. Each ends before any file it was given is
 // opened.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the desktop scripts: what every one of them needs before its
 # own checks. Sets nothing until called.
 . "$(dirname "$0")/xvfb.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys window's pieces: refused keys, key names, and gamepad mapping
 // lines that SDL takes and that move the buttons the game reads.
 #include <SDL.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A game that fails to load on the desktop shows its reason in a box of its
 # own above the window (and on stderr); the player goes on when it is
 # closed. The headless run of the same game writes the line only: no box in

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # F12 under a virtual X server: a compressed PNG (under 10 KB at 1x) with
 # exactly the window's pixels, its name in the caption for two seconds and
 # on stderr. Skips (77) without Xvfb, xdotool, xwininfo or ImageMagick.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A second launch while a desktop player runs opens no window: with a game
 # file it hands the game to the running player, which opens it at its next
 # title pass; without one it raises the running window; either way it ends

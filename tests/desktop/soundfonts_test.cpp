@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which soundfont the tune gets: --soundfont as given, else the first of
 // Debian's that is there; with none, the paths tried, for the user.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The desktop window under a virtual X server: a 224 x 224 client area, the
 # caption "Leapvista", its first position, and the close request that ends
 # the program and writes the settings (--scale 1: the original window). Skips

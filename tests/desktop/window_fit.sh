@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The window on a 1280 x 1024 screen under a window manager: it opens at the
 # largest whole scale that fits three quarters of the screen, centred and
 # wholly on screen; --scale 6 is clamped; a larger window draws the view at

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the desktop scripts: start_xvfb SCREEN FOLDER starts a virtual
 # X server of our own, sets $xpid and exports DISPLAY.
 #

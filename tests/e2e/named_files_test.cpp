@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game made on Windows names its tune with "\" and in another letter case
 // than the file on disk: the tune still opens and keeps its length.
 #include <gtest/gtest.h>

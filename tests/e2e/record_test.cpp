@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recorded session replays to the same trace, byte for byte.
 #include <gtest/gtest.h>
 

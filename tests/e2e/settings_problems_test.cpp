@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A settings file with a field that cannot be read: that field alone takes
 // its default, the others keep their values, and stderr says which one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole headless sessions through the spine: start-up, the frame loop, the
 // settings file, close requests, the command line and the trace.
 #include <sys/file.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tune through a whole headless stage: opened at load, started with the
 // stage, polled every play frame and restarted in the first frame whose
 // position has reached its length (1500 ms: 60 passes of 25 ms); stopped

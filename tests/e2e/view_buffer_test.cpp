@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view buffer keeps what was drawn into it: the frame in which the
 // end-of-stage menu's ReStart acts is drawn at the hero's new place, which
 // the previous frames never refreshed, and still shows what was drawn there

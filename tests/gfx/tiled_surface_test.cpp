@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tiled surface of the view buffer on its own: what is drawn stays
 // wherever it was drawn, what was never drawn reads as the initial colour,
 // and past the memory bounds tiles leave memory (dropped, packed or spilled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's physical key codes against the desktop's virtual keys.
 #include "input/dom_keys.h"
 

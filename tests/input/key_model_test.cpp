@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key model as both back ends feed it: event sequences and what the
 // game's queries answer after them.
 #include "input/key_model.h"

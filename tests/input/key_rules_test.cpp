@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key rules both the keys window and the page's panel apply, and the
 // page's key names against the desktop's.
 #include "input/key_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the world around the player: folders it cannot write, a full
 // disk, missing and damaged files, and a process killed in the middle of a
 // save. The program must run on, and a save on disk is always whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that strangers write or name: links into /proc, FIFOs, devices,
 // gigabyte files, bytes the code page does not define, a quote in the
 // game's folder, links planted where the player writes. The player says

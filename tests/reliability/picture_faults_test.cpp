@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged and hostile pictures that once crashed the player, hung it, or made
 // it allocate gigabytes, and files of other formats under a picture's name:
 // each is refused before any decoder allocates for it, in well under a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Soak: whole headless sessions driven by random keys through every scene
 // of the bundled games and of maps at the limits. Whatever the keys do, the
 // program must end normally, every pass must write its trace line, and no

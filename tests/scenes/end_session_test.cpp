@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a stage in whole headless sessions: the entry, the last hop,
 // the band, the menu keys and their timing, and the way back to play or the
 // title.

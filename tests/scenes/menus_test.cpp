@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the title and the option menus share, one table for both: the
 // scrolling background and a menu style the player does not know.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option menu through whole headless sessions: the switches, their
 // sounds, the press-gated decide key, the way back to the title, and what
 // the frames show in each menu style.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause scene in whole headless sessions: its two keys, the tune on
 // resume, the hold-off that follows, and the frozen stage under the panel.
 #include <gtest/gtest.h>

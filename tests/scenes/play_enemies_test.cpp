@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Flyers, walkers and the tile events of the play frame.
 #include <gtest/gtest.h>
 

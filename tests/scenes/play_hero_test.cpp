@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hero in the play frame: jump arc, resting cycle, running, ledges,
 // ceilings, the save key, pause and focus, the order of scene changes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole headless sessions of the play scene: a small game on the command
 // line, "Start" in the title menu, then scripted keys; checked on the trace
 // and on shots.

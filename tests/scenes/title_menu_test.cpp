@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title menu through whole headless sessions: keys through the gates,
 // the actions of every row, and what the frames show.
 #include <gtest/gtest.h>

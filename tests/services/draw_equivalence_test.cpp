@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory-bounded level image and view window against plain surfaces
 // that store every pixel of the level: the same frames, pixel for pixel.
 #include <gtest/gtest.h>

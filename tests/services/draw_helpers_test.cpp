@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sprites through masks, the order of the actors, skin parts, the level
 // image and the view square, on a game built in-process.
 #include <gtest/gtest.h>

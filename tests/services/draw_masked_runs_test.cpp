@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A masked sprite drawn in one pass over its runs gives the pixels of the
 // two transfers it stands for (AND with the mask, then XOR with the
 // sprite), for any mask and sprite, clipped anywhere, on the plain and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --full-view from the command line: the same frames as the bounded view
 // buffer, and a level too large for a full-size buffer refused with one line
 // and status 2, whether it comes from the command line or through Open.

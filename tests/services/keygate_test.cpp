@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key gate: held keys acting once per hold-off, the reset, the release
 // gate, the start value and key codes outside the table.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The present step copies the view square into the client area whenever
 // something reads it (a window that shows it, a shot or a test after the
 // pass), as it was at the present, whatever the view does next; a headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file that cannot be written is told once, not at every attempt, and
 // told again after a write to it has succeeded.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/draw_game.h"
 
 #include "headless/headless.h"

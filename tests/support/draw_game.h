@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A Game built in-process for tests of the drawing helpers and the key
 // gate: headless platform, keys held by the test, a sheet made in memory.

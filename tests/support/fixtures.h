@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small games for the tests: a sheet picture and a game file written on the
 // fly, so each test shows the fault it is about in a few lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/menu_shots.h"
 
 #include <sys/inotify.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers for the menu sessions: PNG frames read back into surfaces, a skin
 // sheet of solid rectangles, and a counter of settings-file writes.

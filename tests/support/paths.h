@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the tests find the source tree, their data and the player, found at
 // run time (not compiled in) so that every clone builds the same objects.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/play_game.h"
 
 #include "platform/null_platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An in-process play scene on a map given as cell codes: fake keys, focus and
 // audio, frames run the way the main loop runs them (a Failure ends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs whole headless sessions in-process for end-to-end tests.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small standard MIDI files built in code, for the reader's and the
 // sequencer's tests and benchmarks.

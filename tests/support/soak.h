@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Material of the soak runs, shared by the soak test and the long soak
 // target: random key scripts from a seed, and hostile maps written beside a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/stage_session.h"
 
 #include <gtest/gtest.h>

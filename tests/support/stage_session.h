@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whole stages in headless sessions: small maps whose view lies inside the
 // level, the menu sounds switched on, a tiny tune, and readers for the trace

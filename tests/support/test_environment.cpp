@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every test runs without a sound card and, unless a test starts its own X
 // server, without a display: SDL's dummy drivers, set before any test (and
 // inherited by the programs the tests start).

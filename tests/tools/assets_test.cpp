@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled games are made by tools/make_assets.py; the committed files must
 // be exactly what a fresh run of it writes, and their sheets must keep the
 // sprite convention the masked drawing relies on.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs tools/install-deps.sh against stub dpkg-query, apt-get, sudo and id,
 # as root and not, with packages present and missing, and checks the exact
 # commands it would run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each bundled game can be won: its committed input script (games/*/win.txt)
 // plays it from the title menu to "Clear". The script's first line names the
 // seed the run was made with; the walkers' speeds, and so the run, depend on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser test of the web build: Debian's Chromium, headless, driven by
 // puppeteer-core, loads the page from a local server and
 //  - plays each bundled game's winning script through the page's input=,

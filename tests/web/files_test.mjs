@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's files: a broken game's problem dialog; hostile zips refused by
 // name and in bounded memory; a game by address from another server that
 // allows it (and one that does not); games dropped on the page; a store that

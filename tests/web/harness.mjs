@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: a local server for the site, Debian's
 // Chromium through puppeteer-core with a fresh profile, the checks' tally,
 // the headless player's runs and its PNG shots as RGB bytes.

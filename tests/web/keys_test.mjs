@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys on the page: the help names the keys as set; the keys panel
 // refuses what the keys window refuses, writes config.dat as the native
 // player writes it, and the game then plays with the new key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's list and what it hides:
 //  - each bundled game is a card (data-game) with the title its game file
 //    gives (Japanese included) and its title screen;

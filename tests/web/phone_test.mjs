@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page on a phone: 390 x 844 CSS px, touch, a device pixel ratio of 3,
 // upright and on its side.
 //  - The picture is the largest whole multiple of 224 device pixels that

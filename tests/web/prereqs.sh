@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the browser tests' runners: skips (77) with one line when the
 # web build, node or the npm packages (from the lockfile) cannot be had.
 # Sets `site`.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a browser test: SOURCE_DIR HEADLESS_PLAYER [TEST] (TEST: the .mjs in
 # this folder, browser_test by default). The web build is build/web/site
 # (`make web`); the npm packages come from the lockfile.

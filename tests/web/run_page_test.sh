@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one of the page's browser tests: TEST.mjs SOURCE_DIR HEADLESS_PLAYER.
 # The web build is build/web/site (`make web`); the npm packages come from
 # the lockfile.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the tune's browser test: SOURCE_DIR. The web build is build/web/site
 # (`make web`); the npm packages come from the lockfile.
 src="$1"

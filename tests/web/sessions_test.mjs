@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long random sessions played by the page and by the native headless player,
 // compared view by view: every 25th view and every view around a change of
 // scene identical, and the scene of every pass identical. The sessions run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The site as a first visitor and a returning one meet it:
 //  - on a slow network the loading shows a bar of the bytes, at most 1.0 MB
 //    comes before the first frame, and a key pressed meanwhile starts the

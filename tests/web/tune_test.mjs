@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tune in the browser build: Debian's Chromium, headless, driven by
 // puppeteer-core, plays the demo game with real keys (no input script, so
 // the tune goes through the sequencer and the synthesizer worklet) and

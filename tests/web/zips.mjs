@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zips as the browser tests build them: [name bytes, data] entries, deflated
 // (or stored, or with sizes as given, for the damaged and hostile cases).
 import zlib from 'node:zlib';

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The 5 x 7 pixel font of the menu pictures and skins. Part of tools/make_assets.py."""
 
 from .random_source import *  # noqa: F401,F403

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pictures: an RGB image and its colour helpers. Part of tools/make_assets.py."""
 
 import struct

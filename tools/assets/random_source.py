@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small deterministic random source. Part of tools/make_assets.py."""
 
 # ---------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Sheets: sprites, tiles, menus and skins in one picture. Part of tools/make_assets.py."""
 
 from .random_source import *  # noqa: F401,F403

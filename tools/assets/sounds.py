@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Sounds: 16-bit mono, 22050 Hz. Part of tools/make_assets.py."""
 
 import math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Actor sprites. Part of tools/make_assets.py."""
 
 from .random_source import *  # noqa: F401,F403

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Map tiles, per theme. Part of tools/make_assets.py."""
 
 import math

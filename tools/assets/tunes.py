@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tunes: standard MIDI files, format 1. Part of tools/make_assets.py."""
 
 import struct

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/codepage_other.h"
 
 // A build without iconv converts CP932 only.

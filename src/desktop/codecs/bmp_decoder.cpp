@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP through SDL_image's own BMP reader (it reads the RLE and bitfield
 // variants); only this reader runs, never the library's format guessing.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG through libjpeg, with the size its own header reader finds checked
 // before anything is decoded, the first error ending the load, warnings
 // (damaged data the decoder gets past) kept quiet, and bounds on memory and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG through libpng under our own limits: the first error ends the load,
 // warnings stay off stderr, chunks that do not change the pixels are
 // skipped unparsed, and a read past the end is an error (a reader

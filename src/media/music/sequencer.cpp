@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/music/sequencer.h"
 
 #include <algorithm>

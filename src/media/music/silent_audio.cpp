@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/music/silent_audio.h"
 
 namespace lv {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/music/stamped_tune.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/pictures/bmp_reader.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/pictures/gif.h"
 
 #include <algorithm>

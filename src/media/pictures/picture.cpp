@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/pictures/picture.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/png_writer/png.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/sound/wave.h"
 
 #include <algorithm>

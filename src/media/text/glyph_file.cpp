@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/text/glyph_file.h"
 
 #include <algorithm>

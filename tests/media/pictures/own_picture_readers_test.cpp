@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our own BMP and PNG readers (the browser build's) against the desktop's
 // decoders, pixel for pixel, on every picture of the test data.
 #include <gtest/gtest.h>

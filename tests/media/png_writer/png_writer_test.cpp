@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG writer: what is written reads back pixel for pixel, compressed,
 // and a write that fails says why.
 #include <SDL_image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyph file against the FreeType renderer it is made from: the same
 // pixels for every fixed word at its size and for any CP932 text at the
 // title's size, clipping included; a damaged file is refused.

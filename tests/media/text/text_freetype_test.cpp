@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text output: one colour, no anti-aliasing, the cell's top-left at (x, y),
 // Japanese glyphs, the outline of four passes, the glyph cache; and the line
 // of a machine without the font.

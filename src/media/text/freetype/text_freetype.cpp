@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media/text/freetype/text_freetype.h"
 
 #include <fontconfig/fontconfig.h>
