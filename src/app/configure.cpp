@@ -78,13 +78,13 @@ int RunConfigure(const std::filesystem::path& home) {
 
   std::string note;
   std::unique_ptr<TextRenderer> text = FreeTypeText::FromFontconfig(note);
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (!note.empty()) ReportVerbatim(note);
   if (!text) return 1;
 
   std::string error;
   auto result = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text, error);
   if (!error.empty()) {
-    std::fprintf(stderr, "leapvista: cannot open a window: %s\n", error.c_str());
+    ReportLine("cannot open a window: " + error);
     return 1;
   }
   if (!result) return 0;  // cancelled: nothing written

@@ -33,7 +33,8 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   try {
     o = ParseCommandLine(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "leapvista: %s\n%s", e.what(), UsageText());
+    ReportLine(e.what());
+    ReportText(UsageText());
     return 2;
   }
   if (o.help) {
@@ -88,7 +89,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     try {
       script = InputScript::Load(*o.input);
     } catch (const std::invalid_argument& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      ReportVerbatim(e.what());
       return 2;
     }
   }
@@ -113,7 +114,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   if (!platform.text) {
     std::string note;
     platform.text = FreeTypeText::FromFontconfig(note);
-    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    if (!note.empty()) ReportVerbatim(note);
     if (!platform.text) platform.text = std::make_unique<NullText>();
   }
 

@@ -50,7 +50,7 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_p
       });
   std::string err = InstallDesktop(platform, desktop);
   if (!err.empty()) {
-    std::fprintf(stderr, "leapvista: cannot open the window: %s (try --headless)\n", err.c_str());
+    ReportLine("cannot open the window: " + err + " (try --headless)");
     return 1;
   }
   return 0;

@@ -30,6 +30,8 @@ void ReportLine(const std::string& line) { Emit("leapvista: " + line + "\n"); }
 
 void ReportVerbatim(const std::string& text) { Emit(text + "\n"); }
 
+void ReportText(const std::string& text) { Emit(text); }
+
 ReportSink SetReportSink(ReportSink sink) { return std::exchange(Sink(), std::move(sink)); }
 
 }  // namespace lv

@@ -14,6 +14,8 @@ namespace lv {
 void ReportLine(const std::string& line);
 // TEXT on stderr as it stands, ended by a line break.
 void ReportVerbatim(const std::string& text);
+// Lines already ended (the usage text), as they stand.
+void ReportText(const std::string& text);
 
 // Where the lines go: stderr unless a test or a back end takes them. The
 // sink gets each whole line, its line break included. Returns the one it

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/desktop.h"
 
+
+
+
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +22,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/report.h"
 #include "desktop/file_dialog.h"
 #include "desktop/box.h"
 #include "desktop/input.h"
@@ -211,8 +216,8 @@ class SdlWindow : public Window {
     if (asked > 1) {
       scale = std::min(asked, fits);
       if (scale < asked)
-        std::fprintf(stderr, "leapvista: --scale %d does not fit the screen (%d x %d usable): using %d\n",
-                     asked, area.w, area.h, scale);
+        ReportLine("--scale " + std::to_string(asked) + " does not fit the screen (" + std::to_string(area.w) +
+                   " x " + std::to_string(area.h) + " usable): using " + std::to_string(scale));
     } else if (remembered_.scale >= 1 && remembered_.scale <= fits) {
       scale = remembered_.scale;
     } else {
@@ -250,7 +255,7 @@ class SdlWindow : public Window {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string err = WriteFileAtomic(path, text).ErrorText();
     if (!err.empty())
-      std::fprintf(stderr, "leapvista: the window's size is not remembered: %s\n", err.c_str());
+      ReportLine("the window's size is not remembered: " + err);
     else
       remembered_ = now;
   }
@@ -299,10 +304,10 @@ class SdlWindow : public Window {
     if (latch_->options.onScreenshot)
       latch_->options.onScreenshot(dir, err, line);
     else if (!err.empty())
-      std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+      ReportLine(line);
     if (err.empty()) {
       // Said for two seconds in the caption, where the player looks.
-      std::fprintf(stderr, "leapvista: screenshot %s\n", path.c_str());
+      ReportLine("screenshot " + path);
       std::string name = path.substr(path.find_last_of('/') + 1);
       SDL_SetWindowTitle(window_, (caption_ + " - " + name).c_str());
       noticeUntil_ = SDL_GetTicks() + 2000;

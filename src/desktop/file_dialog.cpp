@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/report.h"
+
 extern char** environ;
 
 namespace lv {
@@ -21,8 +24,8 @@ namespace lv {
 std::string CaseBlindPattern(const std::string& pattern) {
   std::string out;
   for (char c : pattern) {
-    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    char lower = AsciiLower(c);
+    char upper = AsciiUpper(c);
     if (lower != upper) {
       out += '[';
       out += lower;
@@ -220,7 +223,7 @@ class DesktopDialogs : public Dialogs {
     const bool zenityNotRunnable = r == SpawnResult::NotRunnable;
     if (r == SpawnResult::Missing || zenityNotRunnable) {
       std::string upper;
-      for (char c : pattern) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      for (char c : pattern) upper += AsciiUpper(c);
       r = RunDialogProgram({"kdialog", "--title", title, "--getopenfilename", folder.empty() ? "." : folder,
                             pattern + " " + upper + "|" + filterName},
                            path);
@@ -237,7 +240,7 @@ class DesktopDialogs : public Dialogs {
  private:
   std::string Cancel(const std::string& line) {
     if (report_) report_(line);
-    else std::fprintf(stderr, "leapvista: %s\n", line.c_str());
+    else ReportLine(line);
     return {};
   }
   std::function<void(const std::string&)> report_;
