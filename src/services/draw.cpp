@@ -11,7 +11,9 @@
 #include <typeinfo>
 
 #include "base/checked.h"
+#include "base/codepage.h"
 #include "gfx/level_image.h"
+#include "shell/cells.h"
 #include "shell/form.h"
 
 namespace lv {
@@ -31,10 +33,10 @@ LevelImage* BoundedLevel(Game& game) {
 
 int16_t SheetCellForCode(int16_t code) {
   switch (code) {
-    case 0: case 1: case 4: case 5: return sheet::kTileEmpty;
-    case 2: return sheet::kTileWall;
-    case 3: return sheet::kTileHazard;
-    case 6: return sheet::kTileGoal;
+    case kCellEmpty: case kCellStart: case kCellFlyer: case kCellWalker: return sheet::kTileEmpty;
+    case kCellWall: return sheet::kTileWall;
+    case kCellHazard: return sheet::kTileHazard;
+    case kCellGoal: return sheet::kTileGoal;
     default: return Add16(code, 5);  // decorations
   }
 }
@@ -299,8 +301,7 @@ void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, co
   int box[4];
   if (!renderer->Bounds(x, y, size, text, box)) {
     // A wide guess: no glyph is wider than two ems.
-    int64_t glyphs = 1;
-    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    int64_t glyphs = 1 + static_cast<int64_t>(Utf8Length(text));
     box[0] = x - size;
     box[1] = y - size;
     box[2] = static_cast<int>(std::min<int64_t>(x + 2 * size * glyphs, INT32_MAX));
