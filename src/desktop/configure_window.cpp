@@ -10,7 +10,7 @@
 #include "desktop/desktop.h"
 #include "desktop/scancodes.h"
 #include "input/vk.h"
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 namespace lv {
 

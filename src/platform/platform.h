@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/report.h"
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 namespace lv {
 

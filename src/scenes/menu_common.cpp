@@ -2,7 +2,7 @@
 #include "scenes/menu_common.h"
 
 #include "base/checked.h"
-#include "platform/surface.h"
+#include "gfx/surface.h"
 #include "services/keygate.h"
 
 namespace lv {

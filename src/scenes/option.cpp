@@ -2,7 +2,7 @@
 // The option menu: the SOUND and BGM switches and OK, over a background that
 // scrolls right and up.
 #include "base/checked.h"
-#include "platform/surface.h"
+#include "gfx/surface.h"
 #include "scenes/menu_common.h"
 #include "scenes/scenes.h"
 #include "services/draw.h"

@@ -5,7 +5,7 @@
 #include "base/codepage.h"
 #include "content/load_game.h"
 #include "content/stage.h"
-#include "platform/surface.h"
+#include "gfx/surface.h"
 #include "scenes/menu_common.h"
 #include "scenes/scenes.h"
 #include "services/draw.h"

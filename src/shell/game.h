@@ -7,7 +7,7 @@
 
 #include "base/random.h"
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "gfx/surface.h"
 #include "shell/game_state.h"
 #include "shell/write_problems.h"
 

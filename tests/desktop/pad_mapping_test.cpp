@@ -6,6 +6,7 @@
 
 #include "desktop/configure.h"
 #include "desktop/desktop.h"
+#include "platform/null_platform.h"
 
 using namespace lv;
 
@@ -101,11 +102,6 @@ TEST(PadMappingLines, OurLineMovesTheButtonsTheGameReads) {
 
 namespace {
 
-class NoText : public TextRenderer {
- public:
-  void Print(Surface&, int, int, int, Color, const std::string&) override {}
-};
-
 void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
 void PushKey(SDL_Scancode sc) {
@@ -168,7 +164,7 @@ TEST(ConfigureWindow, APadButtonPressedForAKeyBecomesALineSdlMatches) {
     PushKey(SDL_SCANCODE_RETURN);
 
     KeySettings start{{32, 88, 37, 39, 40, 38, 81, 82}, true, false};
-    NoText text;
+    NullText text;
     std::string error;
     auto result = RunConfigureWindow(start, start, "", text, error);
     ASSERT_EQ(error, "");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 namespace lvtest {
 

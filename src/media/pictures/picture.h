@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 namespace lv {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 namespace lv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/surface.h"
+#include "gfx/surface.h"
 
 namespace lv {
 
