@@ -26,7 +26,7 @@ LAYERS = [
     ("scenes", ["scenes"]),
     ("loop", ["loop"]),
     ("back ends", ["headless", "desktop", "desktop/codecs", "web"]),
-    ("app", ["app"]),
+    ("app", ["app", "app/web"]),
 ]
 
 # A back end implements the seam over the media code: it sees the layers up
@@ -36,12 +36,9 @@ BACK_END_SEES = {"base", "drawing", "seam", "media"}
 BACK_END_OF = {"headless": "headless", "desktop": "desktop", "desktop/codecs": "desktop",
                "web": "web"}
 
-# Entry points that still live in a back end's folder, with what they
-# include from above; each is to move above the back ends (its own folder
-# beside app/), and its line here goes with it.
-ENTRY_POINTS = {
-    "web/web_main.cpp": {"app", "shell", "loop"},
-}
+# Entry points that live in a back end's folder, with what they include
+# from above: none; the programs sit in app/ (app/main.cpp, app/web/).
+ENTRY_POINTS = {}
 
 # System headers and the only folders that may include them.
 SYSTEM_HEADERS = [
@@ -50,7 +47,7 @@ SYSTEM_HEADERS = [
     (re.compile(r"^png\.h$"), {"media/png_writer", "desktop/codecs"}, "libpng"),
     (re.compile(r"^jpeglib\.h$"), {"desktop/codecs"}, "libjpeg"),
     (re.compile(r"^fluidsynth"), {"desktop"}, "FluidSynth"),
-    (re.compile(r"^emscripten"), {"web"}, "emscripten"),
+    (re.compile(r"^emscripten"), {"web", "app/web"}, "emscripten"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')

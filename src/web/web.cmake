@@ -44,7 +44,9 @@ target_include_directories(lv_app_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
 target_link_libraries(lv_app_web PUBLIC lv_core lv_headless)
 
-file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp)
+# The browser's back end, and the page's program above it (app/web/, as
+# app/main.cpp is the desktop's).
+file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/*.cpp)
 add_executable(leapvista ${lv_web_srcs})
 target_compile_options(leapvista PRIVATE ${LV_WARNINGS})
 target_link_libraries(leapvista PRIVATE lv_app_web)
