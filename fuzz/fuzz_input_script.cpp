@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lv::InputScript script;
   try {
     script = lv::InputScript::Parse(std::string(lvfuzz::AsText(data, size)), "fuzz.txt");
-  } catch (const std::invalid_argument&) {
+  } catch (const lv::UsageError&) {
     return 0;
   }
   int steps = 0;

@@ -11,18 +11,18 @@ namespace lv {
 namespace {
 
 int64_t ParseInt(const std::string& opt, const std::string& v, int64_t lo, int64_t hi) {
-  if (v.empty() || v.size() > 18) throw std::invalid_argument(opt + ": bad number \"" + v + "\"");
+  if (v.empty() || v.size() > 18) throw UsageError(opt + ": bad number \"" + v + "\"");
   size_t i = 0;
   bool neg = v[0] == '-';
   if (neg) i = 1;
-  if (i == v.size()) throw std::invalid_argument(opt + ": bad number \"" + v + "\"");
+  if (i == v.size()) throw UsageError(opt + ": bad number \"" + v + "\"");
   int64_t n = 0;
   for (; i < v.size(); ++i) {
-    if (v[i] < '0' || v[i] > '9') throw std::invalid_argument(opt + ": bad number \"" + v + "\"");
+    if (v[i] < '0' || v[i] > '9') throw UsageError(opt + ": bad number \"" + v + "\"");
     n = n * 10 + (v[i] - '0');
   }
   if (neg) n = -n;
-  if (n < lo || n > hi) throw std::invalid_argument(opt + ": number out of range \"" + v + "\"");
+  if (n < lo || n > hi) throw UsageError(opt + ": number out of range \"" + v + "\"");
   return n;
 }
 
@@ -63,7 +63,7 @@ FrameRanges ParseFrameList(const std::string& text) {
     } else {
       int64_t a = ParseInt("--shot-frames", item.substr(0, dash), 0, INT32_MAX);
       int64_t b = ParseInt("--shot-frames", item.substr(dash + 1), 0, INT32_MAX);
-      if (b < a) throw std::invalid_argument("--shot-frames: bad range \"" + item + "\"");
+      if (b < a) throw UsageError("--shot-frames: bad range \"" + item + "\"");
       out.Add(a, b);
     }
     if (comma == std::string::npos) break;
@@ -107,12 +107,12 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     auto value = [&]() -> std::string {
       valueTaken = true;
       if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
       return args[++i];
     };
     if (a == "--home") {
       o.home = value();
-      if (o.home->empty()) throw std::invalid_argument("--home: the folder name is empty");
+      if (o.home->empty()) throw UsageError("--home: the folder name is empty");
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames") {
@@ -142,7 +142,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--codepage") {
       o.codepage = value();
       if (!IsKnownCodepage(*o.codepage))
-        throw std::invalid_argument("--codepage: unknown code page \"" + *o.codepage + "\"");
+        throw UsageError("--codepage: unknown code page \"" + *o.codepage + "\"");
     } else if (a == "--record") {
       o.record = value();
     } else if (a == "--scale") {
@@ -156,11 +156,11 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--check") {
       o.check = value();
     } else {
-      throw std::invalid_argument("unknown option " + a);
+      throw UsageError("unknown option " + a);
     }
-    if (inlineValue && !valueTaken) throw std::invalid_argument(a + " takes no value");
+    if (inlineValue && !valueTaken) throw UsageError(a + " takes no value");
   }
-  if (o.configure && o.headless) throw std::invalid_argument("--configure opens a window: not with --headless");
+  if (o.configure && o.headless) throw UsageError("--configure opens a window: not with --headless");
   std::string joined;
   for (size_t i = 0; i < rest.size(); ++i) {
     if (i) joined += ' ';

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/usage_error.h"
+
 namespace lv {
 
 // A list of frame numbers kept as closed ranges, sorted and merged, so that
@@ -47,7 +49,7 @@ struct CommandLineOptions {
   std::string commandLine;
 };
 
-// Parses argv; throws std::invalid_argument with a message on an unknown
+// Parses argv; throws a UsageError with a message on an unknown
 // option or a missing or bad value.
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& args);
 

@@ -32,7 +32,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   CommandLineOptions o;
   try {
     o = ParseCommandLine(args);
-  } catch (const std::invalid_argument& e) {
+  } catch (const UsageError& e) {
     ReportLine(e.what());
     ReportText(UsageText());
     return 2;
@@ -88,7 +88,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   if (o.input) {
     try {
       script = InputScript::Load(*o.input);
-    } catch (const std::invalid_argument& e) {
+    } catch (const UsageError& e) {
       ReportVerbatim(e.what());
       return 2;
     }

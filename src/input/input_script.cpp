@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "base/files.h"
-#include "base/usage_error.h"
 #include "input/vk.h"
 
 namespace lv {

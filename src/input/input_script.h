@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/usage_error.h"
+
 namespace lv {
 
 // The scripted keyboard of headless runs: from the pass whose FrameCount

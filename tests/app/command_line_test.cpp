@@ -139,7 +139,7 @@ TEST(CommandLine, GnuStyleForms) {
       try {
         lv::ParseCommandLine(c.args);
         ADD_FAILURE() << shown << "was taken";
-      } catch (const std::invalid_argument& e) {
+      } catch (const lv::UsageError& e) {
         EXPECT_EQ(std::string(e.what()), c.error) << shown;
       }
     }
@@ -286,8 +286,8 @@ TEST(CommandLine, FrameListsStayRanges) {
                 {6, false},  {10, true},   {199, false},       {200, true},
                 {300, true}, {301, false}, {2147483647, true}, {1999999999, false}};
   for (const auto& p : probes) EXPECT_EQ(f.Contains(p.frame), p.in) << p.frame;
-  EXPECT_THROW(lv::ParseFrameList("1,,2"), std::invalid_argument);
-  EXPECT_THROW(lv::ParseFrameList("x"), std::invalid_argument);
+  EXPECT_THROW(lv::ParseFrameList("1,,2"), lv::UsageError);
+  EXPECT_THROW(lv::ParseFrameList("x"), lv::UsageError);
 }
 
 TEST(CommandLine, HugeFrameRangesCostNothing) {

@@ -91,7 +91,7 @@ int RunWeb(const std::vector<std::string>& args) {
   CommandLineOptions o;
   try {
     o = ParseCommandLine(args);
-  } catch (const std::invalid_argument& e) {
+  } catch (const UsageError& e) {
     ReportLine(e.what());
     return 2;
   }
@@ -108,7 +108,7 @@ int RunWeb(const std::vector<std::string>& args) {
   if (o.input) {
     try {
       config.script = std::make_shared<InputScript>(InputScript::Load(*o.input));
-    } catch (const std::invalid_argument& e) {
+    } catch (const UsageError& e) {
       ReportVerbatim(e.what());
       return 2;
     }
