@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "app/check.h"
@@ -28,15 +29,10 @@
 
 namespace lv {
 
-int RunApp(const std::vector<std::string>& args, const std::string& executablePath) {
-  CommandLineOptions o;
-  try {
-    o = ParseCommandLine(args);
-  } catch (const UsageError& e) {
-    ReportLine(e.what());
-    ReportText(UsageText());
-    return 2;
-  }
+namespace {
+
+// --help, --version and --check answer and end before any back end.
+std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
   if (o.help) {
     std::fputs(UsageText(), stdout);
     return 0;
@@ -47,8 +43,96 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
                 VersionNotice());
     return 0;
   }
-  // Before any back end: a check opens no window and plays nothing.
   if (o.check) return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
+
+  return std::nullopt;
+}
+
+// The back end the options ask for: headless, or the desktop's window
+// (watching a recording when a script is given). Zero, or the exit status.
+int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, SessionObserver& observer,
+                   const std::string& executablePath) {
+  Platform& platform = game.platform;
+  InputScript script;
+  if (o.input) {
+    try {
+      script = InputScript::Load(*o.input);
+    } catch (const UsageError& e) {
+      ReportVerbatim(e.what());
+      return 2;
+    }
+  }
+  if (o.headless) {
+    HeadlessConfig config;
+    config.script = std::move(script);
+    config.openAnswers.assign(o.answerOpen.begin(), o.answerOpen.end());
+    config.realtime = o.realtime;
+    platform.audio = std::make_unique<SilentAudio>();
+    observer.headless = InstallHeadless(platform, std::move(config));
+    AnswerLaunchesHeadless(platform, instance.server);
+  } else {
+    if (int status = InstallDesktopBackEnd(o, game, instance.server, executablePath)) return status;
+    if (o.input) {
+      // A recording watched in the window: its keys, at the normal pace.
+      auto replay = std::make_shared<HeadlessState>();
+      replay->script = std::move(script);
+      AttachReplay(platform, replay);
+      observer.headless = replay;
+    }
+  }
+  if (!platform.text) {
+    std::string note;
+    platform.text = FreeTypeText::FromFontconfig(note);
+    if (!note.empty()) ReportVerbatim(note);
+    if (!platform.text) platform.text = std::make_unique<NullText>();
+  }
+
+  return 0;
+}
+
+// The play itself, with the run's files around it.
+int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
+  // The seed is fixed here so that a recording can name it.
+  uint32_t seed = RunSeed(o.seed);
+  RunOutputs outputs;
+  if (int status = OpenRunOutputs(o, game.platform, observer, seed, outputs)) return status;
+
+  if (o.shots) {
+    std::error_code ec;
+    std::filesystem::create_directories(*o.shots, ec);
+    observer.shotsDir = *o.shots;
+    observer.shotFrames = o.shotFrames;
+  }
+
+  MainOptions mo;
+  mo.commandLine = o.commandLine;
+  mo.seed = seed;
+  mo.frames = o.frames;
+  mo.observer = &observer;
+  int status;
+  try {
+    status = Main(game, mo);
+  } catch (const FullViewTooLarge& e) {
+    ReportLine(e.what());
+    status = 2;
+  }
+  CloseRunOutputs(o, outputs, status);
+  return status;
+}
+
+}  // namespace
+
+int RunApp(const std::vector<std::string>& args, const std::string& executablePath) {
+  CommandLineOptions o;
+  try {
+    o = ParseCommandLine(args);
+  } catch (const UsageError& e) {
+    ReportLine(e.what());
+    ReportText(UsageText());
+    return 2;
+  }
+  // Before any back end: a check opens no window and plays nothing.
+  if (auto ended = AnswerWithoutPlaying(o)) return *ended;
 
   Platform platform;
   platform.logEnabled = o.trace.has_value();
@@ -84,66 +168,8 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
 
   if (o.configure) return RunConfigure(game.env.home);
 
-  InputScript script;
-  if (o.input) {
-    try {
-      script = InputScript::Load(*o.input);
-    } catch (const UsageError& e) {
-      ReportVerbatim(e.what());
-      return 2;
-    }
-  }
-  if (o.headless) {
-    HeadlessConfig config;
-    config.script = std::move(script);
-    config.openAnswers.assign(o.answerOpen.begin(), o.answerOpen.end());
-    config.realtime = o.realtime;
-    platform.audio = std::make_unique<SilentAudio>();
-    observer.headless = InstallHeadless(platform, std::move(config));
-    AnswerLaunchesHeadless(platform, instance.server);
-  } else {
-    if (int status = InstallDesktopBackEnd(o, game, instance.server, executablePath)) return status;
-    if (o.input) {
-      // A recording watched in the window: its keys, at the normal pace.
-      auto replay = std::make_shared<HeadlessState>();
-      replay->script = std::move(script);
-      AttachReplay(platform, replay);
-      observer.headless = replay;
-    }
-  }
-  if (!platform.text) {
-    std::string note;
-    platform.text = FreeTypeText::FromFontconfig(note);
-    if (!note.empty()) ReportVerbatim(note);
-    if (!platform.text) platform.text = std::make_unique<NullText>();
-  }
-
-  // The seed is fixed here so that a recording can name it.
-  uint32_t seed = RunSeed(o.seed);
-  RunOutputs outputs;
-  if (int status = OpenRunOutputs(o, platform, observer, seed, outputs)) return status;
-
-  if (o.shots) {
-    std::error_code ec;
-    std::filesystem::create_directories(*o.shots, ec);
-    observer.shotsDir = *o.shots;
-    observer.shotFrames = o.shotFrames;
-  }
-
-  MainOptions mo;
-  mo.commandLine = o.commandLine;
-  mo.seed = seed;
-  mo.frames = o.frames;
-  mo.observer = &observer;
-  int status;
-  try {
-    status = Main(game, mo);
-  } catch (const FullViewTooLarge& e) {
-    ReportLine(e.what());
-    status = 2;
-  }
-  CloseRunOutputs(o, outputs, status);
-  return status;
+  if (int status = InstallBackEnd(o, game, instance, observer, executablePath)) return status;
+  return Play(o, game, observer);
 }
 
 }  // namespace lv
