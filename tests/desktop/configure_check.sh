@@ -8,26 +8,17 @@
 set -u
 exe="$1"
 game="$2"
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb not installed: skipped"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool not installed: skipped"; exit 77; }
-command -v xwininfo >/dev/null 2>&1 || { echo "xwininfo not installed: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb xdotool xwininfo
 tmp=$(mktemp -d)
 xpid=""
 ppid=""
 trap 'kill $xpid $ppid 2>/dev/null; rm -rf "$tmp"' EXIT
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb 1024x768x24 "$tmp" || exit 1
-disp="$DISPLAY"
-export DISPLAY="$disp"
-unset WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=dummy
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_display 1024x768x24 "$tmp"
+logs="$tmp/err.txt"
 home="$tmp/home"
-mkdir -p "$home/system"
 defaults='#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n'
-printf "$defaults" >"$home/system/config.dat"
-
-fail() { echo "$1"; cat "$tmp/err.txt" 2>/dev/null; exit 1; }
+default_settings "$home"
 
 # Starts the window, sends the keys, waits for it to end.
 configure() {

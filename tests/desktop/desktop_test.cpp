@@ -39,7 +39,7 @@ bool Have(const char* tool) {
 // One virtual X server for the whole suite of this file.
 class XServer {
  public:
-  // A random high number, tried again when taken (see xvfb.sh: a server
+  // A random high number, tried again when taken (see lib.sh: a server
   // in another mount namespace can hold a number's abstract socket without
   // a lock file here; Xvfb then takes the number and clients reach the
   // other server).

@@ -12,7 +12,7 @@ set -eu
 build="$1"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fail() { echo "$1"; exit 1; }
+. "$(dirname "$0")/lib.sh"
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null 2>&1
 p="$tmp/prefix"
 for f in bin/leapvista share/leapvista/defaults/config.dat share/applications/io.github.leapvista.Leapvista.desktop \

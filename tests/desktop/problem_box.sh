@@ -7,25 +7,18 @@
 set -u
 exe="$1"
 games="$2"
-for tool in Xvfb xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb xdotool xwininfo python3
 work=$(mktemp -d)
 home="$work/home"
-mkdir -p "$home/system"
-printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
+default_settings "$home"
 # The demo game cut off inside its map.
 cp -r "$games/demo" "$work/broken"
 head -c 300 "$games/demo/demo.lvd" >"$work/broken/demo.lvd"
 xpid=""; ppid=""
 trap 'kill -9 $ppid 2>/dev/null; kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb 1024x768x24 "$work" || exit 1
-disp="$DISPLAY"
-export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
-unset WAYLAND_DISPLAY
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-fail() { echo "FAIL: $*"; cat "$work/err" "$work/herr" 2>/dev/null; exit 1; }
+start_display 1024x768x24 "$work"
+logs="$work/err $work/herr"
 
 SDL_NO_SIGNAL_HANDLERS=1 "$exe" --home "$home" --scale 1 --frames 40 "$work/broken/demo.lvd" 2>"$work/err" &
 ppid=$!

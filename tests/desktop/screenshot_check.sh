@@ -6,21 +6,16 @@
 set -u
 exe="$1"
 game="$2"
-for tool in Xvfb xdotool xwininfo import compare; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb xdotool xwininfo import compare
 tmp=$(mktemp -d)
 xpid=""
 ppid=""
 trap 'kill $xpid $ppid 2>/dev/null; rm -rf "$tmp"' EXIT
-fail() { echo "$1"; cat "$tmp/err.txt" 2>/dev/null; exit 1; }
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb 1024x768x24 "$tmp" || exit 1
-unset WAYLAND_DISPLAY
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_display 1024x768x24 "$tmp"
+logs="$tmp/err.txt"
 home="$tmp/home"
-mkdir -p "$home/system"
-printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
+default_settings "$home"
 # The game's title picture stands still, so the window holds one picture.
 SDL_AUDIODRIVER=dummy "$exe" --scale 1 --home "$home" --frames 240 "$game" >"$tmp/out.txt" 2>"$tmp/err.txt" &
 ppid=$!

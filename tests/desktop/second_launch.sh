@@ -10,24 +10,18 @@
 set -u
 exe="$1"
 games="$2"
-for tool in Xvfb xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb xdotool xwininfo python3
 work=$(mktemp -d)
 home="$work/home"
-mkdir -p "$home/system" "$work/run"
-printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n' >"$home/system/config.dat"
+mkdir -p "$work/run"
+default_settings "$home"
 cp -r "$games/demo" "$work/demo"
 xpid=""; ppid=""; spid=""; opid=""
 trap 'kill -9 $spid 2>/dev/null; kill $ppid $opid $xpid 2>/dev/null; rm -rf "$work"' EXIT
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb 1024x768x24 "$work" || exit 1
-disp="$DISPLAY"
-export DISPLAY="$disp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
-unset WAYLAND_DISPLAY
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_display 1024x768x24 "$work"
 
-fail() { echo "FAIL: $*"; for f in "$work"/*.err; do echo "== $f"; cat "$f"; done; exit 1; }
+logs="$work/*.err"
 # SDL's boxes name themselves in UTF-8 only, which xdotool's name search
 # does not read: they are found by xwininfo.
 wait_box() {
