@@ -58,8 +58,9 @@ ppid=$!
 wait_window '^Leapvista$' >/dev/null || fail "no first window"
 # Past the first frames: in pass 2 the title's gate happens to read as a
 # released decide key (its reset stored FrameCount 1), so a game arriving
-# then starts at once, as it would through Open.
-sleep 0.3
+# then starts at once, as it would through Open. A second is far past it
+# even on a loaded machine (0.3 s was not, now and then).
+sleep 1
 (cd "$work" && "$exe" --home "$home" --trace "$work/run/second.jsonl" --record "$work/run/second.txt" \
   --shots "$work/run/shots" ./demo/demo.lvd) 2>"$work/second.err"
 status=$?
