@@ -16,25 +16,15 @@ add_link_options(${lv_web_flags})
 # not); the core keeps it for both builds.
 list(APPEND LV_WARNINGS -Wno-deprecated-declarations)
 
-# The browser build takes the folders that hold no desktop library's code:
-# each back end's own code lives in its own folder.
-function(lv_web_library name)
-  set(srcs)
-  foreach(dir ${ARGN})
-    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/*.cpp)
-    list(APPEND srcs ${s})
-  endforeach()
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${LV_WARNINGS})
-endfunction()
-
-lv_web_library(lv_base base base/codepage_none)
-lv_web_library(lv_platform platform gfx input media/music media/pictures media/sound media/text)
+# The browser build takes the folders that hold no desktop library's code
+# (lv_library, CMakeLists.txt): each back end's own code lives in its own
+# folder.
+lv_library(lv_base base base/codepage_none)
+lv_library(lv_platform platform gfx input media/music media/pictures media/sound media/text)
 target_link_libraries(lv_platform PUBLIC lv_base)
-lv_web_library(lv_headless headless)
+lv_library(lv_headless headless)
 target_link_libraries(lv_headless PUBLIC lv_platform)
-lv_web_library(lv_core shell content services scenes loop)
+lv_library(lv_core shell content services scenes loop)
 target_link_libraries(lv_core PUBLIC lv_platform)
 # The app's command line; its run.cpp picks the desktop back ends, and its
 # trace needs the floating-point to_chars that this libc++ lacks.
