@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import zlib from 'node:zlib';
-import {pngRgb, serveSite} from './harness.mjs';
+import {clickView, pngRgb, serveSite} from './harness.mjs';
 import {crc32, makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -185,7 +185,7 @@ for (const g of games) {
   const waiting = await page.evaluate(() => [window.leapvista.frame, !document.getElementById('press').hidden]);
   check(waiting[0] === firstFrame && waiting[1],
         `keys: "Press a key" over the first frame, the game waiting (frame ${firstFrame}, then ${waiting[0]})`);
-  await page.click('#view');  // the first gesture starts the sound, and is no game input
+  await clickView(page);  // the first gesture starts the sound, and is no game input
   const covered = await page.evaluate(() => !document.getElementById('press').hidden);
   check(!covered, 'keys: the first click takes the "Press a key" notice away');
   await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
@@ -235,7 +235,7 @@ for (const g of games) {
   });
   await page.goto(base + 'index.html?game=games/demo/demo.lvd&seed=1&fresh=1');
   await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
-  await page.click('#view');
+  await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
   await page.evaluate(() => { window.testPad.buttons[0].pressed = true; });
   await new Promise((r) => setTimeout(r, 150));
@@ -332,7 +332,7 @@ for (const g of games) {
   // Opens the title's Open (the third line) with real keys; returns when
   // the dialog shows.
   async function openDialog(page) {
-    await page.click('#view');
+    await clickView(page);
     await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
     for (const k of ['ArrowDown', 'ArrowDown', ' ']) {
       await page.keyboard.down(k);

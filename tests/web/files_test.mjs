@@ -11,7 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
+import {check, clickView, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
 import {makeZip, readZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -233,7 +233,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   const demo = gameFiles('demo');
   {
     const page = await openPage('?play&fresh=1', 'drop zip');
-    await page.click('#view');
+    await clickView(page);
     await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
     for (const k of ['ArrowDown', 'ArrowDown', ' ']) await press(page, k);
     const open = await page.waitForFunction('document.getElementById("dialog").open', {timeout: 10000}).then(() => true, () => false);
@@ -248,7 +248,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     // entries shaped as the browser's (FileSystemEntry: a folder read in
     // batches until an empty one).
     const page = await openPage('?play&fresh=1', 'drop folder');
-    await page.click('#view');
+    await clickView(page);
     await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
     await page.evaluate((list) => {
       const file = (name, b64) => ({isFile: true, isDirectory: false, name,
@@ -269,7 +269,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   }
   {
     const page = await openPage('?play&fresh=1', 'drop lvd');
-    await page.click('#view');
+    await clickView(page);
     await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
     await drop(page, demo);
     const loaded = await page.waitForFunction('window.leapvista.loaded', {timeout: 10000}).then(() => true, () => false);
@@ -282,7 +282,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
 // --- The address names the game that is on, so a reload brings it back -------
 {
   const page = await openPage('?play&fresh=1', 'address');
-  await page.click('#view');
+  await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
   for (const k of ['ArrowDown', 'ArrowDown', ' ']) await press(page, k);
   await page.waitForFunction('document.getElementById("dialog").open', {timeout: 10000});
@@ -308,7 +308,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
 // the old save stays ------------------------------------------------------------
 {
   const page = await openPage('?game=games/demo/demo.lvd&seed=1&fresh=1', 'refusing store');
-  await page.click('#view');
+  await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
   await press(page, ' ', 120);  // Start
   await page.waitForFunction('window.leapvista.scene(window.leapvista.frame) === 3', {timeout: 10000});

@@ -106,6 +106,13 @@ export async function launchChromium(puppeteer, extraArgs = []) {
   return null;
 }
 
+// Clicks the picture once it is shown: the page lays it out only when the
+// program has loaded, which a loaded machine may take a while to do.
+export async function clickView(page) {
+  await page.waitForSelector('#view', {visible: true, timeout: 30000});
+  await page.click('#view');
+}
+
 // The RGB bytes of a 224 x 224 PNG as the headless player writes them
 // (8-bit RGB, not interlaced).
 export function pngRgb(file) {
