@@ -7,7 +7,7 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
+import {check, clickView, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
 const puppeteer = loadPuppeteer(sourceDir);
@@ -20,7 +20,7 @@ const page = await browser.newPage();
 page.on('pageerror', (e) => console.log('page error: ' + e.message));
 await page.goto(server.base + 'index.html?game=games/demo/demo.lvd&seed=1&fresh=1');
 await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
-await page.click('#view');
+await clickView(page);
 await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
 
 const help = () => page.evaluate(() => [...document.querySelectorAll('#keys-help dt')].map((dt) =>

@@ -10,7 +10,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, serveSite} from './harness.mjs';
+import {check, clickView, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, serveSite} from './harness.mjs';
 import {makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -84,7 +84,7 @@ const playerShown = (page) => page.evaluate(() =>
 // --- Your games ----------------------------------------------------------------
 {
   const page = await openPage('?play&fresh=1');
-  await page.click('#view');
+  await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
   for (const k of ['ArrowDown', 'ArrowDown', ' ']) {
     await page.keyboard.down(k);
@@ -110,7 +110,7 @@ const playerShown = (page) => page.evaluate(() =>
   const again = named && await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
     .then(() => true, () => false);
   check(again, `yours: the address names the opened game, and a reload plays it again (${await page.evaluate(() => location.search)})`);
-  await page.click('#view');
+  await clickView(page);
   await page.click('#exit');
   await page.waitForFunction('location.search === "" && document.querySelectorAll("[data-kept]").length > 0', {timeout: 10000})
     .catch(() => {});
@@ -121,7 +121,7 @@ const playerShown = (page) => page.evaluate(() =>
     const loaded = await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
       .then(() => true, () => false);
     check(loaded && /[?&]kept=/.test(await page.evaluate(() => location.search)), 'yours: its card plays it again');
-    await page.click('#view');
+    await clickView(page);
     await page.click('#exit');
     await page.waitForFunction('location.search === "" && document.querySelectorAll("[data-kept]").length > 0', {timeout: 10000})
       .catch(() => {});

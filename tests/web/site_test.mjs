@@ -9,7 +9,7 @@
 // Usage: node site_test.mjs SITE_DIR SOURCE_DIR HEADLESS_PLAYER
 import fs from 'node:fs';
 import path from 'node:path';
-import {check, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
+import {check, clickView, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const puppeteer = loadPuppeteer(sourceDir);
@@ -117,7 +117,7 @@ function zipNames(b) {
   const asked = server.stats.requests.length;
   await page.reload();
   const first = await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000}).then(() => true, () => false);
-  await page.click('#view');
+  await clickView(page);
   const plays = first && await page.waitForFunction('window.leapvista.frame > 110', {timeout: 10000}).then(() => true, () => false);
   check(plays && server.stats.requests.length === asked, 'offline: a reload offline shows the title and plays');
   // A new build: another worker, whose cache is the only one left.

@@ -132,6 +132,7 @@ try {
   await page.evaluateOnNewDocument(() => { window.lvMeter = true; });
   await page.goto(base + 'index.html?game=games/demo/demo.lvd&seed=1&fresh=1');
   await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
+  await page.waitForSelector('#view', {visible: true, timeout: 30000});
   await page.click('#view');  // the gesture that lets the sound start
   await page.waitForFunction('window.lvTune.ready || window.lvTune.problem', {timeout: 30000});
   check(await page.evaluate('window.lvTune.problem') === null,
