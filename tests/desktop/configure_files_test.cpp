@@ -15,22 +15,13 @@
 #include "app/configure.h"
 #include "desktop/configure.h"
 #include "base/report.h"
+#include "support/sdl_events.h"
 #include "support/session.h"
 
 using namespace lvtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-void PushKey(SDL_Scancode sc) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = sc;
-  e.key.state = SDL_PRESSED;
-  Push(e);
-}
 
 // Lines in the form of SDL's community file, each for a pad of its own.
 std::string CommunityLines(size_t bytes) {

@@ -7,8 +7,11 @@
 #include "desktop/configure.h"
 #include "desktop/desktop.h"
 #include "platform/null_platform.h"
+#include "support/sdl_events.h"
 
 using namespace lv;
+using lvtest::Push;
+using lvtest::PushKey;
 
 namespace {
 const std::array<int, kConfigureKeys> kDefaults = {32, 88, 37, 39, 40, 38, 81, 82};
@@ -99,20 +102,6 @@ TEST(PadMappingLines, OurLineMovesTheButtonsTheGameReads) {
   // All InstallDesktop started, so that no later test finds SDL half open.
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
-
-namespace {
-
-void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-void PushKey(SDL_Scancode sc) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = sc;
-  e.key.state = SDL_PRESSED;
-  Push(e);
-}
-
-}  // namespace
 
 // A pad SDL knows nothing of, and one SDL already has a line for (as in
 // SDL's own database, without the name checksum): either way the saved

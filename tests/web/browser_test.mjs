@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import zlib from 'node:zlib';
-import {clickView, pngRgb, serveSite} from './harness.mjs';
+import {clickView, freshHome, pngRgb, serveSite} from './harness.mjs';
 import {crc32, makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -262,9 +262,7 @@ for (const g of games) {
 // --- Settings and a save survive a reload ------------------------------------
 {
   const script = 'tests/web/settings_and_save.txt';
-  const home = path.join(tmp, 'reload-home');
-  fs.mkdirSync(path.join(home, 'system'), {recursive: true});
-  fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+  const home = freshHome(sourceDir, path.join(tmp, 'reload-home'));
   const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, 'games/demo/demo.lvd'],
                       {cwd: sourceDir, encoding: 'utf8'});
   check(r.status === 0, 'reload: the headless run of the settings and save script');

@@ -11,7 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {check, clickView, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
+import {check, clickView, failed, freshHome, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
 import {makeZip, readZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -401,9 +401,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
 // --- Export and import, byte for byte the headless player's files -------------
 {
   const script = 'tests/web/settings_and_save.txt';
-  const home = path.join(tmp, 'export-home');
-  fs.mkdirSync(path.join(home, 'system'), {recursive: true});
-  fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+  const home = freshHome(sourceDir, path.join(tmp, 'export-home'));
   const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, 'games/demo/demo.lvd'],
                       {cwd: sourceDir, encoding: 'utf8'});
   check(r.status === 0, 'export: the headless run of the settings and save script');

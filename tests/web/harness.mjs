@@ -153,11 +153,16 @@ export function pngRgb(file) {
 // The headless player on GAME with the input SCRIPT (a file), seed 1, the
 // build's default settings: its shots of FRAMES and its trace, one object a
 // pass, by FrameCount. PASSES, when given, ends the run after that many.
-export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
-  const home = path.join(tmp, 'home');
+// A program folder at `home` holding the default settings, as a build has.
+export function freshHome(sourceDir, home) {
   fs.mkdirSync(path.join(home, 'system'), {recursive: true});
   fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
+  return home;
+}
+
+export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
+  const home = freshHome(sourceDir, path.join(tmp, 'home'));
   const shots = path.join(tmp, tag + '-shots');
   const trace = path.join(tmp, tag + '.jsonl');
   const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
