@@ -12,10 +12,10 @@ web_prereqs() {
     echo "SKIP: node is not installed"
     exit 77
   fi
+  # make test (and make web) runs npm ci once; a test that tried again would
+  # wait out the same failure, once per test.
   if [ ! -d "$1/node_modules/puppeteer-core" ]; then
-    if ! command -v npm >/dev/null 2>&1 || ! (cd "$1" && npm ci --no-audit --no-fund >/dev/null 2>&1); then
-      echo "SKIP: the npm packages could not be installed (npm ci in $1)"
-      exit 77
-    fi
+    echo "SKIP: the npm packages are not installed (npm ci in $1; make test runs it)"
+    exit 77
   fi
 }
