@@ -42,7 +42,8 @@ class XServer {
   // A random high number, tried again when taken (see lib.sh: a server
   // in another mount namespace can hold a number's abstract socket without
   // a lock file here; Xvfb then takes the number and clients reach the
-  // other server).
+  // other server). -noreset: a server resetting after its last client
+  // left drops a client that connects meanwhile.
   XServer() {
     std::random_device seed;
     std::mt19937 pick(seed());
@@ -59,7 +60,7 @@ class XServer {
         dup2(logFd, 2);
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
       }
       close(fds[1]);

@@ -11,13 +11,18 @@
 # fails to listen there ("server already running") and clients reach the
 # other server. Xvfb's -displayfd always picks the lowest free number, the
 # one such servers hold too.
+#
+# -noreset: by default the server resets when its last client leaves, and a
+# client connecting during the reset is dropped before it is answered (its
+# XOpenDisplay fails). The display check below is such a last client, and the
+# player connects right after it.
 start_xvfb() {
   xpid=""
   for try in 1 2 3 4 5 6 7 8; do
     n=$(( $(od -An -N2 -tu2 /dev/urandom) % 20000 + 2000 ))
     rm -f "$2/xvfb.ready"
     # The number comes back on fd 3 once the server accepts connections.
-    Xvfb ":$n" -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$2/xvfb.ready" >"$2/xvfb.log" 2>&1 &
+    Xvfb ":$n" -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$2/xvfb.ready" >"$2/xvfb.log" 2>&1 &
     xpid=$!
     for i in $(seq 200); do
       kill -0 $xpid 2>/dev/null || break
@@ -26,6 +31,7 @@ start_xvfb() {
     done
     if [ -s "$2/xvfb.ready" ] && kill -0 $xpid 2>/dev/null && ! grep -q 'already running' "$2/xvfb.log"; then
       export DISPLAY=":$n"
+      xlog="$2/xvfb.log"
       return 0
     fi
     kill $xpid 2>/dev/null
@@ -44,13 +50,15 @@ need_tools() {
 }
 
 # Ends the test as failed: the reason, then the files named after it and
-# those in $logs (the players' stderr), those that exist.
+# those in $logs (the players' stderr), then the X server's log, those
+# that exist.
 logs=""
+xlog=""
 fail() {
   why="$1"
   shift
   echo "FAIL: $why"
-  for f in "$@" $logs; do
+  for f in "$@" $logs $xlog; do
     [ -f "$f" ] && { echo "== $f"; cat "$f"; }
   done
   exit 1
@@ -70,7 +78,8 @@ start_display() {
   start_xvfb "$1" "$2" || exit 1
   export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
   unset WAYLAND_DISPLAY
-  for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "the virtual X server on $DISPLAY does not answer"
 }
 
 # Waits up to ten seconds for a visible window whose name matches the
