@@ -43,7 +43,7 @@ target_link_libraries(leapvista PRIVATE lv_app_web)
 set_target_properties(leapvista PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${lv_web_out})
 target_link_options(leapvista PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=1048576
-  -sMAXIMUM_MEMORY=2GB  # a sheet of 2^26 pixels is 256 MB, with its decoding about 600 MB
+  -sMAXIMUM_MEMORY=2GB  # a sheet of 2^26 pixels is 256 MB; with its decoding the memory grows to 644 MB
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"

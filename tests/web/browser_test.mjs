@@ -6,7 +6,9 @@
 //    play, end of stage) byte for byte, and the scene at each frame;
 //  - sends real key presses and sees them reach the game;
 //  - reloads the page and finds the settings and a save written before;
-//  - opens a .zip of a game and a damaged one.
+//  - opens a .zip of a game and a damaged one;
+//  - plays sheets in PNG, in JPEG and of the largest size a game may have
+//    (8192 x 8192), against the headless player's frames.
 // Usage: node browser_test.mjs SITE_DIR SOURCE_DIR HEADLESS_PLAYER
 // Exit 77 (skipped) when Chromium or the npm packages cannot be had.
 import {spawnSync} from 'node:child_process';
@@ -47,12 +49,14 @@ function check(ok, what) {
 }
 
 // The RGB bytes of a 24-bit bottom-up BMP, as a PNG encoder wants them.
-function pngOfBmp(bmp) {
-  const w = bmp.readInt32LE(18), h = bmp.readInt32LE(22), off = bmp.readUInt32LE(10), stride = Math.ceil(w * 3 / 4) * 4;
+// With `side`, the picture at the top left of a black side x side square.
+function pngOfBmp(bmp, side = 0) {
+  const bw = bmp.readInt32LE(18), bh = bmp.readInt32LE(22), off = bmp.readUInt32LE(10), stride = Math.ceil(bw * 3 / 4) * 4;
+  const w = side || bw, h = side || bh;
   const raw = Buffer.alloc((w * 3 + 1) * h);
-  for (let y = 0; y < h; ++y)
-    for (let x = 0; x < w; ++x)
-      for (let c = 0; c < 3; ++c) raw[y * (w * 3 + 1) + 1 + x * 3 + c] = bmp[off + (h - 1 - y) * stride + x * 3 + 2 - c];
+  for (let y = 0; y < bh; ++y)
+    for (let x = 0; x < bw; ++x)
+      for (let c = 0; c < 3; ++c) raw[y * (w * 3 + 1) + 1 + x * 3 + c] = bmp[off + (bh - 1 - y) * stride + x * 3 + 2 - c];
   const chunk = (type, body) => {
     const len = Buffer.alloc(4), crc = Buffer.alloc(4);
     len.writeUInt32BE(body.length);
@@ -377,12 +381,15 @@ for (const g of games) {
   const script = 'tests/web/open_and_play.txt';
   const frames = [200, 320, 380];
   const demo = path.join(sourceDir, 'games/demo');
+  // The largest sheet a game may have, 8192 x 8192 (2^26 pixels): 256 MB of
+  // pixels and their decoding must fit in the page's memory.
   const sheets = [
-    ['png', pngOfBmp(fs.readFileSync(path.join(demo, 'sheet.bmp'))), true],
-    ['jpg', fs.readFileSync(path.join(sourceDir, 'tests/data/content/pictures/jpeg/testorig.jpg')), false],
+    ['png', 'png', pngOfBmp(fs.readFileSync(path.join(demo, 'sheet.bmp'))), true],
+    ['jpg', 'jpg', fs.readFileSync(path.join(sourceDir, 'tests/data/content/pictures/jpeg/testorig.jpg')), false],
+    ['largest png', 'png', pngOfBmp(fs.readFileSync(path.join(demo, 'sheet.bmp')), 8192), true],
   ];
-  for (const [ext, sheet, exact] of sheets) {
-    const dir = path.join(tmp, 'sheet-' + ext);
+  for (const [tag, ext, sheet, exact] of sheets) {
+    const dir = path.join(tmp, 'sheet-' + tag.replace(' ', '-'));
     fs.mkdirSync(dir, {recursive: true});
     const files = [];
     for (const f of fs.readdirSync(demo)) {
@@ -393,22 +400,25 @@ for (const g of games) {
     }
     files.push(['sheet.' + ext, sheet]);
     for (const [f, data] of files) fs.writeFileSync(path.join(dir, f), data);
-    const home = path.join(tmp, 'sheet-home-' + ext);
+    const name = tag.replace(' ', '-');
+    const home = path.join(tmp, 'sheet-home-' + name);
     fs.mkdirSync(path.join(home, 'system'), {recursive: true});
     fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
-    const shots = path.join(tmp, 'sheet-shots-' + ext);
+    const shots = path.join(tmp, 'sheet-shots-' + name);
     const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--answer-open',
                                  path.join(dir, 'demo.lvd'), '--shots', shots, '--shot-frames', frames.join(',')],
                         {cwd: sourceDir, encoding: 'utf8'});
-    check(r.status === 0, `${ext} sheet: the headless run`);
+    check(r.status === 0, `${tag} sheet: the headless run`);
     // The open dialog's answer, as --answer-open gives it headless.
-    extra.set(`/t/sheet-${ext}.zip`, makeZip(files.map(([f, d]) => [Buffer.from('game/' + f), d])));
-    const page = await openPage(`?play&seed=1&input=${script}&answer-open=t/sheet-${ext}.zip&shots=${frames.join(',')}&fast=1&fresh=1`);
+    extra.set(`/t/sheet-${name}.zip`, makeZip(files.map(([f, d]) => [Buffer.from('game/' + f), d])));
+    const page = await openPage(`?play&seed=1&input=${script}&answer-open=t/sheet-${name}.zip&shots=${frames.join(',')}&fast=1&fresh=1`);
     try {
       await page.waitForFunction('window.leapvista.done', {timeout: 30000});
-      check(await page.evaluate(() => window.leapvista.loaded), `${ext} sheet: the game loads in the page`);
+      check(await page.evaluate(() => window.leapvista.loaded), `${tag} sheet: the game loads in the page`);
+      const memory = await page.evaluate(() => window.Module.HEAPU8.buffer.byteLength);
+      console.log(`note ${tag} sheet: the page's memory grew to ${Math.round(memory / 1048576)} MB`);
     } catch (e) {
-      check(false, `${ext} sheet: the page's run (${e.message.split('\n')[0]})`);
+      check(false, `${tag} sheet: the page's run (${e.message.split('\n')[0]})`);
       await page.close();
       continue;
     }
@@ -418,7 +428,7 @@ for (const g of games) {
       const got = shot ? Buffer.from(shot, 'base64') : Buffer.alloc(0);
       const colours = new Set();
       for (let i = 0; i < want.length; i += 3) colours.add(want.readUIntBE(i, 3));
-      if (f === frames[frames.length - 1]) check(colours.size > 20, `${ext} sheet: the play frame shows the sheet (${colours.size} colours)`);
+      if (f === frames[frames.length - 1]) check(colours.size > 20, `${tag} sheet: the play frame shows the sheet (${colours.size} colours)`);
       let differ = 0, most = 0;
       if (got.length !== want.length) differ = -1;
       else for (let i = 0; i < got.length; i += 3) {
@@ -427,10 +437,10 @@ for (const g of games) {
         if (d) ++differ;
         most = Math.max(most, d);
       }
-      if (exact) check(differ === 0, `${ext} sheet: frame ${f} is the headless frame pixel for pixel` + (differ ? ` (${differ} differ)` : ''));
+      if (exact) check(differ === 0, `${tag} sheet: frame ${f} is the headless frame pixel for pixel` + (differ ? ` (${differ} differ)` : ''));
       else {
-        check(differ >= 0, `${ext} sheet: frame ${f} shown`);
-        console.log(`note ${ext} sheet: frame ${f}: ${differ} of ${224 * 224} pixels differ from the desktop's decoder, by at most ${most}`);
+        check(differ >= 0, `${tag} sheet: frame ${f} shown`);
+        console.log(`note ${tag} sheet: frame ${f}: ${differ} of ${224 * 224} pixels differ from the desktop's decoder, by at most ${most}`);
       }
     }
     await page.close();
