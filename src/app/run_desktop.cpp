@@ -48,9 +48,8 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_p
       openFolder, [&game](const std::string& file, const std::string& error, const std::string& line) {
         game.writeProblems.Note(game.platform, file, error, line);
       });
-  std::string err = InstallDesktop(platform, desktop);
-  if (!err.empty()) {
-    ReportLine("cannot open the window: " + err + " (try --headless)");
+  if (const Status installed = InstallDesktop(platform, desktop); !installed) {
+    ReportLine("cannot open the window: " + installed.problem().Line() + " (try --headless)");
     return 1;
   }
   return 0;

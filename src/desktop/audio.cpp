@@ -121,12 +121,14 @@ class SdlAudio : public Audio {
    public:
     explicit Driver(SdlAudio& a) : a_(a) {}
     std::unique_ptr<MusicDevice> Open(const std::string& path, int& error) override {
-      MidiSong song;
-      std::string why;
-      error = LoadSong(path, song, why);
-      if (error != kMciOk) return nullptr;
-      if (!a_.mixerOpen_) return std::make_unique<ClockedMusicDevice>(song);
-      return std::make_unique<SequencedDevice>(a_, std::move(song));
+      Result<MidiSong> song = LoadSong(path);
+      if (!song) {
+        error = TuneOpenError(song.problem());
+        return nullptr;
+      }
+      error = kMciOk;
+      if (!a_.mixerOpen_) return std::make_unique<ClockedMusicDevice>(song.value());
+      return std::make_unique<SequencedDevice>(a_, std::move(song.value()));
     }
 
    private:
@@ -257,10 +259,14 @@ void SdlAudio::Start(const std::string& soundfont) {
   mixerOpen_ = true;
   Mix_AllocateChannels(1);
   MakeBeep();
-  std::string error;
   // No soundfont at all: the caller has said what it looked for.
-  if (!soundfont.empty()) synth = FluidSynthSynth::Create(soundfont, kMixerRate, error);
-  if (!synth && !soundfont.empty()) ReportLine(error + "; the tune is silent");
+  if (!soundfont.empty()) {
+    Result<std::unique_ptr<FluidSynthSynth>> made = FluidSynthSynth::Create(soundfont, kMixerRate);
+    if (made)
+      synth = std::move(made.value());
+    else
+      ReportLine(made.problem().Line() + "; the tune is silent");
+  }
   left_.resize(kBufferFrames * 4);
   right_.resize(kBufferFrames * 4);
   Mix_HookMusic(&SdlAudio::Hook, this);

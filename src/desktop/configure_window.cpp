@@ -303,8 +303,10 @@ class ConfigureWindow {
 std::optional<ConfigureResult> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
                                                   const std::string& pads, TextRenderer& text,
                                                   std::string& error) {
-  error = OpenDisplay();
-  if (!error.empty()) return std::nullopt;
+  if (Status display = OpenDisplay(); !display) {
+    error = display.problem().Line();
+    return std::nullopt;
+  }
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   std::optional<ConfigureResult> result;
   {

@@ -359,8 +359,8 @@ class PreciseClock : public Clock {
 
 }  // namespace
 
-std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
-  if (std::string why = OpenDisplay(); !why.empty()) return why;
+Status InstallDesktop(Platform& platform, const DesktopOptions& options) {
+  if (Status display = OpenDisplay(); !display) return display;
   // Pads are a bonus: without the subsystem the keyboard still works.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (!options.padMappings.empty())
@@ -375,7 +375,7 @@ std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
     platform.dialogs =
         MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); });
   if (!platform.audio) platform.audio = std::make_unique<NullAudio>();
-  return {};
+  return Ok();
 }
 
 }  // namespace lv

@@ -148,7 +148,7 @@ XServer* Desktop::server = nullptr;
 // Runs the title menu on the desktop for `frames` passes.
 void RunDesktop(const lv::DesktopOptions& options, int frames, Hook& hook, lv::Game** out = nullptr) {
   lv::Platform platform;
-  ASSERT_EQ(lv::InstallDesktop(platform, options), "");
+  ASSERT_EQ(lv::InstallDesktop(platform, options).ErrorText(), "");
   lv::Game game(platform);
   TempDir home;
   game.env.home = home.path;
@@ -311,7 +311,7 @@ TEST_F(Desktop, EscapeIsThePauseKeyWhereItIsNoGameKey) {
     return k;
   };
   lv::Platform platform;
-  ASSERT_EQ(lv::InstallDesktop(platform, o), "");
+  ASSERT_EQ(lv::InstallDesktop(platform, o).ErrorText(), "");
   platform.window->Show();
   // The window is mapped some time after Show: focus it until it has the
   // keyboard (seconds on a busy machine).

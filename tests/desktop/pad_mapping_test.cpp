@@ -80,7 +80,7 @@ TEST(PadMappingLines, OurLineMovesTheButtonsTheGameReads) {
   m.Bind("dpleft", "h0.8");
   DesktopOptions options;
   options.padMappings = MergeMappingFile("", m);
-  ASSERT_EQ(InstallDesktop(platform, options), "");
+  ASSERT_EQ(InstallDesktop(platform, options).ErrorText(), "");
   ASSERT_TRUE(SDL_IsGameController(index)) << options.padMappings;
   SDL_GameController* c = SDL_GameControllerOpen(index);
   ASSERT_NE(c, nullptr) << SDL_GetError();
