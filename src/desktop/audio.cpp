@@ -308,9 +308,11 @@ void SdlAudio::PlayWave(const std::string& path) {
   if (!mixerOpen_) return;
   WaveCache::Samples samples;
   if (!waves_.Find(path, samples)) {
-    std::string why;
-    samples = LoadMixerWave(path, why);
-    if (!samples) ReportLine("cannot play the sound " + path + ": " + why + "; playing the default sound");
+    Result<WaveCache::Samples> loaded = LoadMixerWave(path);
+    if (loaded)
+      samples = std::move(loaded.value());
+    else
+      ReportLine("cannot play the sound " + path + ": " + loaded.problem().reason + "; playing the default sound");
     waves_.Put(path, samples);
   }
   // Channel 0 is the only one: starting there ends the sound playing.

@@ -38,8 +38,8 @@ class FluidSynthSynth : public MidiSynth {
 };
 
 // A wave file's samples in the open mixer's format (44.1 kHz 16-bit stereo
-// when none is open), or null with `why`.
-WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why);
+// when none is open), or why the file does not play.
+Result<WaveCache::Samples> LoadMixerWave(const std::string& path);
 
 // The desktop audio: waves through SDL2_mixer on one channel, the tune
 // through our MCI interpreter, sequencer and FluidSynth, mixed in the
