@@ -23,6 +23,7 @@
 #include "shell/form.h"
 #include "loop/main_loop.h"
 #include "support/paths.h"
+#include "support/sdl_events.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -118,14 +119,7 @@ void FocusOurWindow() {
   }
 }
 
-void PushKey(SDL_Scancode sc, Uint16 mod = 0) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.mod = mod;
-  e.key.state = SDL_PRESSED;
-  SDL_PushEvent(&e);
-}
+using lvtest::PushKey;
 
 struct Desktop : ::testing::Test {
   static void SetUpTestSuite() {
