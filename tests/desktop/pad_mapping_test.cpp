@@ -154,9 +154,9 @@ TEST(ConfigureWindow, APadButtonPressedForAKeyBecomesALineSdlMatches) {
 
     KeySettings start{{32, 88, 37, 39, 40, 38, 81, 82}, true, false};
     NullText text;
-    std::string error;
-    auto result = RunConfigureWindow(start, start, "", text, error);
-    ASSERT_EQ(error, "");
+    auto ran = RunConfigureWindow(start, start, "", text);
+    ASSERT_TRUE(ran) << ran.ErrorText();
+    const std::optional<ConfigureResult>& result = ran.value();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->settings.keys, start.keys);  // pad inputs change no key
     EXPECT_FALSE(result->settings.music);
