@@ -30,9 +30,9 @@ struct DesktopOptions {
   // SDL game controller mapping lines of our own (from --configure), added
   // to SDL's built-in ones.
   std::string padMappings;
-  // After each screenshot: the folder, the error (empty on success) and the
-  // line to tell the player.
-  std::function<void(const std::string& dir, const std::string& error, const std::string& line)> onScreenshot;
+  // After each screenshot: the folder, how its write went and the line to
+  // tell the player when it failed.
+  std::function<void(const std::string& dir, const Status& written, const std::string& line)> onScreenshot;
   // The game's eight keys as they are now (unset: the defaults): the pads
   // stand for them, Escape for the pause key where it is none of them, and
   // F11, F12 and Alt+Enter act only when they are none of them.
