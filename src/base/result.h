@@ -24,8 +24,9 @@ struct FileProblem {
   std::string Line() const;
 };
 
-// The problem of bytes read without their path (a parser's); the caller
-// that knows the file puts the path in.
+// A problem that names no file: a parser's, which the caller that knows the
+// file completes with its path, or that of a step with no file at all (the
+// display, the synthesizer); its line is then the reason alone.
 inline FileProblem ContentProblem(std::string reason) {
   FileProblem problem;
   problem.reason = std::move(reason);
