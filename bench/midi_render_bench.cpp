@@ -103,17 +103,18 @@ double FirstSecond(lv::Sequencer& seq, lv::FluidSynthSynth& synth, std::vector<f
 
 void Render(benchmark::State& state, const char* name, const std::string& file) {
   const Settings settings{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
-  lv::MidiSong song;
-  std::string error;
-  if (!lv::ParseMidi(file, song, error)) {
-    state.SkipWithError(error.c_str());
+  lv::Result<lv::MidiSong> read = lv::ParseMidi(file);
+  if (!read) {
+    state.SkipWithError(read.ErrorText().c_str());
     return;
   }
-  auto synth = lv::FluidSynthSynth::Create(lv::kDefaultSoundfont, kRate, error);
-  if (!synth) {
-    state.SkipWithError(error.c_str());
+  lv::MidiSong& song = read.value();
+  auto made = lv::FluidSynthSynth::Create(lv::kDefaultSoundfont, kRate);
+  if (!made) {
+    state.SkipWithError(made.ErrorText().c_str());
     return;
   }
+  std::unique_ptr<lv::FluidSynthSynth>& synth = made.value();
   std::vector<float> l(1024), r(1024);
   double seconds = 0;
   int peakVoices = 0;

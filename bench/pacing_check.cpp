@@ -39,9 +39,8 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   lv::Platform platform;
-  std::string err = lv::InstallDesktop(platform);
-  if (!err.empty()) {
-    std::fprintf(stderr, "pacing_check: no display: %s\n", err.c_str());
+  if (const lv::Status installed = lv::InstallDesktop(platform); !installed) {
+    std::fprintf(stderr, "pacing_check: no display: %s\n", installed.problem().Line().c_str());
     return 77;
   }
   lv::Game game(platform);

@@ -12,11 +12,13 @@ namespace {
 class ClockDriver : public lv::MusicDriver {
  public:
   std::unique_ptr<lv::MusicDevice> Open(const std::string& path, int& error) override {
-    lv::MidiSong song;
-    std::string why;
-    error = lv::LoadSong(path, song, why);
-    if (error) return nullptr;
-    return std::make_unique<lv::ClockedMusicDevice>(song);
+    lv::Result<lv::MidiSong> song = lv::LoadSong(path);
+    if (!song) {
+      error = lv::TuneOpenError(song.problem());
+      return nullptr;
+    }
+    error = lv::kMciOk;
+    return std::make_unique<lv::ClockedMusicDevice>(song.value());
   }
 };
 

@@ -7,9 +7,9 @@
 #include "media/music/midi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  lv::MidiSong song;
-  std::string error;
-  if (!lv::ParseMidi(lvfuzz::AsText(data, size), song, error)) return 0;
+  lv::Result<lv::MidiSong> read = lv::ParseMidi(lvfuzz::AsText(data, size));
+  if (!read) return 0;
+  const lv::MidiSong& song = read.value();
   if (song.unitsPerMs <= 0 || song.lengthUnits < 0) std::abort();
   for (size_t i = 1; i < song.events.size(); ++i)
     if (song.events[i].units < song.events[i - 1].units) std::abort();

@@ -31,13 +31,13 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    lv::MidiSong song;
-    std::string error;
-    if (!lv::ParseMidi(bytes.bytes, song, error)) {
-      std::printf("%s: refused: %s\n", name.c_str(), error.c_str());
+    lv::Result<lv::MidiSong> read = lv::ParseMidi(bytes.bytes);
+    if (!read) {
+      std::printf("%s: refused: %s\n", name.c_str(), read.problem().reason.c_str());
       status = 1;
       continue;
     }
+    const lv::MidiSong& song = read.value();
     std::printf("%s: length %lld ms (%.3f), format %d, tracks %d/%d, %s %d, tempo changes %d, events %zu%s%s\n",
                 name.c_str(), static_cast<long long>(song.LengthMs()), song.ToMs(song.lengthUnits), song.format,
                 song.tracksRead, song.tracksDeclared, song.smpte ? "ticks/frame" : "ppq", song.division,

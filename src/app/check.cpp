@@ -159,12 +159,12 @@ void CheckTune(Report& report, const std::string& folder, const LoadRecord::Name
   if (sent.find('"') != std::string::npos) report.Warning(report.GameFile(), n.line, TuneQuoteProblem(sent));
   std::optional<std::string> bytes = ReadNamed(report, at.path, kTuneLimit, "a tune");
   if (!bytes) return;
-  MidiSong song;
-  std::string why;
-  if (!ParseMidi(*bytes, song, why)) {
-    report.Error(at.path, 0, why);
+  Result<MidiSong> read = ParseMidi(*bytes);
+  if (!read) {
+    report.Error(at.path, 0, read.problem().reason);
     return;
   }
+  const MidiSong& song = read.value();
   if (!song.damage.empty())
     report.Warning(at.path, 0, "damaged MIDI file (" + song.damage + "): it plays up to the damage");
   if (auto burst = TuneBurstFault(song)) report.Error(at.path, 0, *burst + "; the game plays without its tune");

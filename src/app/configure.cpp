@@ -81,12 +81,12 @@ int RunConfigure(const std::filesystem::path& home) {
   if (!note.empty()) ReportVerbatim(note);
   if (!text) return 1;
 
-  std::string error;
-  auto result = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text, error);
-  if (!error.empty()) {
-    ReportLine("cannot open a window: " + error);
+  Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text);
+  if (!ran) {
+    ReportLine("cannot open a window: " + ran.problem().Line());
     return 1;
   }
+  const std::optional<ConfigureResult>& result = ran.value();
   if (!result) return 0;  // cancelled: nothing written
 
   // The game's own writer, so the bytes are the ones a close would write.
@@ -96,8 +96,8 @@ int RunConfigure(const std::filesystem::path& home) {
   state.MusicOn = result->settings.music ? kOn : kOff;
   int status = 0;
   std::filesystem::create_directories(settingsPath.parent_path(), ec);
-  if (std::string err = WriteFileAtomic(settingsPath, SettingsText(state)).ErrorText(); !err.empty()) {
-    Problem(settingsPath.string() + ": the keys were not saved: " + err);
+  if (const Status written = WriteFileAtomic(settingsPath, SettingsText(state)); !written) {
+    Problem(settingsPath.string() + ": the keys were not saved: " + written.problem().Line());
     status = 1;
   }
   auto padsPath = PadMappingsPath(home);
@@ -107,8 +107,8 @@ int RunConfigure(const std::filesystem::path& home) {
     status = 1;
   } else if (!result->pads.empty()) {
     for (const auto& m : result->pads) pads = MergeMappingFile(pads, m);
-    if (std::string err = WriteFileAtomic(padsPath, pads).ErrorText(); !err.empty()) {
-      Problem(padsPath.string() + ": the gamepad buttons were not saved: " + err);
+    if (const Status written = WriteFileAtomic(padsPath, pads); !written) {
+      Problem(padsPath.string() + ": the gamepad buttons were not saved: " + written.problem().Line());
       status = 1;
     }
   }

@@ -59,16 +59,16 @@ namespace {
 class RememberingDialogs : public Dialogs {
  public:
   RememberingDialogs(std::unique_ptr<Dialogs> inner, std::shared_ptr<OpenFolderMemory> memory,
-                     std::function<void(const std::string&, const std::string&, const std::string&)> onWrite)
+                     OpenFolderWritten onWrite)
       : inner_(std::move(inner)), memory_(std::move(memory)), onWrite_(std::move(onWrite)) {}
   std::string OpenFile(const std::string& title, const std::string& filterName,
                        const std::string& pattern) override {
     std::string path = inner_->OpenFile(title, filterName, pattern);
     if (!path.empty()) {
-      const std::string err = memory_->Chosen(path).ErrorText();
+      const Status written = memory_->Chosen(path);
       if (onWrite_)
-        onWrite_(memory_->File().string(), err,
-                 memory_->File().string() + ": the folder of the game opened is not kept: " + err);
+        onWrite_(memory_->File().string(), written,
+                 memory_->File().string() + ": the folder of the game opened is not kept");
     }
     return path;
   }
@@ -76,14 +76,13 @@ class RememberingDialogs : public Dialogs {
  private:
   std::unique_ptr<Dialogs> inner_;
   std::shared_ptr<OpenFolderMemory> memory_;
-  std::function<void(const std::string&, const std::string&, const std::string&)> onWrite_;
+  OpenFolderWritten onWrite_;
 };
 
 }  // namespace
 
-std::unique_ptr<Dialogs> RememberOpenFolder(
-    std::unique_ptr<Dialogs> inner, std::shared_ptr<OpenFolderMemory> memory,
-    std::function<void(const std::string& file, const std::string& error, const std::string& line)> onWrite) {
+std::unique_ptr<Dialogs> RememberOpenFolder(std::unique_ptr<Dialogs> inner, std::shared_ptr<OpenFolderMemory> memory,
+                                            OpenFolderWritten onWrite) {
   return std::make_unique<RememberingDialogs>(std::move(inner), std::move(memory), std::move(onWrite));
 }
 

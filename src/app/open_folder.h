@@ -34,9 +34,10 @@ std::filesystem::path OpenFolderFile(const std::filesystem::path& home);
 std::filesystem::path InstalledGamesFolder(const std::string& executablePath);
 
 // Wraps the dialogs so that each chosen file's folder is remembered;
-// `onWrite` gets the memory file, the write's error and the line to show.
-std::unique_ptr<Dialogs> RememberOpenFolder(
-    std::unique_ptr<Dialogs> inner, std::shared_ptr<OpenFolderMemory> memory,
-    std::function<void(const std::string& file, const std::string& error, const std::string& line)> onWrite);
+// `onWrite` gets the memory file, how its write went and what a failure
+// stops ("FILE: the folder ... is not kept").
+using OpenFolderWritten = std::function<void(const std::string& file, const Status& written, const std::string& what)>;
+std::unique_ptr<Dialogs> RememberOpenFolder(std::unique_ptr<Dialogs> inner, std::shared_ptr<OpenFolderMemory> memory,
+                                            OpenFolderWritten onWrite);
 
 }  // namespace lv

@@ -2,6 +2,7 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "base/codepage.h"
@@ -81,6 +82,62 @@ std::string GamePathFromCommandLine(const std::string& joined) {
   return "./" + inner;
 }
 
+namespace {
+
+// One option by its name; `value` takes the value it needs.
+void ApplyOption(CommandLineOptions& o, const std::string& a, const std::function<std::string()>& value) {
+  if (a == "--home") {
+    o.home = value();
+    if (o.home->empty()) throw UsageError("--home: the folder name is empty");
+  } else if (a == "--headless") {
+    o.headless = true;
+  } else if (a == "--frames") {
+    o.frames = ParseInt(a, value(), 0, INT64_MAX / 2);
+  } else if (a == "--input") {
+    o.input = value();
+  } else if (a == "--seed") {
+    o.seed = static_cast<uint32_t>(ParseInt(a, value(), 0, UINT32_MAX));
+  } else if (a == "--trace") {
+    o.trace = value();
+  } else if (a == "--shots") {
+    o.shots = value();
+  } else if (a == "--shot-frames") {
+    o.shotFrames = ParseFrameList(value());
+  } else if (a == "--answer-open") {
+    o.answerOpen.push_back(value());
+  } else if (a == "--realtime") {
+    o.realtime = true;
+  } else if (a == "--verbose") {
+    o.verbose = true;
+  } else if (a == "--help") {
+    o.help = true;
+  } else if (a == "--version") {
+    o.version = true;
+  } else if (a == "--configure") {
+    o.configure = true;
+  } else if (a == "--codepage") {
+    o.codepage = value();
+    if (!IsKnownCodepage(*o.codepage))
+      throw UsageError("--codepage: unknown code page \"" + *o.codepage + "\"");
+  } else if (a == "--record") {
+    o.record = value();
+  } else if (a == "--scale") {
+    o.scale = static_cast<int>(ParseInt(a, value(), 1, 16));
+  } else if (a == "--fullscreen") {
+    o.fullscreen = true;
+  } else if (a == "--full-view") {
+    o.fullView = true;
+  } else if (a == "--soundfont") {
+    o.soundfont = value();
+  } else if (a == "--check") {
+    o.check = value();
+  } else {
+    throw UsageError("unknown option " + a);
+  }
+}
+
+}  // namespace
+
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
   CommandLineOptions o;
   std::vector<std::string> rest;
@@ -110,54 +167,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
       return args[++i];
     };
-    if (a == "--home") {
-      o.home = value();
-      if (o.home->empty()) throw UsageError("--home: the folder name is empty");
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--frames") {
-      o.frames = ParseInt(a, value(), 0, INT64_MAX / 2);
-    } else if (a == "--input") {
-      o.input = value();
-    } else if (a == "--seed") {
-      o.seed = static_cast<uint32_t>(ParseInt(a, value(), 0, UINT32_MAX));
-    } else if (a == "--trace") {
-      o.trace = value();
-    } else if (a == "--shots") {
-      o.shots = value();
-    } else if (a == "--shot-frames") {
-      o.shotFrames = ParseFrameList(value());
-    } else if (a == "--answer-open") {
-      o.answerOpen.push_back(value());
-    } else if (a == "--realtime") {
-      o.realtime = true;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a == "--help") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--configure") {
-      o.configure = true;
-    } else if (a == "--codepage") {
-      o.codepage = value();
-      if (!IsKnownCodepage(*o.codepage))
-        throw UsageError("--codepage: unknown code page \"" + *o.codepage + "\"");
-    } else if (a == "--record") {
-      o.record = value();
-    } else if (a == "--scale") {
-      o.scale = static_cast<int>(ParseInt(a, value(), 1, 16));
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--full-view") {
-      o.fullView = true;
-    } else if (a == "--soundfont") {
-      o.soundfont = value();
-    } else if (a == "--check") {
-      o.check = value();
-    } else {
-      throw UsageError("unknown option " + a);
-    }
+    ApplyOption(o, a, value);
     if (inlineValue && !valueTaken) throw UsageError(a + " takes no value");
   }
   if (o.configure && o.headless) throw UsageError("--configure opens a window: not with --headless");

@@ -159,9 +159,9 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   // Without a display the player says so and ends, having written nothing
   // (the lock file aside).
   if (!o.headless) {
-    std::string why = OpenDisplay();
-    if (!why.empty()) {
-      ReportLine("cannot open a window: " + why + " (use --headless for a run without one)");
+    if (const Status display = OpenDisplay(); !display) {
+      ReportLine("cannot open a window: " + display.problem().Line() +
+                 " (use --headless for a run without one)");
       return 1;
     }
   }

@@ -26,8 +26,8 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_p
   desktop.instance = std::move(server);
   // A game opened in the middle of a recording would end its replay.
   if (o.input) desktop.refuseGames = "it is playing back a recording; open the game there once it has ended";
-  desktop.onScreenshot = [&game](const std::string& dir, const std::string& error, const std::string& line) {
-    game.writeProblems.Note(game.platform, dir, error, line);
+  desktop.onScreenshot = [&game](const std::string& dir, const Status& written, const std::string& line) {
+    game.writeProblems.Note(game.platform, dir, written.ErrorText(), line);
   };
   const GameState& st = game.state;
   desktop.gameKeys = [&st] {
@@ -45,12 +45,11 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_p
   platform.dialogs = RememberOpenFolder(
       MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); },
                          [openFolder] { return openFolder->StartFolder(); }),
-      openFolder, [&game](const std::string& file, const std::string& error, const std::string& line) {
-        game.writeProblems.Note(game.platform, file, error, line);
+      openFolder, [&game](const std::string& file, const Status& written, const std::string& what) {
+        game.writeProblems.Note(game.platform, file, written, what);
       });
-  std::string err = InstallDesktop(platform, desktop);
-  if (!err.empty()) {
-    ReportLine("cannot open the window: " + err + " (try --headless)");
+  if (const Status installed = InstallDesktop(platform, desktop); !installed) {
+    ReportLine("cannot open the window: " + installed.problem().Line() + " (try --headless)");
     return 1;
   }
   return 0;

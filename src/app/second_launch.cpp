@@ -74,13 +74,14 @@ int SecondLaunch(const CommandLineOptions& o, const std::filesystem::path& home,
     InstanceLock probe;
     return probe.Acquire(lockPath) == InstanceLock::Result::Taken;
   };
-  std::string why = SendInstanceRequest(home, request, stillHeld, lockFreed);
+  const Status sent = SendInstanceRequest(home, request, stillHeld, lockFreed);
   if (lockFreed) return 0;  // the player ended meanwhile: this launch may play
-  if (why.empty()) {
+  if (sent) {
     // The running window comes forward and shows the game: nothing more to say.
     ReportLine(game ? line + ": " + cmd + " opens there" : line);
     return 0;
   }
+  const std::string& why = sent.problem().reason;
   ReportLine(game ? line + ": " + cmd + " is not passed to it (" + why + ")"
                   : line + "; its window cannot be brought forward (" + why + ")");
   // Started from a file manager, the player would otherwise see nothing.

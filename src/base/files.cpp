@@ -103,6 +103,12 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
   return path.parent_path() / name;
 }
 
+FileProblem ProblemOf(const FileFailure& failure, const std::filesystem::path& path) {
+  FileProblem problem{path.string(), failure.reason, failure.error};
+  problem.opened = failure.opened;
+  return problem;
+}
+
 namespace {
 
 // The system's reason for the call that just failed on `path`.

@@ -34,6 +34,9 @@ struct FileFailure : Failure {
   bool opened;
 };
 
+// The same failure as a step's problem, for the file at `path`.
+FileProblem ProblemOf(const FileFailure& failure, const std::filesystem::path& path);
+
 // A regular file (links to one are fine) opened for reading without
 // blocking, so that a FIFO or a device cannot stall the player, and read in
 // pieces up to a bound. Failures are FileFailures "PATH: REASON" with the

@@ -9,14 +9,29 @@ namespace lv {
 // Why reading, writing or parsing a file failed: the file, the line where
 // one applies, the reason in words and the system's errno where it gave one.
 // Its line is the form of every file message of the program:
-// "PATH: REASON", or "PATH:LINE: REASON".
+// "PATH: REASON", or "PATH:LINE: REASON", after what was being done when
+// the message says it first ("cannot read the glyph file PATH: REASON").
 struct FileProblem {
   std::string path;
   std::string reason;
   int error = 0;  // errno; 0 when the reason is not the system's
   int line = 0;   // 0: none applies
+  // false: the file could not be opened at all (missing, refused, no
+  // regular file), rather than failing once open.
+  bool opened = true;
+  std::string doing = {};  // "cannot read the glyph file"; empty: the line starts at the path
+  // Without a reason the line ends at the path: "cannot open the soundfont PATH".
   std::string Line() const;
 };
+
+// A problem that names no file: a parser's, which the caller that knows the
+// file completes with its path, or that of a step with no file at all (the
+// display, the synthesizer); its line is then the reason alone.
+inline FileProblem ContentProblem(std::string reason) {
+  FileProblem problem;
+  problem.reason = std::move(reason);
+  return problem;
+}
 
 // What a step that can fail gives back: its value, or its problem. For
 // expected failures of the world outside (a full disk, a missing file, a

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/report.h"
+#include "desktop/sdl_audio.h"
 #include "media/music/mci.h"
 #include "media/sound/wave.h"
 
@@ -29,134 +29,7 @@ namespace lv {
 // ---------------------------------------------------------------------------
 // The desktop audio
 
-namespace {
-
-constexpr int kBufferFrames = 1024;
-
-class SdlAudio;
-
-// The most synthesizer messages the audio hook hands FluidSynth in one pass
-// (1,024 frames): a real tune sends a few hundred at its busiest. A burst
-// above it is spread over the passes that follow, so that no pass of the
-// audio thread runs long (the mixer's own calls from the game thread wait
-// for a pass to end).
-constexpr size_t kSynthMessagesPerPass = 4096;
-
-// A synthesizer call, waiting for the audio thread.
-struct SynthOp {
-  enum Kind : uint8_t { kMessage, kAllNotesOff, kReset } kind;
-  uint8_t status, data1, data2;
-};
-
-// Output the sequencer asked for after the first `opsBefore` calls.
-struct RenderMark {
-  size_t opsBefore;
-  float* left;
-  float* right;
-  int frames;
-};
-
-// What the sequencers see of the synthesizer: their calls are queued, under
-// the lock the game thread's MCI calls take, and FluidSynth runs them on
-// the audio thread with the lock released. So no MCI call waits on a
-// render.
-class QueuedSynth : public MidiSynth {
- public:
-  std::vector<SynthOp> ops;
-  std::vector<RenderMark> marks;
-  void Message(uint8_t status, uint8_t d1, uint8_t d2) override {
-    ops.push_back({SynthOp::kMessage, status, d1, d2});
-  }
-  void AllNotesOff() override { ops.push_back({SynthOp::kAllNotesOff, 0, 0, 0}); }
-  void Reset() override {
-    // Nothing queued before a reset would sound.
-    if (marks.empty()) ops.clear();
-    ops.push_back({SynthOp::kReset, 0, 0, 0});
-  }
-  void Render(float* left, float* right, int frames) override { marks.push_back({ops.size(), left, right, frames}); }
-};
-
-// A tune played by the sequencer in the audio hook.
-class SequencedDevice : public MusicDevice {
- public:
-  SequencedDevice(SdlAudio& audio, MidiSong song);
-  ~SequencedDevice() override;
-  int64_t LengthMs() override { return length_; }
-  int64_t PositionMs() override;
-  bool Playing() override;
-  void Play() override;
-  void Stop() override;
-  void Seek(int64_t ms) override;
-
-  Sequencer seq;
-
- private:
-  SdlAudio& audio_;
-  int64_t length_;
-};
-
-class SdlAudio : public Audio {
- public:
-  explicit SdlAudio(const std::string& soundfont) : driver_(*this), mci_(driver_) { Start(soundfont); }
-  ~SdlAudio() override;
-
-  void PlayWave(const std::string& path) override;
-  int SendMci(const std::string& command, std::string& reply) override;
-
-  // The sequencers and the queue, between the hook and the game thread;
-  // held for a sequencer's step, never for a render.
-  std::mutex mu;
-  std::vector<SequencedDevice*> live;
-  QueuedSynth queued;
-  std::unique_ptr<FluidSynthSynth> synth;  // the audio thread's alone once the hook runs
-
-  // The newest open tune drives the synthesizer; any older one keeps time
-  // silently.
-  MidiSynth* SynthFor(const SequencedDevice* d) {
-    return synth && !live.empty() && live.back() == d ? &queued : nullptr;
-  }
-
- private:
-  class Driver : public MusicDriver {
-   public:
-    explicit Driver(SdlAudio& a) : a_(a) {}
-    std::unique_ptr<MusicDevice> Open(const std::string& path, int& error) override {
-      MidiSong song;
-      std::string why;
-      error = LoadSong(path, song, why);
-      if (error != kMciOk) return nullptr;
-      if (!a_.mixerOpen_) return std::make_unique<ClockedMusicDevice>(song);
-      return std::make_unique<SequencedDevice>(a_, std::move(song));
-    }
-
-   private:
-    SdlAudio& a_;
-  };
-
-  void Start(const std::string& soundfont);
-  bool OpenMixer();
-  void MakeBeep();
-  static void Hook(void* self, Uint8* stream, int len);
-
-  bool sdlInit_ = false;
-  bool mixerOpen_ = false;
-  WaveCache waves_{kWaveCacheLimit};
-  Mix_Chunk* playingChunk_ = nullptr;  // the last wave started, over playingSamples_
-  WaveCache::Samples playingSamples_;
-  std::vector<int16_t> beepSamples_;
-  Mix_Chunk* beep_ = nullptr;
-  std::vector<float> left_, right_, scratch_;
-  // The audio thread's own: a pass's calls and marks, and the calls held
-  // over from earlier passes.
-  std::vector<SynthOp> ops_;
-  std::vector<RenderMark> marks_;
-  std::deque<SynthOp> backlog_;
-  void Feed(size_t from, size_t to);
-  void RunBacklog(size_t& budget);
-  std::chrono::steady_clock::time_point lastCommand_ = std::chrono::steady_clock::now();
-  Driver driver_;
-  MciInterpreter mci_;  // last: its devices unregister from `live` when it goes
-};
+namespace sdl_audio {
 
 SequencedDevice::SequencedDevice(SdlAudio& audio, MidiSong song)
     : seq(std::move(song), kMixerRate), audio_(audio), length_(seq.Song().LengthMs()) {
@@ -257,10 +130,14 @@ void SdlAudio::Start(const std::string& soundfont) {
   mixerOpen_ = true;
   Mix_AllocateChannels(1);
   MakeBeep();
-  std::string error;
   // No soundfont at all: the caller has said what it looked for.
-  if (!soundfont.empty()) synth = FluidSynthSynth::Create(soundfont, kMixerRate, error);
-  if (!synth && !soundfont.empty()) ReportLine(error + "; the tune is silent");
+  if (!soundfont.empty()) {
+    Result<std::unique_ptr<FluidSynthSynth>> made = FluidSynthSynth::Create(soundfont, kMixerRate);
+    if (made)
+      synth = std::move(made.value());
+    else
+      ReportLine(made.problem().Line() + "; the tune is silent");
+  }
   left_.resize(kBufferFrames * 4);
   right_.resize(kBufferFrames * 4);
   Mix_HookMusic(&SdlAudio::Hook, this);
@@ -293,18 +170,15 @@ void SdlAudio::MakeBeep() {
                             static_cast<Uint32>(beepSamples_.size() * sizeof(int16_t)));
 }
 
-}  // namespace
-
-
-namespace {
-
 void SdlAudio::PlayWave(const std::string& path) {
   if (!mixerOpen_) return;
   WaveCache::Samples samples;
   if (!waves_.Find(path, samples)) {
-    std::string why;
-    samples = LoadMixerWave(path, why);
-    if (!samples) ReportLine("cannot play the sound " + path + ": " + why + "; playing the default sound");
+    Result<WaveCache::Samples> loaded = LoadMixerWave(path);
+    if (loaded)
+      samples = std::move(loaded.value());
+    else
+      ReportLine("cannot play the sound " + path + ": " + loaded.problem().reason + "; playing the default sound");
     waves_.Put(path, samples);
   }
   // Channel 0 is the only one: starting there ends the sound playing.
@@ -335,85 +209,10 @@ int SdlAudio::SendMci(const std::string& command, std::string& reply) {
   return mci_.Send(command, reply);
 }
 
-void SdlAudio::Feed(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) {
-    // Notes held over that a reset or an all-notes-off would end at once
-    // are not started (a stop ends a burst now, not passes later).
-    if (ops_[i].kind == SynthOp::kReset) {
-      backlog_.clear();
-    } else if (ops_[i].kind == SynthOp::kAllNotesOff) {
-      std::erase_if(backlog_, [](const SynthOp& op) {
-        const int kind = op.status & 0xF0;
-        return op.kind == SynthOp::kMessage && (kind == 0x80 || kind == 0x90 || kind == 0xA0);
-      });
-    }
-    backlog_.push_back(ops_[i]);
-  }
+}  // namespace sdl_audio
+
+std::unique_ptr<Audio> MakeSdlAudio(const std::string& soundfont) {
+  return std::make_unique<sdl_audio::SdlAudio>(soundfont);
 }
-
-void SdlAudio::RunBacklog(size_t& budget) {
-  for (; budget > 0 && !backlog_.empty(); --budget) {
-    const SynthOp op = backlog_.front();
-    backlog_.pop_front();
-    switch (op.kind) {
-      case SynthOp::kMessage: synth->Message(op.status, op.data1, op.data2); break;
-      case SynthOp::kAllNotesOff: synth->AllNotesOff(); break;
-      case SynthOp::kReset: synth->Reset(); break;
-    }
-  }
-}
-
-void SdlAudio::Hook(void* self, Uint8* stream, int len) {
-  auto& a = *static_cast<SdlAudio*>(self);
-  auto* out = reinterpret_cast<int16_t*>(stream);
-  int frames = len / 4;
-  int done = 0;
-  while (done < frames) {
-    int n = std::min<int>(frames - done, static_cast<int>(a.left_.size()));
-    float* l = a.left_.data();
-    float* r = a.right_.data();
-    std::fill(l, l + n, 0.0f);
-    std::fill(r, r + n, 0.0f);
-    {
-      // The sequencers step under the lock; what they ask of the
-      // synthesizer is only queued.
-      std::lock_guard<std::mutex> lock(a.mu);
-      for (SequencedDevice* d : a.live) {
-        if (MidiSynth* s = a.SynthFor(d)) {
-          d->seq.Render(s, l, r, n);
-        } else {
-          // Keeps time without sound; its output is zeros.
-          a.scratch_.resize(static_cast<size_t>(n) * 2);
-          d->seq.Render(nullptr, a.scratch_.data(), a.scratch_.data() + n, n);
-        }
-      }
-      if (a.queued.marks.empty() && a.synth) a.queued.Render(l, r, n);  // release tails after a close
-      a.ops_.swap(a.queued.ops);
-      a.marks_.swap(a.queued.marks);
-      a.queued.ops.clear();
-      a.queued.marks.clear();
-    }
-    if (a.synth) {
-      size_t budget = kSynthMessagesPerPass, fed = 0;
-      for (const RenderMark& m : a.marks_) {
-        a.Feed(fed, m.opsBefore);
-        fed = m.opsBefore;
-        a.RunBacklog(budget);
-        a.synth->Render(m.left, m.right, m.frames);
-      }
-      a.Feed(fed, a.ops_.size());
-      a.RunBacklog(budget);
-    }
-    for (int i = 0; i < n; ++i) {
-      out[2 * (done + i)] = static_cast<int16_t>(std::lround(std::clamp(l[i], -1.0f, 1.0f) * 32767.0f));
-      out[2 * (done + i) + 1] = static_cast<int16_t>(std::lround(std::clamp(r[i], -1.0f, 1.0f) * 32767.0f));
-    }
-    done += n;
-  }
-}
-
-}  // namespace
-
-std::unique_ptr<Audio> MakeSdlAudio(const std::string& soundfont) { return std::make_unique<SdlAudio>(soundfont); }
 
 }  // namespace lv

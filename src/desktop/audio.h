@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "base/result.h"
 #include "media/music/sequencer.h"
 #include "media/sound/wave.h"
+#include "platform/platform.h"
 
 namespace lv {
 
@@ -17,8 +18,8 @@ constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // FluidSynth as a plain synthesizer: our sequencer sends it every event.
 class FluidSynthSynth : public MidiSynth {
  public:
-  // Null with `error` set when the synthesizer or the soundfont fails.
-  static std::unique_ptr<FluidSynthSynth> Create(const std::string& soundfont, int sampleRate, std::string& error);
+  // The synthesizer with the soundfont loaded, or why not.
+  static Result<std::unique_ptr<FluidSynthSynth>> Create(const std::string& soundfont, int sampleRate);
   ~FluidSynthSynth() override;
   void Message(uint8_t status, uint8_t data1, uint8_t data2) override;
   void AllNotesOff() override;
@@ -37,8 +38,8 @@ class FluidSynthSynth : public MidiSynth {
 };
 
 // A wave file's samples in the open mixer's format (44.1 kHz 16-bit stereo
-// when none is open), or null with `why`.
-WaveCache::Samples LoadMixerWave(const std::string& path, std::string& why);
+// when none is open), or why the file does not play.
+Result<WaveCache::Samples> LoadMixerWave(const std::string& path);
 
 // The desktop audio: waves through SDL2_mixer on one channel, the tune
 // through our MCI interpreter, sequencer and FluidSynth, mixed in the

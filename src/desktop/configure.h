@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "input/key_rules.h"
 #include "platform/platform.h"
 
@@ -62,10 +63,9 @@ struct ConfigureResult {
 };
 
 // Runs the window until Save (the result), Cancel or its close (nullopt).
-// `pads` holds the mapping lines known so far; `error` is set when the
-// window cannot open.
-std::optional<ConfigureResult> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
-                                                  const std::string& pads, TextRenderer& text,
-                                                  std::string& error);
+// `pads` holds the mapping lines known so far. Fails when the window cannot
+// open.
+Result<std::optional<ConfigureResult>> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
+                                                          const std::string& pads, TextRenderer& text);
 
 }  // namespace lv

@@ -54,18 +54,15 @@ class ConfigureWindow {
     if (window_) SDL_DestroyWindow(window_);
   }
 
-  bool Open(std::string& error) {
+  Status Open() {
     window_ = SDL_CreateWindow("Leapvista keys", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                kHeight, 0);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_)
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
                                    kHeight);
-    if (!texture_) {
-      error = SDL_GetError();
-      return false;
-    }
-    return true;
+    if (!texture_) return ContentProblem(SDL_GetError());
+    return Ok();
   }
 
   std::optional<ConfigureResult> Run() {
@@ -300,16 +297,17 @@ class ConfigureWindow {
 
 }  // namespace
 
-std::optional<ConfigureResult> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
-                                                  const std::string& pads, TextRenderer& text,
-                                                  std::string& error) {
-  error = OpenDisplay();
-  if (!error.empty()) return std::nullopt;
+Result<std::optional<ConfigureResult>> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
+                                                          const std::string& pads, TextRenderer& text) {
+  if (Status display = OpenDisplay(); !display) return display.problem();
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-  std::optional<ConfigureResult> result;
+  Result<std::optional<ConfigureResult>> result = std::optional<ConfigureResult>();
   {
     ConfigureWindow w(start, defaults, pads, text);
-    if (w.Open(error)) result = w.Run();
+    if (Status opened = w.Open(); opened)
+      result = w.Run();
+    else
+      result = opened.problem();
   }
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   return result;

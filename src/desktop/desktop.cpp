@@ -253,9 +253,8 @@ class SdlWindow : public Window {
     if (remembered_.scale == now.scale && remembered_.fullscreen == now.fullscreen) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string err = WriteFileAtomic(path, text).ErrorText();
-    if (!err.empty())
-      ReportLine("the window's size is not remembered: " + err);
+    if (const Status written = WriteFileAtomic(path, text); !written)
+      ReportLine("the window's size is not remembered: " + written.problem().Line());
     else
       remembered_ = now;
   }
@@ -298,14 +297,16 @@ class SdlWindow : public Window {
     for (int y = 0; y < 224 * k; ++y)
       for (int x = 0; x < 224 * k; ++x) shot.Set(x, y, last_.Get(x / k, y / k));
     std::string path = NextScreenshotPath(dir);
-    int why = errno;  // the failed open's
-    std::string err = path.empty() ? std::string(std::strerror(why)) : WritePng(path, shot).ErrorText();
-    std::string line = "cannot write a screenshot in " + dir + ": " + err;
+    const int why = errno;  // the failed open's
+    FileProblem unnamed = ContentProblem(std::strerror(why));
+    unnamed.error = why;
+    const Status written = path.empty() ? Status(unnamed) : WritePng(path, shot);
+    std::string line = "cannot write a screenshot in " + dir + ": " + written.ErrorText();
     if (latch_->options.onScreenshot)
-      latch_->options.onScreenshot(dir, err, line);
-    else if (!err.empty())
+      latch_->options.onScreenshot(dir, written, line);
+    else if (!written)
       ReportLine(line);
-    if (err.empty()) {
+    if (written) {
       // Said for two seconds in the caption, where the player looks.
       ReportLine("screenshot " + path);
       std::string name = path.substr(path.find_last_of('/') + 1);
@@ -359,8 +360,8 @@ class PreciseClock : public Clock {
 
 }  // namespace
 
-std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
-  if (std::string why = OpenDisplay(); !why.empty()) return why;
+Status InstallDesktop(Platform& platform, const DesktopOptions& options) {
+  if (Status display = OpenDisplay(); !display) return display;
   // Pads are a bonus: without the subsystem the keyboard still works.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (!options.padMappings.empty())
@@ -375,7 +376,7 @@ std::string InstallDesktop(Platform& platform, const DesktopOptions& options) {
     platform.dialogs =
         MakeDesktopDialogs([p = &platform](const std::string& line) { p->ReportProblem(line); });
   if (!platform.audio) platform.audio = std::make_unique<NullAudio>();
-  return {};
+  return Ok();
 }
 
 }  // namespace lv

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "input/key_rules.h"
+#include "base/result.h"
 #include "desktop/instance_socket.h"
+#include "input/key_rules.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -29,9 +30,9 @@ struct DesktopOptions {
   // SDL game controller mapping lines of our own (from --configure), added
   // to SDL's built-in ones.
   std::string padMappings;
-  // After each screenshot: the folder, the error (empty on success) and the
-  // line to tell the player.
-  std::function<void(const std::string& dir, const std::string& error, const std::string& line)> onScreenshot;
+  // After each screenshot: the folder, how its write went and the line to
+  // tell the player when it failed.
+  std::function<void(const std::string& dir, const Status& written, const std::string& line)> onScreenshot;
   // The game's eight keys as they are now (unset: the defaults): the pads
   // stand for them, Escape for the pause key where it is none of them, and
   // F11, F12 and Alt+Enter act only when they are none of them.
@@ -40,13 +41,14 @@ struct DesktopOptions {
 
 // Starts SDL's video on a real display: X11, then Wayland when
 // WAYLAND_DISPLAY is set, or the driver SDL_VIDEODRIVER names. Never SDL's
-// offscreen fallback. Returns empty, or what was tried and why it failed.
-std::string OpenDisplay();
+// offscreen fallback. Its problem (no file's) says what was tried and why
+// it failed.
+Status OpenDisplay();
 
 // Fills the platform with the desktop back end: an SDL2 window, keys, pads
-// and the precise frame sleep. Returns an error text when SDL's video cannot
-// start (no display), else empty.
-std::string InstallDesktop(Platform& platform, const DesktopOptions& options = {});
+// and the precise frame sleep. Fails, with OpenDisplay's problem, when SDL's
+// video cannot start (no display).
+Status InstallDesktop(Platform& platform, const DesktopOptions& options = {});
 
 // A box of its own, outside any game window (what a second launch whose
 // hand-over failed tells the player, or --configure's problems). Opens the

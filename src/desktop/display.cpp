@@ -122,21 +122,21 @@ void ShowBox(Uint32 flags, const std::string& caption, const std::string& text, 
 
 bool ShowDesktopNotice(const std::string& caption, const std::string& text) {
   // A launch that is not the player may not have opened the display yet.
-  if (!OpenDisplay().empty()) return false;
+  if (!OpenDisplay()) return false;
   ShowBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
   return true;
 }
 
-std::string OpenDisplay() {
+Status OpenDisplay() {
   // The window's picture is blitted by the CPU; without this hint SDL backs
   // the window surface with OpenGL, which under a software GL costs a
   // millisecond a frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return Ok();
   const char* forced = std::getenv("SDL_VIDEODRIVER");
   if (forced && *forced) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return {};
-    return std::string(forced) + ": " + SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return Ok();
+    return ContentProblem(std::string(forced) + ": " + SDL_GetError());
   }
   // Left to itself SDL falls back to its offscreen driver, which runs an
   // invisible player: only the two real drivers are tried, X11 first
@@ -156,8 +156,8 @@ std::string OpenDisplay() {
     why += std::string(driver) + ": cannot open " + variable + "=" + named + " (" + SDL_GetError() + ")";
     return false;
   };
-  if (attempt("x11", "DISPLAY") || attempt("wayland", "WAYLAND_DISPLAY")) return {};
-  return why;
+  if (attempt("x11", "DISPLAY") || attempt("wayland", "WAYLAND_DISPLAY")) return Ok();
+  return ContentProblem(why);
 }
 
 }  // namespace lv

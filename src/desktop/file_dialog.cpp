@@ -16,6 +16,7 @@
 
 #include "base/ascii.h"
 #include "base/report.h"
+#include "base/result.h"
 
 extern char** environ;
 
@@ -49,16 +50,15 @@ bool HaveDisplay() {
 // GTK 3, loaded at run time so that it is no build dependency.
 class Gtk {
  public:
-  // False when the library is missing or cannot start (no display).
-  bool Start(std::string& why) {
-    if (tried_) {
-      why = why_;
-      return ok_;
+  // Fails when the library is missing or cannot start (no display); the
+  // first try's answer holds from then on.
+  Status Start() {
+    if (!tried_) {
+      tried_ = true;
+      ok_ = Load();
     }
-    tried_ = true;
-    ok_ = Load();
-    why = why_;
-    return ok_;
+    if (ok_) return Ok();
+    return ContentProblem(why_);
   }
 
   // The chosen path; empty when cancelled.
@@ -209,9 +209,10 @@ class DesktopDialogs : public Dialogs {
   DesktopDialogs(std::function<void(const std::string&)> report, std::function<std::string()> startFolder)
       : report_(std::move(report)), startFolder_(std::move(startFolder)) {}
   std::string OpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) override {
-    std::string why;
     const std::string folder = startFolder_ ? startFolder_() : std::string();
-    if (gtk_.Start(why)) return gtk_.Open(title, filterName, pattern, folder);
+    const Status gtk = gtk_.Start();
+    if (gtk) return gtk_.Open(title, filterName, pattern, folder);
+    const std::string& why = gtk.problem().reason;
     if (!HaveDisplay()) return Cancel("no open-file dialog without a display");
 
     std::string path;

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "desktop/audio.h"
@@ -20,8 +22,8 @@ struct FluidSynthSynth::Impl {
   }
 };
 
-std::unique_ptr<FluidSynthSynth> FluidSynthSynth::Create(const std::string& soundfont, int sampleRate,
-                                                         std::string& error) {
+Result<std::unique_ptr<FluidSynthSynth>> FluidSynthSynth::Create(const std::string& soundfont,
+                                                                 int sampleRate) {
   std::unique_ptr<FluidSynthSynth> s(new FluidSynthSynth);
   s->impl_ = std::make_unique<Impl>();
   Impl& i = *s->impl_;
@@ -30,10 +32,7 @@ std::unique_ptr<FluidSynthSynth> FluidSynthSynth::Create(const std::string& soun
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   i.settings = new_fluid_settings();
-  if (!i.settings) {
-    error = "cannot create the synthesizer settings";
-    return nullptr;
-  }
+  if (!i.settings) return ContentProblem("cannot create the synthesizer settings");
   fluid_settings_setnum(i.settings, "synth.sample-rate", sampleRate);
   fluid_settings_setint(i.settings, "synth.polyphony", 256);
   // One thread drives it: the audio hook (the game thread only queues).
@@ -42,20 +41,18 @@ std::unique_ptr<FluidSynthSynth> FluidSynthSynth::Create(const std::string& soun
   // to a small General MIDI soundfont.
   fluid_settings_setint(i.settings, "synth.chorus.active", 0);
   i.synth = new_fluid_synth(i.settings);
-  if (!i.synth) {
-    error = "cannot create the synthesizer";
-    return nullptr;
-  }
+  if (!i.synth) return ContentProblem("cannot create the synthesizer");
+  auto soundfontProblem = [&](const char* doing, int error, bool opened) {
+    FileProblem problem{soundfont, "", error};
+    problem.opened = opened;
+    problem.doing = doing;
+    return problem;
+  };
   std::FILE* probe = std::fopen(soundfont.c_str(), "rb");
-  if (!probe) {
-    error = "cannot open the soundfont " + soundfont;
-    return nullptr;
-  }
+  if (!probe) return soundfontProblem("cannot open the soundfont", errno, false);
   std::fclose(probe);
-  if (fluid_synth_sfload(i.synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-    error = "cannot load the soundfont " + soundfont;
-    return nullptr;
-  }
+  if (fluid_synth_sfload(i.synth, soundfont.c_str(), 1) == FLUID_FAILED)
+    return soundfontProblem("cannot load the soundfont", 0, true);
   return s;
 }
 

@@ -239,80 +239,96 @@ void InstanceServer::Serve(const Answer& answer) {
   std::erase_if(peers_, [](const Peer& p) { return p.fd < 0; });
 }
 
-std::string SendInstanceRequest(const std::filesystem::path& folder, const InstanceRequest& request,
-                                const std::function<bool()>& stillHeld, bool& lockFreed,
-                                std::chrono::milliseconds patience) {
+namespace {
+
+// One try at the running player's socket: why it failed (empty when the
+// player accepted), and whether a later try may fare better.
+struct Attempt {
+  std::string why;
+  bool again = false;
+};
+
+// The request sent whole, then the answer read up to its end.
+Attempt Exchange(int fd, const std::string& message, Clock::time_point deadline) {
+  std::string why;
+  size_t done = 0;
+  while (done < message.size()) {
+    ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline)) continue;
+    if (n <= 0) {
+      why = errno == EAGAIN ? std::string("it does not answer") : SystemError("send");
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  std::string reply;
+  while (why.empty()) {
+    if (!WaitFor(fd, POLLIN, deadline)) {
+      why = "it did not answer in time (a dialog may be open there)";
+      break;
+    }
+    char buf[512];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // Dropped without an answer (too many launches at once): again.
+    if (n <= 0) return {"it did not take the request", true};
+    reply.append(buf, static_cast<size_t>(n));
+    if (size_t end = reply.find('\0'); end != std::string::npos) {
+      reply.resize(end);
+      if (reply != "ok") why = reply.rfind("no ", 0) == 0 ? reply.substr(3) : "it answered \"" + reply + "\"";
+      break;
+    }
+    if (reply.size() > kMaxRequest) why = "its answer is too long";
+  }
+  return {why, false};
+}
+
+Attempt TryOnce(int dir, const std::string& name, const std::string& message, Clock::time_point deadline) {
+  Attempt a;
+  struct stat st {};
+  int fd = -1;
+  if (fstatat(dir, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    // A player still starting, or one that cannot listen.
+    a = {"no socket at " + name + " to reach it", true};
+  } else if (S_ISLNK(st.st_mode) || !S_ISSOCK(st.st_mode)) {
+    // Never followed; the player replaces a link when it listens.
+    a = {name + " is " + KindOf(st.st_mode) + ", not Leapvista's socket", true};
+  } else if (st.st_uid != geteuid()) {
+    a.why = "the socket belongs to another user";
+  } else if ((fd = ConnectTo(dir)) < 0) {
+    // Refused: a dead player's socket, about to be replaced; EAGAIN: a
+    // full queue of launches.
+    a.again = errno == ECONNREFUSED || errno == EAGAIN || errno == ENOENT;
+    a.why = errno == EAGAIN ? std::string("it is busy") : "it does not answer at " + name;
+  } else if (!PeerIsUs(fd)) {
+    a.why = "the socket belongs to another user";
+  } else {
+    a = Exchange(fd, message, deadline);
+  }
+  if (fd >= 0) ::close(fd);
+  return a;
+}
+
+}  // namespace
+
+Status SendInstanceRequest(const std::filesystem::path& folder, const InstanceRequest& request,
+                           const std::function<bool()>& stillHeld, bool& lockFreed,
+                           std::chrono::milliseconds patience) {
   lockFreed = false;
   if (request.open && (request.path.empty() || request.path.size() > kMaxPath ||
                        request.path.find('\0') != std::string::npos))
-    return "no path to pass";
+    return ContentProblem("no path to pass");
   int dir = OpenFolder(folder);
-  if (dir < 0) return SystemError(folder.c_str());
+  if (dir < 0) return ContentProblem(SystemError(folder.c_str()));
   const std::string name = (folder / kInstanceSocketName).string();
   std::string message = RequestText(request);
   message.push_back('\0');
   const auto deadline = Clock::now() + patience;
-  std::string why;
+  Attempt a;
   for (;;) {
-    bool again = false;
-    why.clear();
-    struct stat st {};
-    int fd = -1;
-    if (fstatat(dir, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // A player still starting, or one that cannot listen.
-      why = "no socket at " + name + " to reach it";
-      again = true;
-    } else if (S_ISLNK(st.st_mode) || !S_ISSOCK(st.st_mode)) {
-      // Never followed; the player replaces a link when it listens.
-      why = name + " is " + KindOf(st.st_mode) + ", not Leapvista's socket";
-      again = true;
-    } else if (st.st_uid != geteuid()) {
-      why = "the socket belongs to another user";
-    } else if ((fd = ConnectTo(dir)) < 0) {
-      // Refused: a dead player's socket, about to be replaced; EAGAIN: a
-      // full queue of launches.
-      again = errno == ECONNREFUSED || errno == EAGAIN || errno == ENOENT;
-      why = errno == EAGAIN ? std::string("it is busy") : "it does not answer at " + name;
-    } else if (!PeerIsUs(fd)) {
-      why = "the socket belongs to another user";
-    } else {
-      size_t done = 0;
-      while (done < message.size()) {
-        ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline)) continue;
-        if (n <= 0) {
-          why = errno == EAGAIN ? std::string("it does not answer") : SystemError("send");
-          break;
-        }
-        done += static_cast<size_t>(n);
-      }
-      std::string reply;
-      while (why.empty()) {
-        if (!WaitFor(fd, POLLIN, deadline)) {
-          why = "it did not answer in time (a dialog may be open there)";
-          break;
-        }
-        char buf[512];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) {
-          // Dropped without an answer (too many launches at once): again.
-          why = "it did not take the request";
-          again = true;
-          break;
-        }
-        reply.append(buf, static_cast<size_t>(n));
-        if (size_t end = reply.find('\0'); end != std::string::npos) {
-          reply.resize(end);
-          if (reply != "ok") why = reply.rfind("no ", 0) == 0 ? reply.substr(3) : "it answered \"" + reply + "\"";
-          break;
-        }
-        if (reply.size() > kMaxRequest) why = "its answer is too long";
-      }
-    }
-    if (fd >= 0) ::close(fd);
-    if (!again || Clock::now() + std::chrono::milliseconds(20) >= deadline) break;
+    a = TryOnce(dir, name, message, deadline);
+    if (!a.again || Clock::now() + std::chrono::milliseconds(20) >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (stillHeld && !stillHeld()) {
       lockFreed = true;
@@ -320,7 +336,8 @@ std::string SendInstanceRequest(const std::filesystem::path& folder, const Insta
     }
   }
   ::close(dir);
-  return why;
+  if (a.why.empty()) return Ok();
+  return ContentProblem(a.why);
 }
 
 }  // namespace lv

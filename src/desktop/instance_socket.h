@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace lv {
 
 // The running player's mailbox for second launches: a Unix stream socket in
@@ -70,11 +72,11 @@ class InstanceServer {
 // answer. While the socket is not there yet (a player still starting), or
 // refuses connections (one replacing a dead player's socket), it tries again
 // for up to `patience`, as long as `stillHeld` says the running player
-// holds the lock. Empty when the player accepted, else the reason.
-// `lockFreed` is set when the player ended meanwhile.
-std::string SendInstanceRequest(const std::filesystem::path& folder, const InstanceRequest& request,
-                                const std::function<bool()>& stillHeld, bool& lockFreed,
-                                std::chrono::milliseconds patience = std::chrono::milliseconds(2000));
+// holds the lock. Fails with the reason (no file's) when the player did not
+// accept. `lockFreed` is set when the player ended meanwhile.
+Status SendInstanceRequest(const std::filesystem::path& folder, const InstanceRequest& request,
+                           const std::function<bool()>& stillHeld, bool& lockFreed,
+                           std::chrono::milliseconds patience = std::chrono::milliseconds(2000));
 
 // The reason a headless player gives: it takes nothing from launches (its
 // run is a function of its seed and script).

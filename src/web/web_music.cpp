@@ -35,12 +35,14 @@ void WebMusic::AdvanceClock(int ms) {
 }
 
 std::unique_ptr<MusicDevice> WebMusic::Open(const std::string& path, int& error) {
-  MidiSong song;
-  std::string why;
-  error = LoadSong(path, song, why);
-  if (error != kMciOk) return nullptr;
-  if (rate_ <= 0) return std::make_unique<ClockedMusicDevice>(song);
-  auto d = std::make_unique<StampedTuneDevice>(*this, std::move(song), rate_,
+  Result<MidiSong> song = LoadSong(path);
+  if (!song) {
+    error = TuneOpenError(song.problem());
+    return nullptr;
+  }
+  error = kMciOk;
+  if (rate_ <= 0) return std::make_unique<ClockedMusicDevice>(song.value());
+  auto d = std::make_unique<StampedTuneDevice>(*this, std::move(song.value()), rate_,
                                                static_cast<int64_t>(kTuneLeadMs) * rate_ / 1000);
   live_.push_back(d.get());
   d->Start();

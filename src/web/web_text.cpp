@@ -8,11 +8,10 @@
 namespace lv {
 
 std::unique_ptr<TextRenderer> MakeWebText() {
-  std::string error;
   // The page puts the glyph file served beside it here before start.
-  std::unique_ptr<TextRenderer> text = GlyphFileText::Open("/program/glyphs.bin", error);
-  if (text) return text;
-  ReportLine("no text will be drawn: " + error);
+  Result<std::unique_ptr<GlyphFileText>> text = GlyphFileText::Open("/program/glyphs.bin");
+  if (text) return std::move(text.value());
+  ReportLine("no text will be drawn: " + text.problem().Line());
   // A page served without its glyph file draws no text.
   return std::make_unique<NullText>();
 }

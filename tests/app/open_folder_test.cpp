@@ -48,3 +48,54 @@ TEST(OpenFolder, InstalledPlayersAndBuildTreesHaveTheirGames) {
   EXPECT_EQ(lv::InstalledGamesFolder((prefix / "bin/leapvista").string()),
             fs::weakly_canonical(prefix / "share/leapvista/games"));
 }
+
+namespace {
+
+class Answer : public lv::Dialogs {
+ public:
+  explicit Answer(std::string path) : path_(std::move(path)) {}
+  std::string OpenFile(const std::string&, const std::string&, const std::string&) override { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+// A chosen game's folder is kept when it can be, and a memory that cannot
+// be written is said with its file and why; the choice goes through either way.
+TEST(OpenFolder, TheMemorysWriteIsReportedWithItsFile) {
+  TempDir home, games;
+  WriteText(home / "plain", "a file, not a folder");
+  const struct {
+    fs::path memoryFile;
+    bool kept;
+  } cases[] = {
+      {lv::OpenFolderFile(home.path), true},
+      {home / "plain" / "open-folder.txt", false},
+  };
+  for (const auto& c : cases) {
+    auto memory = std::make_shared<lv::OpenFolderMemory>(c.memoryFile, "");
+    std::string file, what;
+    bool told = false, ok = false;
+    std::string problem;
+    auto dialogs = lv::RememberOpenFolder(std::make_unique<Answer>((games / "g.lvd").string()), memory,
+                                          [&](const std::string& f, const lv::Status& written, const std::string& w) {
+                                            told = true;
+                                            file = f;
+                                            ok = written.ok();
+                                            problem = written.ErrorText();
+                                            what = w;
+                                          });
+    EXPECT_EQ(dialogs->OpenFile("t", "f", "*.lvd"), (games / "g.lvd").string());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(file, c.memoryFile.string());
+    EXPECT_EQ(ok, c.kept) << problem;
+    EXPECT_EQ(what, c.memoryFile.string() + ": the folder of the game opened is not kept");
+    if (!c.kept) {
+      EXPECT_NE(problem.find("Not a directory"), std::string::npos) << problem;
+    } else {
+      EXPECT_EQ(memory->StartFolder(), games.path.string());
+    }
+  }
+}

@@ -23,6 +23,7 @@
 #include "shell/form.h"
 #include "loop/main_loop.h"
 #include "support/paths.h"
+#include "support/sdl_events.h"
 #include "support/session.h"
 
 using namespace lvtest;
@@ -118,14 +119,7 @@ void FocusOurWindow() {
   }
 }
 
-void PushKey(SDL_Scancode sc, Uint16 mod = 0) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.mod = mod;
-  e.key.state = SDL_PRESSED;
-  SDL_PushEvent(&e);
-}
+using lvtest::PushKey;
 
 struct Desktop : ::testing::Test {
   static void SetUpTestSuite() {
@@ -148,7 +142,7 @@ XServer* Desktop::server = nullptr;
 // Runs the title menu on the desktop for `frames` passes.
 void RunDesktop(const lv::DesktopOptions& options, int frames, Hook& hook, lv::Game** out = nullptr) {
   lv::Platform platform;
-  ASSERT_EQ(lv::InstallDesktop(platform, options), "");
+  ASSERT_EQ(lv::InstallDesktop(platform, options).ErrorText(), "");
   lv::Game game(platform);
   TempDir home;
   game.env.home = home.path;
@@ -311,7 +305,7 @@ TEST_F(Desktop, EscapeIsThePauseKeyWhereItIsNoGameKey) {
     return k;
   };
   lv::Platform platform;
-  ASSERT_EQ(lv::InstallDesktop(platform, o), "");
+  ASSERT_EQ(lv::InstallDesktop(platform, o).ErrorText(), "");
   platform.window->Show();
   // The window is mapped some time after Show: focus it until it has the
   // keyboard (seconds on a busy machine).

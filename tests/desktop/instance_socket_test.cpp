@@ -64,7 +64,7 @@ int OtherSocket(const fs::path& path) {
 
 std::string Open(const fs::path& folder, const std::string& path, milliseconds patience = milliseconds(2000)) {
   bool freed = false;
-  return lv::SendInstanceRequest(folder, {true, path}, {}, freed, patience);
+  return lv::SendInstanceRequest(folder, {true, path}, {}, freed, patience).ErrorText();
 }
 
 // The player's frame loop: Serve once per 25 ms pass on a thread of its
@@ -117,7 +117,7 @@ TEST(InstanceSocket, ALongFolderWorksAndEachRequestIsAnswered) {
   EXPECT_EQ(Open(folder, "/games/one.lvd"), "");
   EXPECT_EQ(Open(folder, "/games/two.lvd"), "");
   bool freed = false;
-  EXPECT_EQ(lv::SendInstanceRequest(folder, {false, ""}, {}, freed), "") << "raise alone";
+  EXPECT_EQ(lv::SendInstanceRequest(folder, {false, ""}, {}, freed).ErrorText(), "") << "raise alone";
   f.stop = true;
   f.loop.join();
   EXPECT_EQ(f.opened, (std::vector<std::string>{"/games/one.lvd", "/games/two.lvd"}));

@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "base/report.h"
 #include "desktop/audio.h"
 #include "support/session.h"
 
@@ -64,6 +66,42 @@ TEST(MciSdlAudio, TheTuneKeepsTimeStopsAndSeeks) {
 TEST(MciSdlAudio, WithoutASoundfontTheTuneIsSilentButStillAnswers) {
   auto audio = DummyAudio("/nonexistent/none.sf2");
   TuneKeepsTime(*audio);
+}
+
+}  // namespace
+
+namespace {
+
+std::string LinesOf(const std::function<void()>& run) {
+  std::string lines;
+  lv::ReportSink old = lv::SetReportSink([&](const std::string& t) { lines += t; });
+  run();
+  lv::SetReportSink(old);
+  return lines;
+}
+
+TEST(MciSdlAudio, AWaveThatDoesNotPlaySaysWhyOnceAndASoundfontThatIsMissingSaysSo) {
+  std::unique_ptr<lv::Audio> audio;
+  const std::string noFont = LinesOf([&] { audio = DummyAudio("/nonexistent/font.sf2"); });
+  EXPECT_NE(noFont.find("leapvista: cannot open the soundfont /nonexistent/font.sf2; the tune is silent\n"),
+            std::string::npos)
+      << noFont;
+  const std::string folder = lvtest::DataDir().string() + "/wav";
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {(lvtest::DataDir() / "wav" / "no-such-sound.wav").string(), "no such file"},
+      {folder, "is a folder, not a file"},
+      {(lvtest::DataDir() / "midi" / "test-c-major-scale.mid").string(), "not a wave file (no RIFF WAVE header)"},
+  };
+  for (const auto& c : cases) {
+    const std::string lines = LinesOf([&] {
+      audio->PlayWave(c.path);
+      audio->PlayWave(c.path);  // known by now: not said again
+    });
+    EXPECT_EQ(lines, "leapvista: cannot play the sound " + c.path + ": " + c.reason + "; playing the default sound\n");
+  }
 }
 
 }  // namespace

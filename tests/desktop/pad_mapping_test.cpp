@@ -80,7 +80,7 @@ TEST(PadMappingLines, OurLineMovesTheButtonsTheGameReads) {
   m.Bind("dpleft", "h0.8");
   DesktopOptions options;
   options.padMappings = MergeMappingFile("", m);
-  ASSERT_EQ(InstallDesktop(platform, options), "");
+  ASSERT_EQ(InstallDesktop(platform, options).ErrorText(), "");
   ASSERT_TRUE(SDL_IsGameController(index)) << options.padMappings;
   SDL_GameController* c = SDL_GameControllerOpen(index);
   ASSERT_NE(c, nullptr) << SDL_GetError();
@@ -154,9 +154,9 @@ TEST(ConfigureWindow, APadButtonPressedForAKeyBecomesALineSdlMatches) {
 
     KeySettings start{{32, 88, 37, 39, 40, 38, 81, 82}, true, false};
     NullText text;
-    std::string error;
-    auto result = RunConfigureWindow(start, start, "", text, error);
-    ASSERT_EQ(error, "");
+    auto ran = RunConfigureWindow(start, start, "", text);
+    ASSERT_TRUE(ran) << ran.ErrorText();
+    const std::optional<ConfigureResult>& result = ran.value();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->settings.keys, start.keys);  // pad inputs change no key
     EXPECT_FALSE(result->settings.music);

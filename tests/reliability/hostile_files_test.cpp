@@ -626,9 +626,9 @@ TEST(HostileWaves, TestDataWavesDecodeAsSdlReadsThem) {
     Uint8* buf = nullptr;
     Uint32 len = 0;
     const bool sdl = SDL_LoadWAV(entry.path().c_str(), &spec, &buf, &len) != nullptr;
-    std::string why;
-    lv::WaveCache::Samples ours = lv::LoadMixerWave(entry.path().string(), why);
-    EXPECT_EQ(ours != nullptr, sdl) << why;
+    lv::Result<lv::WaveCache::Samples> loaded = lv::LoadMixerWave(entry.path().string());
+    EXPECT_EQ(loaded.ok(), sdl) << loaded.ErrorText();
+    lv::WaveCache::Samples ours = loaded ? loaded.value() : nullptr;
     if (sdl && ours) {
       const double frames = static_cast<double>(len) / (spec.channels * SDL_AUDIO_BITSIZE(spec.format) / 8);
       const double expected = frames * 44100.0 / spec.freq;
@@ -693,10 +693,12 @@ TEST(HostileWaves, EveryHeaderIsBoundedByTheChunksTheDecoderReads) {
     SCOPED_TRACE(c.name);
     const fs::path p = dir / (std::string(c.name) + ".wav");
     WriteText(p, c.bytes);
-    std::string why;
-    lv::WaveCache::Samples s = lv::LoadMixerWave(p.string(), why);
+    lv::Result<lv::WaveCache::Samples> loaded = lv::LoadMixerWave(p.string());
+    const std::string why = loaded ? "" : loaded.problem().reason;
+    lv::WaveCache::Samples s = loaded ? loaded.value() : nullptr;
     if (c.refused) {
       EXPECT_EQ(s, nullptr);
+      EXPECT_EQ(loaded.ok() ? "" : loaded.problem().path, p.string());
       EXPECT_NE(why.find(c.refused), std::string::npos) << why;
       EXPECT_EQ(lv::WaveFault(c.bytes).has_value(), lv::WaveMixerBytes(c.bytes) == 0);
     } else {

@@ -93,9 +93,9 @@ TEST(AssetsTest, SpritesAreBlackWhereTheirMasksLetTheSceneThrough) {
 TEST(AssetsTest, TunesAreWholeSongsWithDrumsAndATempoChange) {
   for (const char* game : kGames) {
     SCOPED_TRACE(game);
-    lv::MidiSong song;
-    std::string error;
-    ASSERT_TRUE(lv::ParseMidi(Bytes(Games() / game / "tune.mid"), song, error)) << error;
+    lv::Result<lv::MidiSong> read = lv::ParseMidi(Bytes(Games() / game / "tune.mid"));
+    ASSERT_TRUE(read) << read.ErrorText();
+    const lv::MidiSong& song = read.value();
     EXPECT_EQ(song.format, 1);
     EXPECT_EQ(song.damage, "");
     EXPECT_GE(song.tempoChanges, 2);

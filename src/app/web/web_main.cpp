@@ -69,8 +69,7 @@ class WebObserver : public PassObserver {
       }
       char name[32];
       std::snprintf(name, sizeof name, "/%06d.rgb", static_cast<int>(f));
-      std::string err = WriteFileAtomic(shotsDir + name, rgb).ErrorText();
-      if (!err.empty()) ReportLine(err);
+      if (const Status written = WriteFileAtomic(shotsDir + name, rgb); !written) ReportLine(written.problem().Line());
     }
     const GameState& st = game.state;
     std::string on = st.GameLoaded != 0 ? st.GameFile : std::string();
@@ -127,8 +126,8 @@ int RunWeb(const std::vector<std::string>& args) {
     auto path = SettingsPath(game.env.home);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (std::string err = WriteFileAtomic(path, SettingsText(game.state)).ErrorText(); !err.empty())
-      return "system/config.dat: the keys were not saved: " + err;
+    if (const Status written = WriteFileAtomic(path, SettingsText(game.state)); !written)
+      return "system/config.dat: the keys were not saved: " + written.problem().Line();
     return {};
   };
   observer.web = InstallWeb(platform, config);

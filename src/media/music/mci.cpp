@@ -68,34 +68,36 @@ std::optional<std::string> TuneBurstFault(const MidiSong& song) {
   return std::nullopt;
 }
 
-int LoadSong(const std::string& path, MidiSong& song, std::string& why) {
-  auto refuse = [&](int code) {
-    ReportLine("cannot open the tune " + path + ": " + why);
-    return code;
+Result<MidiSong> LoadSong(const std::string& path) {
+  auto refuse = [&](FileProblem problem) {
+    problem.path = path;
+    problem.doing = "cannot open the tune";
+    ReportLine(problem.Line());
+    return problem;
   };
   FilePrefix bytes;
   try {
     bytes = ReadFilePrefix(std::filesystem::u8path(path), kTuneLimit);
   } catch (const FileFailure& e) {
-    why = e.error == ENOENT ? "no such file" : e.reason;
-    return refuse(e.opened ? kMciErrInvalidFile : kMciErrFileNotFound);
+    FileProblem problem = ProblemOf(e, path);
+    if (e.error == ENOENT) problem.reason = "no such file";
+    return refuse(std::move(problem));
   }
   // A tune is read whole: one past the bound is refused, not played cut.
-  if (bytes.truncated) {
-    why = "larger than " + SizeText(kTuneLimit) + ", the most of a tune that is read";
-    return refuse(kMciErrInvalidFile);
-  }
-  if (!ParseMidi(bytes.bytes, song, why)) return refuse(kMciErrInvalidFile);
+  if (bytes.truncated)
+    return refuse(
+        ContentProblem("larger than " + SizeText(kTuneLimit) + ", the most of a tune that is read"));
+  Result<MidiSong> song = ParseMidi(bytes.bytes);
+  if (!song) return refuse(song.problem());
   // A burst that no tune holds would only cost the synthesizer.
-  if (auto burst = TuneBurstFault(song)) {
-    why = *burst;
-    return refuse(kMciErrInvalidFile);
-  }
-  if (!song.damage.empty()) {
-    why = song.damage;
-    ReportLine("the tune " + path + " is damaged (" + why + "); it plays up to the damage");
-  }
-  return kMciOk;
+  if (auto burst = TuneBurstFault(song.value())) return refuse(ContentProblem(*burst));
+  if (!song.value().damage.empty())
+    ReportLine("the tune " + path + " is damaged (" + song.value().damage + "); it plays up to the damage");
+  return song;
+}
+
+int TuneOpenError(const FileProblem& problem) {
+  return problem.opened ? kMciErrInvalidFile : kMciErrFileNotFound;
 }
 
 int64_t ClockedMusicDevice::PositionMs() {

@@ -60,9 +60,13 @@ inline constexpr size_t kTuneEventsAtOnce = size_t{1} << 16;
 // millisecond than that. Nothing otherwise.
 std::optional<std::string> TuneBurstFault(const MidiSong& song);
 
-// Reads and parses a MIDI file for a driver. Returns 0 or an MCI error code;
-// a problem is described in `why`, also when the song opens but is damaged.
-int LoadSong(const std::string& path, MidiSong& song, std::string& why);
+// Reads and parses a MIDI file for a driver: the song, or why not. Either
+// problem is said on stderr, and so is the damage of a song that opens
+// damaged.
+Result<MidiSong> LoadSong(const std::string& path);
+// The MCI error of an open that LoadSong refused: a file that could not be
+// opened at all is not found, any other is invalid.
+int TuneOpenError(const FileProblem& problem);
 
 // A tune that is played by a clock rather than a synthesizer: the headless
 // device (advanced by the main loop's sleep step) and the desktop's device

@@ -177,36 +177,22 @@ std::string_view UnwrapRmid(std::string_view bytes) {
 
 // The header chunk: format, tracks and the division of time. Sets the
 // header's length and the units of an SMPTE tick.
-bool ReadHeader(std::string_view bytes, MidiSong& song, uint32_t& headerLen, int64_t& smpteUnitsPerTick,
-                std::string& error) {
-  if (bytes.size() < 14 || bytes.substr(0, 4) != "MThd") {
-    error = "not a standard MIDI file (no MThd header)";
-    return false;
-  }
+Status ReadHeader(std::string_view bytes, MidiSong& song, uint32_t& headerLen, int64_t& smpteUnitsPerTick) {
+  if (bytes.size() < 14 || bytes.substr(0, 4) != "MThd")
+    return ContentProblem("not a standard MIDI file (no MThd header)");
   headerLen = Be32(bytes, 4);
-  if (headerLen < 6 || headerLen > bytes.size() - 8) {
-    error = "bad MIDI header length";
-    return false;
-  }
+  if (headerLen < 6 || headerLen > bytes.size() - 8) return ContentProblem("bad MIDI header length");
   song.format = Be16(bytes, 8);
   song.tracksDeclared = Be16(bytes, 10);
   uint16_t division = Be16(bytes, 12);
-  if (song.format > 2) {
-    error = "unknown MIDI format " + std::to_string(song.format);
-    return false;
-  }
-  if (song.format == 2) {
-    error = "MIDI format 2 (independent sequences) is not supported";
-    return false;
-  }
+  if (song.format > 2) return ContentProblem("unknown MIDI format " + std::to_string(song.format));
+  if (song.format == 2) return ContentProblem("MIDI format 2 (independent sequences) is not supported");
   if (division & 0x8000) {
     int fps = -static_cast<int8_t>(division >> 8);
     int perFrame = division & 0xFF;
-    if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || perFrame == 0) {
-      error = "invalid SMPTE division (" + std::to_string(fps) + " frames/s, " + std::to_string(perFrame) +
-              " ticks/frame)";
-      return false;
-    }
+    if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || perFrame == 0)
+      return ContentProblem("invalid SMPTE division (" + std::to_string(fps) + " frames/s, " +
+                            std::to_string(perFrame) + " ticks/frame)");
     song.smpte = true;
     song.division = perFrame;
     // 29 means 30 drop-frame: 29.97 frames per second.
@@ -218,15 +204,12 @@ bool ReadHeader(std::string_view bytes, MidiSong& song, uint32_t& headerLen, int
       smpteUnitsPerTick = 1000;
     }
   } else {
-    if (division == 0) {
-      error = "MIDI division of 0 ticks per quarter note";
-      return false;
-    }
+    if (division == 0) return ContentProblem("MIDI division of 0 ticks per quarter note");
     song.division = division;
     song.unitsPerMs = int64_t{division} * 1000;
   }
 
-  return true;
+  return Ok();
 }
 
 // The track chunks, each read whole; unknown chunks skipped by their length.
@@ -258,20 +241,17 @@ void ReadTracks(std::string_view bytes, size_t p, MidiSong& song, std::vector<Ra
 
 }  // namespace
 
-bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error) {
-  song = MidiSong{};
+Result<MidiSong> ParseMidi(std::string_view bytes) {
+  MidiSong song;
   bytes = UnwrapRmid(bytes);
   uint32_t headerLen = 0;
   int64_t smpteUnitsPerTick = 0;
-  if (!ReadHeader(bytes, song, headerLen, smpteUnitsPerTick, error)) return false;
+  if (Status header = ReadHeader(bytes, song, headerLen, smpteUnitsPerTick); !header) return header.problem();
   std::vector<RawEvent> raw;
   std::vector<Tempo> tempos;
   std::vector<int64_t> trackEnds;
   ReadTracks(bytes, 8 + headerLen, song, raw, tempos, trackEnds);
-  if (song.tracksRead == 0) {
-    error = "MIDI file without a track";
-    return false;
-  }
+  if (song.tracksRead == 0) return ContentProblem("MIDI file without a track");
 
   std::stable_sort(tempos.begin(), tempos.end(), [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
   song.tempoChanges = static_cast<int>(tempos.size());
@@ -283,7 +263,7 @@ bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error) {
     song.events.push_back(r.event);
   }
   for (int64_t end : trackEnds) song.lengthUnits = std::max(song.lengthUnits, map.Units(end));
-  return true;
+  return song;
 }
 
 }  // namespace lv

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace lv {
 
 // A standard MIDI file, read into one time-ordered list of the events a
@@ -40,9 +42,10 @@ struct MidiSong {
   int64_t LengthMs() const { return FloorMs(lengthUnits); }
 };
 
-// Reads a file's bytes. Returns false with `error` set when the file is not
-// a MIDI file we can play (no header, format 2, an invalid division). A
-// damaged or truncated track is kept up to the damage, with `damage` set.
-bool ParseMidi(std::string_view bytes, MidiSong& song, std::string& error);
+// Reads a file's bytes: the song, or the problem (without a path) when the
+// file is not a MIDI file we can play (no header, format 2, an invalid
+// division). A damaged or truncated track is kept up to the damage, with
+// `damage` set.
+Result<MidiSong> ParseMidi(std::string_view bytes);
 
 }  // namespace lv

@@ -4,11 +4,13 @@
 namespace lv {
 
 std::unique_ptr<MusicDevice> SilentAudio::Driver::Open(const std::string& path, int& error) {
-  MidiSong song;
-  std::string why;
-  error = LoadSong(path, song, why);
-  if (error != kMciOk) return nullptr;
-  return std::make_unique<ClockedMusicDevice>(song);
+  Result<MidiSong> song = LoadSong(path);
+  if (!song) {
+    error = TuneOpenError(song.problem());
+    return nullptr;
+  }
+  error = kMciOk;
+  return std::make_unique<ClockedMusicDevice>(song.value());
 }
 
 void SilentAudio::AdvanceClock(int ms) {

@@ -56,13 +56,11 @@ uint64_t FramesOf(const WaveLayout& w) {
   }
 }
 
-}  // namespace
-
-std::optional<WaveLayout> ReadWaveLayout(const std::string& b, std::string& why) {
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
-    why = "not a wave file (no RIFF WAVE header)";
-    return std::nullopt;
-  }
+// The first format chunk and the first data chunk, where the decoder takes
+// them.
+Status FindChunks(const std::string& b, WaveLayout& w) {
+  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+    return ContentProblem("not a wave file (no RIFF WAVE header)");
   // The RIFF size bounds the search for chunks, 0 meaning unknown, as the
   // decoder has it; the chunks are then taken where it takes them: the
   // first format chunk, the first data chunk, nothing after both.
@@ -70,22 +68,16 @@ std::optional<WaveLayout> ReadWaveLayout(const std::string& b, std::string& why)
   const uint64_t riffEnd = 8 + (riff == 0 ? uint64_t{UINT32_MAX} : uint64_t{riff});
   uint64_t pos = 12, len = 0;
   bool haveFormat = false, haveData = false;
-  WaveLayout w;
   int chunks = 0;
   while (riffEnd > pos + len + (len & 1)) {
-    if (chunks++ >= kChunkLimit) {
-      why = "wave file of more than " + std::to_string(kChunkLimit) + " chunks";
-      return std::nullopt;
-    }
+    if (chunks++ >= kChunkLimit)
+      return ContentProblem("wave file of more than " + std::to_string(kChunkLimit) + " chunks");
     const uint64_t next = pos + len + (len & 1);
     if (next + 8 > b.size()) break;
     pos = next + 8;
     len = Le32(b, next + 4);
     if (b.compare(next, 4, "fmt ") == 0 && !haveFormat) {
-      if (haveData) {
-        why = "wave file whose data come before its format chunk";
-        return std::nullopt;
-      }
+      if (haveData) return ContentProblem("wave file whose data come before its format chunk");
       haveFormat = true;
       w.formatAt = pos;
       w.formatSize = len;
@@ -96,62 +88,54 @@ std::optional<WaveLayout> ReadWaveLayout(const std::string& b, std::string& why)
     }
     if (haveFormat && haveData) break;
   }
-  if (!haveFormat) {
-    why = haveData ? "wave file whose data come before its format chunk" : "wave file without a format chunk";
-    return std::nullopt;
-  }
-  if (!haveData) {
-    why = "wave file without a data chunk";
-    return std::nullopt;
-  }
+  if (!haveFormat)
+    return ContentProblem(haveData ? "wave file whose data come before its format chunk"
+                                   : "wave file without a format chunk");
+  if (!haveData) return ContentProblem("wave file without a data chunk");
+  return Ok();
+}
+
+// The format chunk's fields, and whether they play.
+Status ReadFormat(const std::string& b, WaveLayout& w) {
   const size_t f = w.formatAt;
-  if (w.formatSize < 16 || f + 16 > b.size()) {
-    why = "wave file with a cut-off format chunk";
-    return std::nullopt;
-  }
+  if (w.formatSize < 16 || f + 16 > b.size()) return ContentProblem("wave file with a cut-off format chunk");
   w.encoding = static_cast<uint16_t>(Le16(b, f));
   w.channels = static_cast<uint16_t>(Le16(b, f + 2));
   w.rate = Le32(b, f + 4);
   w.blockAlign = static_cast<uint16_t>(Le16(b, f + 12));
   w.bits = static_cast<uint16_t>(Le16(b, f + 14));
   if (w.encoding == kExtensible) {
-    if (w.formatSize < 40 || f + 40 > b.size()) {
-      why = "wave file with a cut-off format chunk";
-      return std::nullopt;
-    }
+    if (w.formatSize < 40 || f + 40 > b.size()) return ContentProblem("wave file with a cut-off format chunk");
     w.encoding = static_cast<uint16_t>(Le16(b, f + 24));
-    if (b.compare(f + 26, sizeof kGuidTail, reinterpret_cast<const char*>(kGuidTail), sizeof kGuidTail) != 0) {
-      why = "wave file of an unknown extensible format";
-      return std::nullopt;
-    }
+    if (b.compare(f + 26, sizeof kGuidTail, reinterpret_cast<const char*>(kGuidTail), sizeof kGuidTail) != 0)
+      return ContentProblem("wave file of an unknown extensible format");
   }
-  if (w.channels == 0 || w.rate == 0) {
-    why = "wave file with no channels or a sample rate of 0";
-    return std::nullopt;
-  }
-  if (!Known(w.encoding)) {
-    why = "wave file of format " + Hex(w.encoding) + ", which does not play";
-    return std::nullopt;
-  }
+  if (w.channels == 0 || w.rate == 0) return ContentProblem("wave file with no channels or a sample rate of 0");
+  if (!Known(w.encoding)) return ContentProblem("wave file of format " + Hex(w.encoding) + ", which does not play");
   // The mixer converts from eight channels at most.
-  if (w.channels > 8 || w.rate > INT_MAX) {
-    why = "wave file of " + std::to_string(w.channels) + " channels at " + std::to_string(w.rate) +
-          " Hz, which does not play";
-    return std::nullopt;
-  }
+  if (w.channels > 8 || w.rate > INT_MAX)
+    return ContentProblem("wave file of " + std::to_string(w.channels) + " channels at " + std::to_string(w.rate) +
+                          " Hz, which does not play");
   if ((w.encoding == kWavePcm && w.bits != 8 && w.bits != 16 && w.bits != 24 && w.bits != 32) ||
-      (w.encoding == kWaveFloat && w.bits != 32)) {
-    why = "wave file of " + std::to_string(w.bits) + "-bit samples, which do not play";
-    return std::nullopt;
-  }
+      (w.encoding == kWaveFloat && w.bits != 32))
+    return ContentProblem("wave file of " + std::to_string(w.bits) + "-bit samples, which do not play");
+  return Ok();
+}
+
+}  // namespace
+
+Result<WaveLayout> ReadWaveLayout(const std::string& b) {
+  WaveLayout w;
+  if (Status chunks = FindChunks(b, w); !chunks) return chunks.problem();
+  if (Status format = ReadFormat(b, w); !format) return format.problem();
   w.frames = FramesOf(w);
   return w;
 }
 
 std::optional<std::string> WaveFault(const std::string& bytes) {
-  std::string why;
-  if (ReadWaveLayout(bytes, why)) return std::nullopt;
-  return why;
+  Result<WaveLayout> w = ReadWaveLayout(bytes);
+  if (w) return std::nullopt;
+  return w.problem().reason;
 }
 
 uint64_t WaveMixerBytes(const WaveLayout& w) {
@@ -165,9 +149,8 @@ uint64_t WaveMixerBytes(const WaveLayout& w) {
 }
 
 uint64_t WaveMixerBytes(const std::string& bytes) {
-  std::string why;
-  auto w = ReadWaveLayout(bytes, why);
-  return w ? WaveMixerBytes(*w) : 0;
+  Result<WaveLayout> w = ReadWaveLayout(bytes);
+  return w ? WaveMixerBytes(w.value()) : 0;
 }
 
 std::string WaveTooLongText() {

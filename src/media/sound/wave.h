@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace lv {
 
 // Wave sound files, read once by chunks as SDL's wave loader reads them: the
@@ -36,10 +38,11 @@ struct WaveLayout {
   bool PlainPcm() const { return encoding == kWavePcm && (bits == 8 || bits == 16); }
 };
 
-// The layout of a RIFF WAVE file, or nothing with `why` set: no RIFF WAVE
-// header, no format or data chunk (as the RIFF size bounds the search), a
-// format chunk after the data, an encoding or layout that does not play.
-std::optional<WaveLayout> ReadWaveLayout(const std::string& bytes, std::string& why);
+// The layout of a RIFF WAVE file, or its problem (without a path): no RIFF
+// WAVE header, no format or data chunk (as the RIFF size bounds the
+// search), a format chunk after the data, an encoding or layout that does
+// not play.
+Result<WaveLayout> ReadWaveLayout(const std::string& bytes);
 
 // What keeps a file from playing as a wave sound, or nothing.
 std::optional<std::string> WaveFault(const std::string& bytes);

@@ -92,7 +92,7 @@ struct GlyphFileText::Impl {
 GlyphFileText::GlyphFileText(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlyphFileText::~GlyphFileText() = default;
 
-std::unique_ptr<GlyphFileText> GlyphFileText::FromBytes(std::string bytes, std::string& error) {
+Result<std::unique_ptr<GlyphFileText>> GlyphFileText::FromBytes(std::string bytes) {
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);
   const std::string& b = impl->bytes;
@@ -100,8 +100,7 @@ std::unique_ptr<GlyphFileText> GlyphFileText::FromBytes(std::string bytes, std::
   auto have = [&](size_t n) { return b.size() - pos >= n; };
   auto byte = [&] { return static_cast<unsigned char>(b[pos++]); };
   auto bad = [&](const std::string& why) {
-    error = "not a glyph file: " + why + " at byte " + std::to_string(pos);
-    return nullptr;
+    return ContentProblem("not a glyph file: " + why + " at byte " + std::to_string(pos));
   };
   // Steps over one glyph's header and bits, noting where it starts.
   auto glyph = [&](size_t& offset) {
@@ -142,20 +141,26 @@ std::unique_ptr<GlyphFileText> GlyphFileText::FromBytes(std::string bytes, std::
   return std::unique_ptr<GlyphFileText>(new GlyphFileText(std::move(impl)));
 }
 
-std::unique_ptr<GlyphFileText> GlyphFileText::Open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<GlyphFileText>> GlyphFileText::Open(const std::string& path) {
   FilePrefix file;
   try {
     file = ReadFilePrefix(path, kPictureLimit);
-  } catch (const Failure& e) {
-    error = std::string("cannot read the glyph file ") + e.what();
-    return nullptr;
+  } catch (const FileFailure& e) {
+    FileProblem problem = ProblemOf(e, path);
+    problem.doing = "cannot read the glyph file";
+    return problem;
   }
   if (file.truncated) {
-    error = "cannot read the glyph file " + path + ": larger than " + SizeText(kPictureLimit);
-    return nullptr;
+    FileProblem problem{path, "larger than " + SizeText(kPictureLimit)};
+    problem.doing = "cannot read the glyph file";
+    return problem;
   }
-  auto text = FromBytes(std::move(file.bytes), error);
-  if (!text) error = path + ": " + error;
+  Result<std::unique_ptr<GlyphFileText>> text = FromBytes(std::move(file.bytes));
+  if (!text) {
+    FileProblem problem = text.problem();
+    problem.path = path;
+    return problem;
+  }
   return text;
 }
 

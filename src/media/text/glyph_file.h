@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -26,10 +27,11 @@ namespace lv {
 //     bits row by row, first pixel in the high bit, the last byte padded.
 class GlyphFileText : public TextRenderer {
  public:
-  // nullptr and a reason in `error` when the bytes are not a whole glyph
-  // file.
-  static std::unique_ptr<GlyphFileText> FromBytes(std::string bytes, std::string& error);
-  static std::unique_ptr<GlyphFileText> Open(const std::string& path, std::string& error);
+  // The text, or why the bytes are not a whole glyph file (a problem
+  // without a path).
+  static Result<std::unique_ptr<GlyphFileText>> FromBytes(std::string bytes);
+  // The same from a file; the problem names it.
+  static Result<std::unique_ptr<GlyphFileText>> Open(const std::string& path);
 
   ~GlyphFileText() override;
   void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) override;

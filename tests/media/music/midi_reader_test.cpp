@@ -26,10 +26,9 @@ struct LengthCase {
 };
 
 lv::MidiSong Parse(const std::string& bytes) {
-  lv::MidiSong song;
-  std::string error;
-  EXPECT_TRUE(lv::ParseMidi(bytes, song, error)) << error;
-  return song;
+  lv::Result<lv::MidiSong> song = lv::ParseMidi(bytes);
+  EXPECT_TRUE(song) << song.ErrorText();
+  return song ? song.value() : lv::MidiSong{};
 }
 
 TEST(MidiReader, LengthsThroughTheTempoMap) {
@@ -111,10 +110,9 @@ TEST(MidiReader, RefusesWhatItCannotPlay) {
       {"no track", Smf(0, 96, {})},
   };
   for (const auto& c : cases) {
-    lv::MidiSong song;
-    std::string error;
-    EXPECT_FALSE(lv::ParseMidi(c.bytes, song, error)) << c.name;
-    EXPECT_FALSE(error.empty()) << c.name;
+    lv::Result<lv::MidiSong> song = lv::ParseMidi(c.bytes);
+    ASSERT_FALSE(song) << c.name;
+    EXPECT_FALSE(song.problem().reason.empty()) << c.name;
   }
 }
 
@@ -141,19 +139,19 @@ TEST(MidiReader, EveryPrefixAndEveryByteFlipOfAFileReadsSafely) {
                       {Track().Tempo(0, 400000).End(0),
                        Track().Event(0, {0xF0, 0x03, 1, 2, 0xF7}).NoteOn(0, 0, 60).Event(48, {62, 90}).NoteOff(48, 0, 60).End(0)});
   for (size_t n = 0; n <= f.size(); ++n) {
-    lv::MidiSong song;
-    std::string error;
-    lv::ParseMidi(f.substr(0, n), song, error);
-    EXPECT_GE(song.lengthUnits, 0);
+    lv::Result<lv::MidiSong> song = lv::ParseMidi(f.substr(0, n));
+    if (song) {
+      EXPECT_GE(song.value().lengthUnits, 0);
+    }
   }
   for (size_t i = 0; i < f.size(); ++i)
     for (int v : {0x00, 0x7F, 0x80, 0xFF}) {
       std::string g = f;
       g[i] = static_cast<char>(v);
-      lv::MidiSong song;
-      std::string error;
-      lv::ParseMidi(g, song, error);
-      EXPECT_GE(song.lengthUnits, 0);
+      lv::Result<lv::MidiSong> song = lv::ParseMidi(g);
+      if (song) {
+        EXPECT_GE(song.value().lengthUnits, 0);
+      }
     }
 }
 
@@ -173,11 +171,10 @@ TEST(MidiReader, SharedTestFilesOpenOrAreRefusedWithTheirLengths) {
   for (const auto& c : cases) {
     const std::string bytes = lvtest::ReadText(lvtest::DataDir() / "midi" / c.file);
     ASSERT_FALSE(bytes.empty()) << c.file;
-    lv::MidiSong song;
-    std::string error;
-    bool ok = lv::ParseMidi(bytes, song, error);
-    EXPECT_EQ(ok, c.lengthMs >= 0) << c.file << ": " << error;
-    if (!ok) continue;
+    lv::Result<lv::MidiSong> read = lv::ParseMidi(bytes);
+    EXPECT_EQ(read.ok(), c.lengthMs >= 0) << c.file << ": " << read.ErrorText();
+    if (!read) continue;
+    const lv::MidiSong& song = read.value();
     EXPECT_EQ(song.LengthMs(), c.lengthMs) << c.file;
     EXPECT_EQ(!song.damage.empty(), c.damaged) << c.file << ": " << song.damage;
   }

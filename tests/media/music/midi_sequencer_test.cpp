@@ -33,9 +33,9 @@ class RecordingSynth : public lv::MidiSynth {
 };
 
 lv::Sequencer MakeSequencer(const std::string& file, int rate = 1000) {
-  lv::MidiSong song;
-  std::string error;
-  EXPECT_TRUE(lv::ParseMidi(file, song, error)) << error;
+  lv::Result<lv::MidiSong> read = lv::ParseMidi(file);
+  EXPECT_TRUE(read) << read.ErrorText();
+  lv::MidiSong song = read ? std::move(read.value()) : lv::MidiSong{};
   return lv::Sequencer(std::move(song), rate);
 }
 

@@ -52,9 +52,9 @@ std::string Tune() {
 }
 
 std::unique_ptr<lv::StampedTuneDevice> Open(FakeOutput& out, const std::string& file = Tune()) {
-  lv::MidiSong song;
-  std::string error;
-  EXPECT_TRUE(lv::ParseMidi(file, song, error)) << error;
+  lv::Result<lv::MidiSong> read = lv::ParseMidi(file);
+  EXPECT_TRUE(read) << read.ErrorText();
+  lv::MidiSong song = read ? std::move(read.value()) : lv::MidiSong{};
   auto d = std::make_unique<lv::StampedTuneDevice>(out, std::move(song), kRate, kLead);
   out.live.push_back(d.get());
   d->Start();

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -47,9 +49,9 @@ const Renderers& Get() {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     r.bytes = lv::ReadFilePrefix(out, lv::kPictureLimit).bytes;
     fs::remove(out);
-    std::string error;
-    r.file = lv::GlyphFileText::FromBytes(r.bytes, error);
-    EXPECT_TRUE(r.file) << error;
+    auto read = lv::GlyphFileText::FromBytes(r.bytes);
+    EXPECT_TRUE(read) << read.ErrorText();
+    if (read) r.file = std::move(read.value());
     if (!r.file) r.skip = "no glyph file";
     return r;
   }();
@@ -219,11 +221,20 @@ TEST_F(GlyphFile, ADamagedFileIsRefused) {
   huge[11] = huge[12] = huge[13] = huge[14] = '\xFF';  // the first size's glyph count
   bad.push_back(huge);
   for (const std::string& b : bad) {
-    std::string error;
-    EXPECT_FALSE(lv::GlyphFileText::FromBytes(b, error)) << b.size() << " bytes";
-    EXPECT_NE(error.find("not a glyph file"), std::string::npos) << error;
+    auto read = lv::GlyphFileText::FromBytes(b);
+    ASSERT_FALSE(read) << b.size() << " bytes";
+    EXPECT_EQ(read.problem().reason.rfind("not a glyph file: ", 0), 0u) << read.ErrorText();
   }
-  std::string error;
-  EXPECT_FALSE(lv::GlyphFileText::Open("/nonexistent/glyphs.bin", error));
-  EXPECT_NE(error.find("/nonexistent/glyphs.bin"), std::string::npos) << error;
+  auto missing = lv::GlyphFileText::Open("/nonexistent/glyphs.bin");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.ErrorText(), std::string("cannot read the glyph file /nonexistent/glyphs.bin: ") +
+                                     std::strerror(ENOENT));
+  // A file that reads but is no glyph file: the problem names it first.
+  const std::filesystem::path junk =
+      std::filesystem::temp_directory_path() / ("lv-glyphs-junk-" + std::to_string(getpid()) + ".bin");
+  std::ofstream(junk, std::ios::binary) << "LVGLYPH0";
+  auto refused = lv::GlyphFileText::Open(junk.string());
+  std::filesystem::remove(junk);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.ErrorText(), junk.string() + ": not a glyph file: no signature at byte 0");
 }

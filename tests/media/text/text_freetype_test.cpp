@@ -10,6 +10,7 @@
 #include "media/text/freetype/text_freetype.h"
 #include "services/draw.h"
 #include "support/draw_game.h"
+#include "support/paths.h"
 #include "support/session.h"
 
 using lv::Color;
@@ -130,9 +131,14 @@ TEST_F(Text, ClippedToTheStoredPixels) {
 }
 
 TEST(TextFont, AFileThatIsNoFontSaysWhy) {
-  std::string error;
-  EXPECT_EQ(lv::FreeTypeText::Open("/nonexistent/font.ttf", 0, error), nullptr);
-  EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+  auto missing = lv::FreeTypeText::Open("/nonexistent/font.ttf", 0);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.ErrorText(), "cannot open the font /nonexistent/font.ttf");
+  // Bytes that are no font: named, and said so.
+  const std::string text = std::string(lvtest::SourceDir()) + "/CMakeLists.txt";
+  auto notFont = lv::FreeTypeText::Open(text, 0);
+  ASSERT_FALSE(notFont);
+  EXPECT_EQ(notFont.ErrorText(), "cannot open the font " + text);
 }
 
 // The outline through the drawing helpers: the text colour on the glyph,

@@ -102,20 +102,16 @@ struct FreeTypeText::Impl {
 FreeTypeText::FreeTypeText(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FreeTypeText::~FreeTypeText() = default;
 
-std::unique_ptr<FreeTypeText> FreeTypeText::Open(const std::string& path, int index, std::string& error) {
+Result<std::unique_ptr<FreeTypeText>> FreeTypeText::Open(const std::string& path, int index) {
   auto impl = std::make_unique<Impl>();
-  if (FT_Init_FreeType(&impl->library) != 0) {
-    error = "cannot start FreeType";
-    return nullptr;
-  }
-  if (FT_New_Face(impl->library, path.c_str(), index, &impl->face) != 0) {
-    error = "cannot open the font " + path;
-    return nullptr;
-  }
-  if (!FT_IS_SCALABLE(impl->face)) {
-    error = "the font " + path + " is not scalable";
-    return nullptr;
-  }
+  if (FT_Init_FreeType(&impl->library) != 0) return ContentProblem("cannot start FreeType");
+  auto refuse = [&](const char* doing, const char* reason) {
+    FileProblem problem{path, reason};
+    problem.doing = doing;
+    return problem;
+  };
+  if (FT_New_Face(impl->library, path.c_str(), index, &impl->face) != 0) return refuse("cannot open the font", "");
+  if (!FT_IS_SCALABLE(impl->face)) return refuse("the font", "not scalable");
   impl->path = path;
   return std::unique_ptr<FreeTypeText>(new FreeTypeText(std::move(impl)));
 }
@@ -147,11 +143,12 @@ std::unique_ptr<FreeTypeText> FreeTypeText::FromFontconfig(std::string& note) {
   note.clear();
   std::unique_ptr<FreeTypeText> fallback;
   for (const char* query : {"IPAGothic:lang=ja", "sans-serif:lang=ja"}) {
-    std::string file, error;
+    std::string file;
     int index = 0;
     if (!MatchFont(query, file, index)) continue;
-    auto text = Open(file, index, error);
-    if (!text) continue;
+    Result<std::unique_ptr<FreeTypeText>> opened = Open(file, index);
+    if (!opened) continue;
+    std::unique_ptr<FreeTypeText> text = std::move(opened.value());
     if (text->HasJapanese()) return text;
     if (!fallback) fallback = std::move(text);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/result.h"
 #include "media/text/glyph_runs.h"
 #include "platform/platform.h"
 
@@ -16,9 +17,8 @@ namespace lv {
 // line cell (the baseline lies the face's ascender below y).
 class FreeTypeText : public TextRenderer {
  public:
-  // Opens the font file `path` (face `index`). A file FreeType cannot open
-  // gives nullptr and says why in `error`.
-  static std::unique_ptr<FreeTypeText> Open(const std::string& path, int index, std::string& error);
+  // Opens the font file `path` (face `index`), or says why FreeType cannot.
+  static Result<std::unique_ptr<FreeTypeText>> Open(const std::string& path, int index);
 
   // Asks fontconfig for "IPAGothic:lang=ja", then "sans-serif:lang=ja".
   // `note` is set to one line for stderr when the font found has no Japanese
