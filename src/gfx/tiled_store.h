@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The tiled view buffer's storage behind Surface (only surface.cpp includes
-// this): tiles in slots up to a bound, the window's write-back marks, tiles
-// past the bound packed as their differences from the level image or
-// spilled to an unlinked file, the records of sprites not drawn yet, and
-// what the last refresh of the view square left to restore.
+// The tiled view buffer's storage behind TiledView (only the view's own
+// files include this): tiles in slots up to a bound, the window's
+// write-back marks, tiles past the bound packed as their differences from
+// the level image or spilled to an unlinked file, the records of sprites
+// not drawn yet, and what the last refresh of the view square left to
+// restore.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "gfx/surface.h"
+#include "gfx/tiled_view.h"
 
 namespace lv {
 
@@ -30,8 +31,8 @@ namespace lv {
 #endif
 
 struct TiledStore {
-  static constexpr int T = Surface::kTile;
-  static constexpr int WT = Surface::kWindowTiles;
+  static constexpr int T = TiledView::kTile;
+  static constexpr int WT = TiledView::kWindowTiles;
   // A tile's state: a slot index, a packed record (kPacked | index), never
   // drawn, or the same as the level image shows there.
   static constexpr uint32_t kNever = 0xFFFFFFFFu, kLevel = 0xFFFFFFFEu, kPacked = 0x80000000u;
@@ -87,7 +88,7 @@ struct TiledStore {
   bool spillFailed = false;
   uint64_t clock = 0;
   size_t victimCursor = 0;
-  Surface::TileCounts counts;
+  TiledView::TileCounts counts;
   // The window in tiles, [wx0, wx1) x [wy0, wy1), and which of its tiles
   // were drawn since it came (only those are written back).
   int wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
