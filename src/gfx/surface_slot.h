@@ -43,15 +43,14 @@ class SurfaceSlot {
   const K* As() const {
     return std::get_if<K>(&kinds_);
   }
-  // A fresh surface of the kind in place of what was held; the colours the
-  // game set (the fill and the background) stay.
+  // A fresh surface of the kind in place of what was held; the fill colour
+  // the game set stays (each kind's sizing sets the background).
   template <class K>
   K& Become() {
-    const Color fill = held_->fillColor, back = held_->background;
+    const Color fill = held_->fillColor;
     K& k = kinds_.template emplace<K>();
     held_ = &k;
     k.fillColor = fill;
-    k.background = back;
     return k;
   }
 
