@@ -13,13 +13,17 @@ namespace lv {
 class RowSurface : public Surface {
  public:
   RowSurface() { layout_ = Layout::kRows; }
-  RowSurface(const RowSurface& o) : Surface(o, DerivedCopy{}), source_(o.source_) {}
-  RowSurface(RowSurface&&) noexcept = default;
+  RowSurface(const RowSurface& o) : Surface(o, Derived{}), source_(o.source_) {}
+  RowSurface(RowSurface&& o) noexcept : Surface(std::move(o), Derived{}), source_(std::move(o.source_)) {}
   RowSurface& operator=(const RowSurface& o) {
     if (this != &o) *this = RowSurface(o);
     return *this;
   }
-  RowSurface& operator=(RowSurface&&) noexcept = default;
+  RowSurface& operator=(RowSurface&& o) noexcept {
+    MoveFrom(o);
+    source_ = std::move(o.source_);
+    return *this;
+  }
 
   // New drawing area with no source yet (reads black).
   void SetArea(int width, int height, Color background = 0) {

@@ -21,21 +21,39 @@ void Surface::CopyFrom(const Surface& o) {
   pixels_ = o.pixels_;
 }
 
-Surface::Surface(const Surface& o) {
-  // A part of the tiled view or a row surface would read wrong pixels.
+namespace {
+
+// A part of the tiled view or of a row surface would read wrong pixels.
+void CheckWhole(const Surface& o) {
   if (!o.ReadsStored()) throw std::logic_error("a tiled view or a row surface copies only as its own type");
+}
+
+}  // namespace
+
+Surface::Surface(const Surface& o) {
+  CheckWhole(o);
   CopyFrom(o);
 }
-Surface::Surface(Surface&& o) noexcept { *this = std::move(o); }
+Surface::Surface(Surface&& o) {
+  CheckWhole(o);
+  MoveFrom(o);
+}
 Surface& Surface::operator=(const Surface& o) {
   if (this != &o) {
+    CheckWhole(o);
     Surface copy(o);
-    *this = std::move(copy);
+    MoveFrom(copy);
   }
   return *this;
 }
-Surface& Surface::operator=(Surface&& o) noexcept {
-  if (this == &o) return *this;
+Surface& Surface::operator=(Surface&& o) {
+  CheckWhole(o);
+  MoveFrom(o);
+  return *this;
+}
+
+void Surface::MoveFrom(Surface& o) noexcept {
+  if (this == &o) return;
   fillColor = o.fillColor;
   background = o.background;
   layout_ = o.layout_;
@@ -48,7 +66,6 @@ Surface& Surface::operator=(Surface&& o) noexcept {
   pixels_ = std::move(o.pixels_);
   Changed();
   o.Changed();
-  return *this;
 }
 
 size_t Surface::StoredBytes() const {

@@ -26,13 +26,13 @@ class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, Color background = 0) { Resize(width, height, background); }
-  // A copy as a Surface: a plain bitmap or a full-size view. The tiled view
-  // and a row surface copy only as their own types (this throws
-  // std::logic_error rather than copy a part).
+  // A copy or move as a Surface: of a plain bitmap or a full-size view. The
+  // tiled view and a row surface copy and move only as their own types
+  // (these throw std::logic_error rather than take a part).
   Surface(const Surface& other);
-  Surface(Surface&& other) noexcept;
+  Surface(Surface&& other);
   Surface& operator=(const Surface& other);
-  Surface& operator=(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other);
   ~Surface() = default;
 
   int Width() const { return width_; }
@@ -104,9 +104,11 @@ class Surface {
   enum class Layout : uint8_t { kPlain, kWindow, kTiled, kRows };
   // Side of the square tiles of the tiled view.
   static constexpr int kViewTile = 64;
-  // The copy of a derived surface: the derived type copies the rest.
-  struct DerivedCopy {};
-  Surface(const Surface& other, DerivedCopy) { CopyFrom(other); }
+  // The copy and move of a derived surface: the derived type takes the rest.
+  struct Derived {};
+  Surface(const Surface& other, Derived) { CopyFrom(other); }
+  Surface(Surface&& other, Derived) noexcept { MoveFrom(other); }
+  void MoveFrom(Surface& other) noexcept;
 
   // New drawing area that stores nothing, of the given layout.
   void SetArea(int width, int height, Color background, Layout layout);

@@ -18,15 +18,15 @@ int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
 void TiledStoreDelete::operator()(TiledStore* t) const { delete t; }
 
 TiledView::TiledView(const TiledView& o)
-    : Surface(o, DerivedCopy{}), tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
-TiledView::TiledView(TiledView&& o) noexcept : Surface(std::move(o)), tiles_(std::move(o.tiles_)) {}
+    : Surface(o, Derived{}), tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
+TiledView::TiledView(TiledView&& o) noexcept : Surface(std::move(o), Derived{}), tiles_(std::move(o.tiles_)) {}
 TiledView& TiledView::operator=(const TiledView& o) {
   if (this != &o) *this = TiledView(o);
   return *this;
 }
 TiledView& TiledView::operator=(TiledView&& o) noexcept {
   if (this == &o) return *this;
-  Surface::operator=(std::move(o));
+  MoveFrom(o);
   tiles_ = std::move(o.tiles_);
   return *this;
 }

@@ -103,9 +103,9 @@ TEST(Surface, StorageWindowAndRowSourceKeepTheLogicalSize) {
   EXPECT_EQ(copy.Get(5, 1), 1005u);
 }
 
-// A copy as a plain Surface holds only the stored rectangle: for the
-// surfaces that keep their pixels elsewhere it would read wrong pixels, so
-// it is refused; a full-size view copies whole.
+// A copy or move as a plain Surface holds only the stored rectangle: for
+// the surfaces that keep their pixels elsewhere it would read wrong pixels,
+// so it is refused; a full-size view copies whole.
 TEST(Surface, CopyAsPlainSurfaceIsRefusedWhereItWouldLosePixels) {
   RowSurface rows;
   rows.SetArea(8, 8);
@@ -113,7 +113,13 @@ TEST(Surface, CopyAsPlainSurfaceIsRefusedWhereItWouldLosePixels) {
   TiledView tiled;
   tiled.SetArea(100, 100);
   tiled.SetTiled(100, 100, 0x123456, nullptr, 0, 0, 0, 0);
+  lv::FillBox(tiled, 60, 60, 69, 69, 0xABCDEF);
   EXPECT_THROW(Surface{static_cast<const Surface&>(tiled)}, std::logic_error);
+  EXPECT_THROW(Surface{std::move(static_cast<Surface&>(tiled))}, std::logic_error);
+  Surface target(4, 4);
+  EXPECT_THROW(target = std::move(static_cast<Surface&>(tiled)), std::logic_error);
+  EXPECT_EQ(tiled.Get(65, 65), 0xABCDEFu) << "nothing was taken";
+  EXPECT_EQ(tiled.Get(10, 10), 0x123456u);
   FullView window;
   window.SetArea(50, 50);
   window.SetStorageWindow(10, 10, 5, 5, 0x222222);
