@@ -41,9 +41,9 @@ void Surface::ViewSpans(int x, int y, int w, int h, Access access, SpanFn fn, vo
 size_t Surface::ViewBytes() const { return static_cast<const TiledView*>(this)->tiles_->Bytes(); }
 
 long TiledView::EvictedTiles() const {
-  return tiles_ ? tiles_->counts.dropped + tiles_->counts.packed + tiles_->counts.spilled : 0;
+  return Tiled() ? tiles_->counts.dropped + tiles_->counts.packed + tiles_->counts.spilled : 0;
 }
-TiledView::TileCounts TiledView::TileStats() const { return tiles_ ? tiles_->counts : TileCounts{}; }
+TiledView::TileCounts TiledView::TileStats() const { return Tiled() ? tiles_->counts : TileCounts{}; }
 
 void TiledView::SetArea(int width, int height, Color bg) {
   tiles_.reset();
@@ -96,7 +96,7 @@ void TiledView::MarkDrawn(int x0, int y0, int x1, int y1) {
 }
 
 void TiledView::RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t key) {
-  if (!tiles_ || &from == this) {
+  if (!Tiled() || &from == this) {
     BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
     return;
   }
@@ -174,7 +174,7 @@ void TiledView::Spans(int x, int y, int w, int h, Access access, void (*fn)(void
 }
 
 Color* TiledView::TileRect(int x, int y, int w, int h, size_t& stride) {
-  if (!tiles_ || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
+  if (!Tiled() || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
   TiledStore& t = *tiles_;
   if (x > t.coverW - w || y > t.coverH - h) return nullptr;
   const int tx = x / kTile, ty = y / kTile;
@@ -190,21 +190,22 @@ Color* TiledView::TileRect(int x, int y, int w, int h, size_t& stride) {
   return &slot.px[static_cast<size_t>(y - ty * kTile) * kTile + (x - tx * kTile)];
 }
 
-bool TiledView::TileInWindow(int tx, int ty) const { return tiles_ && tiles_->InWindow(tx, ty); }
+bool TiledView::TileInWindow(int tx, int ty) const { return Tiled() && tiles_->InWindow(tx, ty); }
 
 void TiledView::RecordSprite(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite) {
+  if (!Tiled()) return;
   Changed();
   tiles_->Record(tx, ty, ox, oy, sprite);
 }
 
-size_t TiledView::RecordedSprites() const { return tiles_ ? tiles_->recorded : 0; }
-size_t TiledView::RecordBytes() const { return tiles_ ? tiles_->RecordBytes() : 0; }
+size_t TiledView::RecordedSprites() const { return Tiled() ? tiles_->recorded : 0; }
+size_t TiledView::RecordBytes() const { return Tiled() ? tiles_->RecordBytes() : 0; }
 
-int TiledView::CoverWidth() const { return tiles_ ? tiles_->coverW : 0; }
-int TiledView::CoverHeight() const { return tiles_ ? tiles_->coverH : 0; }
+int TiledView::CoverWidth() const { return Tiled() ? tiles_->coverW : 0; }
+int TiledView::CoverHeight() const { return Tiled() ? tiles_->coverH : 0; }
 
 void TiledView::Reach(int x, int y, int w, int h, Access access) {
-  if (!tiles_ || w <= 0 || h <= 0) return;
+  if (!Tiled() || w <= 0 || h <= 0) return;
   int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
   if (!ClipToCover(x0, y0, x1, y1)) return;
   if (!WindowHolds(x0, y0, x1, y1)) MoveWindow(x0, y0, x1, y1, access == Access::Overwrite);

@@ -99,6 +99,10 @@ class TiledView : public Surface {
   friend class Surface;
   std::unique_ptr<TiledStore, TiledStoreDelete> tiles_;
 
+  // Whether the view draws into its tiles: from SetTiled until the surface
+  // is made something else (SetArea, or a plain Resize through Surface).
+  bool Tiled() const { return layout_ == Layout::kTiled; }
+
   void MarkDrawn(int x0, int y0, int x1, int y1);
   void Spans(int x, int y, int w, int h, Access access, void (*fn)(void*, Color*, int, int, int), void* context);
   void MoveWindow(int x0, int y0, int x1, int y1, bool overwrite);
@@ -111,8 +115,8 @@ template <class F>
 void TiledView::ForEachReached(int x, int y, int w, int h, Access access, F&& f) {
   if (w <= 0 || h <= 0) return;
   int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
-  if (!tiles_ || WindowHolds(x0, y0, x1, y1) || !ClipToCover(x0, y0, x1, y1)) {
-    if (tiles_ && WindowHolds(x0, y0, x1, y1)) MarkDrawn(x0, y0, x1, y1);
+  if (!Tiled() || WindowHolds(x0, y0, x1, y1) || !ClipToCover(x0, y0, x1, y1)) {
+    if (Tiled() && WindowHolds(x0, y0, x1, y1)) MarkDrawn(x0, y0, x1, y1);
     f(x, y, w, h);
     return;
   }

@@ -141,3 +141,22 @@ TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
       for (int x = 0; x < cols * T; x += 11) ASSERT_EQ(copy.Get(x, y), Expected(x, y, 1, 40 * T)) << c.name;
   }
 }
+
+TEST(TiledSurface, ResizedThroughSurfaceItIsAPlainBitmap) {
+  lv::TiledView s = Tiled(3000, 2000, size_t{64} << 20, 3000, 2000);
+  lv::FillBox(s, 2000, 1500, 2009, 1509, 5);
+  static_cast<Surface&>(s).Resize(50, 40, 0x222222);
+  EXPECT_EQ(s.Get(10, 10), 0x222222u);
+  EXPECT_EQ(s.Get(2000, 1500), 0u) << "outside the new area";
+  EXPECT_EQ(s.CoverWidth(), 0);
+  EXPECT_FALSE(s.TileInWindow(0, 0));
+  size_t stride = 0;
+  EXPECT_EQ(s.TileRect(0, 0, 8, 8, stride), nullptr);
+  s.Reach(0, 0, 50, 40);
+  lv::FillBox(s, 0, 0, 49, 39, 7);
+  EXPECT_EQ(s.Get(49, 39), 7u);
+  EXPECT_EQ(s.StoreW(), 50);
+  // A copy is a plain bitmap's copy.
+  const lv::TiledView copy = s;
+  EXPECT_EQ(copy.Get(20, 20), 7u);
+}
