@@ -496,9 +496,9 @@ int main(int argc, char** argv) {
   std::printf("clipping peer, SDL2 without the window blit: %8.0f frames/s (ours %.2f x the peer)\n", sdlBare,
               ours / sdlBare);
   std::printf("the exact peer at %.2f of the clipping peer with its window blit\n", sdlExact / sdl);
-  const lv::Surface& view = scene.game->form.Picture1;
-  std::printf("records after the runs: %zu sprites not drawn yet, %zu kB with their index\n", view.RecordedSprites(),
-              view.RecordBytes() / 1024);
+  if (const lv::TiledView* view = scene.game->form.Picture1.As<lv::TiledView>())
+    std::printf("records after the runs: %zu sprites not drawn yet, %zu kB with their index\n",
+                view->RecordedSprites(), view->RecordBytes() / 1024);
   // SDL encodes a surface's runs at its first blit: by now they are.
   std::printf("peer: sprites %s RLE, view pitch %d bytes (%s 16)\n",
               (peer.sprites[7]->flags & SDL_RLEACCEL) ? "with" : "WITHOUT", peer.view->pitch,

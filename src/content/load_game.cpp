@@ -30,16 +30,19 @@ struct Backup {
   explicit Backup(Game& game) : game_(game), map_(std::move(game.state.TileMap)) {
     game.state.TileMap = CellGrid();
     state_ = game.state;
-    fill1_ = game.form.Picture1.fillColor;
+    fill1_ = game.form.Picture1->fillColor;
   }
   // Takes the surface out of the game before a step replaces it.
-  void Keep(Surface& live, std::optional<Surface>& slot) {
+  template <class S>
+  void Keep(S& live, std::optional<S>& slot) {
     if (slot) return;
-    Color fill = live.fillColor, background = live.background;
+    const Surface& was = live;
+    Color fill = was.fillColor, background = was.background;
     slot = std::move(live);
-    live = Surface();
-    live.fillColor = fill;
-    live.background = background;
+    live = S();
+    Surface& now = live;
+    now.fillColor = fill;
+    now.background = background;
   }
   void KeepCopy(Surface& live, std::optional<Surface>& slot) {
     if (!slot) slot = live;
@@ -51,14 +54,16 @@ struct Backup {
     if (p2) game_.form.Picture2 = std::move(*p2);
     if (p3) game_.form.Picture3 = std::move(*p3);
     if (p4) game_.form.Picture4 = std::move(*p4);
-    game_.form.Picture1.fillColor = fill1_;
+    game_.form.Picture1->fillColor = fill1_;
   }
 
   Game& game_;
   CellGrid map_;
   GameState state_;
   Color fill1_ = 0;
-  std::optional<Surface> p1, p2, p3, p4;
+  std::optional<decltype(Form1::Picture1)> p1;
+  std::optional<decltype(Form1::Picture2)> p2;
+  std::optional<Surface> p3, p4;
 };
 
 // A tune's length in whole milliseconds, as the 32-bit member holds it.

@@ -187,7 +187,7 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
   ReadMarker(s, in, rec);
   ReadExtensions(s, in, rec);
   // 10. The view buffer's fill colour.
-  game.form.Picture1.fillColor = static_cast<Color>(s.Colors[6]);
+  game.form.Picture1->fillColor = static_cast<Color>(s.Colors[6]);
   return rowLines;
 }
 

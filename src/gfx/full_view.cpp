@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The full-size layout: a surface whose pixels are one stored window of its
-// area (the whole level for --full-view), moved as the view moves.
+#include "gfx/full_view.h"
+
 #include <algorithm>
 #include <vector>
 
-#include "gfx/surface.h"
-
 namespace lv {
 
-void Surface::SetStorageWindow(int x, int y, int w, int h, Color bg) {
+void FullView::SetStorageWindow(int x, int y, int w, int h, Color bg) {
   Changed();
-  tiles_.reset();
+  layout_ = Layout::kWindow;
   int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
   int x1 = std::clamp(x + w, 0, width_), y1 = std::clamp(y + h, 0, height_);
-  source_ = nullptr;
   background = bg;
   storeX_ = x0;
   storeY_ = y0;
@@ -22,9 +19,9 @@ void Surface::SetStorageWindow(int x, int y, int w, int h, Color bg) {
   pixels_.assign(static_cast<size_t>(storeW_) * storeH_, bg);
 }
 
-void Surface::MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard) {
+void FullView::MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard) {
   Changed();
-  tiles_.reset();
+  layout_ = Layout::kWindow;
   int x0 = x, y0 = y, x1 = x + std::max(0, w), y1 = y + std::max(0, h);
   if (!beyondArea) {
     x0 = std::clamp(x0, 0, width_);
@@ -32,7 +29,6 @@ void Surface::MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, boo
     x1 = std::clamp(x1, 0, width_);
     y1 = std::clamp(y1, 0, height_);
   }
-  source_ = nullptr;
   if (x0 == storeX_ && y0 == storeY_ && x1 - x0 == storeW_ && y1 - y0 == storeH_) return;
   const int nw = x1 - x0, nh = y1 - y0;
   const size_t n = static_cast<size_t>(nw) * nh;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gfx/row_source.h"
 #include "gfx/surface.h"
 
 namespace lv {

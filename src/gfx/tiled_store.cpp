@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The tiled view buffer's storage, the parts off the drawing path: a copy of
-// the whole store, and tiles leaving memory (packed as their differences
-// from the level image, spilled to the unlinked file, read back, released).
+// The tiled view buffer's storage, the parts that are calls of their own: a
+// copy of the whole store, tiles leaving memory (packed as their
+// differences from the level image, spilled to the unlinked file, read
+// back, released), and a sprite's record added to its tile's.
 #include "gfx/tiled_store.h"
 
 namespace lv {
@@ -188,6 +189,49 @@ void TiledStore::Release(uint32_t state) {
   }
   p.fileWords = 0;
   freePacked.push_back(state - kPacked);
+}
+
+void TiledStore::Record(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite) {
+  const Entry e{ShapeIndex(sprite), static_cast<int8_t>(ox), static_cast<int8_t>(oy), 0};
+  const uint32_t tile = TileIndex(tx, ty);
+  // The index per tile comes with the first record (a load need not pay
+  // for it).
+  if (recordOf.empty()) recordOf.assign(slotOf.size(), kNoRecord);
+  uint32_t& at = recordOf[tile];
+  if (at == kNoRecord) {
+    if (!freeRecords.empty()) {
+      at = freeRecords.back();
+      freeRecords.pop_back();
+    } else {
+      at = static_cast<uint32_t>(records.size());
+      records.emplace_back();
+    }
+    Recorded& fresh = records[at];
+    fresh.tile = tile;
+    // Bounds that differ from tile to tile, so that the actors' tiles do
+    // not all come due in the same frame.
+    fresh.cap = 48 + ((tile * 2654435761u) >> 26);
+    fresh.entries.reserve(fresh.cap);
+    ++liveRecords;
+  }
+  Recorded& rec = records[at];
+  // The same sprite drawn again where it was changes nothing.
+  if (!rec.entries.empty()) {
+    const Entry& last = rec.entries.back();
+    if (last.shape == e.shape && last.x == e.x && last.y == e.y) return;
+  }
+  rec.entries.push_back(e);
+  ++recorded;
+  if (rec.entries.size() >= rec.cap) {
+    Flush(tx, ty);
+  } else {
+    for (int k = 0; k < 4 && (recorded > kMaxRecorded || liveRecords > kMaxRecords); ++k) {
+      sweep = (sweep + 1) % records.size();
+      if (records[sweep].entries.empty()) continue;
+      const uint32_t t = records[sweep].tile;
+      Flush(static_cast<int>(t % tilesX), static_cast<int>(t / tilesX));
+    }
+  }
 }
 
 }  // namespace lv

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The tiled view buffer's storage behind Surface (only surface.cpp includes
-// this): tiles in slots up to a bound, the window's write-back marks, tiles
-// past the bound packed as their differences from the level image or
-// spilled to an unlinked file, the records of sprites not drawn yet, and
-// what the last refresh of the view square left to restore.
+// The tiled view buffer's storage behind TiledView (only the view's own
+// files include this): tiles in slots up to a bound, the window's
+// write-back marks, tiles past the bound packed as their differences from
+// the level image or spilled to an unlinked file, the records of sprites
+// not drawn yet, and what the last refresh of the view square left to
+// restore.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,20 +19,14 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "gfx/surface.h"
+#include "gfx/tile_records.h"
+#include "gfx/tiled_view.h"
 
 namespace lv {
 
-// GCC turns short copy loops into library calls; these stay loops.
-#if defined(__GNUC__) && !defined(__clang__)
-#define LV_NO_LIBRARY_COPIES [[gnu::optimize("no-tree-loop-distribute-patterns")]]
-#else
-#define LV_NO_LIBRARY_COPIES
-#endif
-
-struct TiledStore {
-  static constexpr int T = Surface::kTile;
-  static constexpr int WT = Surface::kWindowTiles;
+struct TiledStore : TileRecords {
+  static constexpr int T = TiledView::kTile;
+  static constexpr int WT = TiledView::kWindowTiles;
   // A tile's state: a slot index, a packed record (kPacked | index), never
   // drawn, or the same as the level image shows there.
   static constexpr uint32_t kNever = 0xFFFFFFFFu, kLevel = 0xFFFFFFFEu, kPacked = 0x80000000u;
@@ -74,7 +69,6 @@ struct TiledStore {
     }
   };
 
-  int coverW = 0, coverH = 0, tilesX = 0, tilesY = 0;
   Color initial = 0;
   std::shared_ptr<const RowSource> level;
   int levelW = 0, levelH = 0;
@@ -87,40 +81,13 @@ struct TiledStore {
   bool spillFailed = false;
   uint64_t clock = 0;
   size_t victimCursor = 0;
-  Surface::TileCounts counts;
+  TiledView::TileCounts counts;
   // The window in tiles, [wx0, wx1) x [wy0, wy1), and which of its tiles
   // were drawn since it came (only those are written back).
   int wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
   // Bit (ty - wy0) * WT + (tx - wx0) per tile.
   uint64_t dirty = 0;
   static_assert(WT * WT <= 64);
-
-  // Sprites drawn into tiles outside the window, not drawn yet: their
-  // shape and corner from the tile's (-31 to 63 each way). A tile's
-  // pixels and its record together are what the tile shows; tiles in the
-  // window have none.
-  struct Entry {
-    uint8_t shape;
-    int8_t x, y;
-    uint8_t unused;
-  };
-  struct Recorded {
-    uint32_t tile = 0;
-    uint32_t cap = 0;
-    std::vector<Entry> entries;
-  };
-  static constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
-  // All records together at most this many entries (512 KB) in at most
-  // this many records, so that they take under 2 MB whatever the level:
-  // past either, records are drawn out a few at a time, round the list.
-  static constexpr size_t kMaxRecorded = size_t{1} << 17, kMaxRecords = 4096;
-  std::vector<uint32_t> recordOf;  // per tile
-  std::vector<Recorded> records;
-  std::vector<uint32_t> freeRecords;
-  std::vector<std::shared_ptr<const MaskedSprite>> shapes;  // by Entry::shape
-  const MaskedSprite* lastShape = nullptr;
-  uint8_t lastShapeIndex = 0;
-  size_t recorded = 0, sweep = 0, liveRecords = 0;
 
   // The square last refreshed from the level image and what was drawn over
   // it since: the next refresh restores only that and what comes into the
@@ -156,12 +123,6 @@ struct TiledStore {
   size_t Bytes() const {
     return slots.size() * (sizeof(Slot) + sizeof(Color) * T * T) + slotOf.capacity() * sizeof(uint32_t) +
            packed.capacity() * sizeof(Packed) + packedBytes + RecordBytes();
-  }
-  size_t RecordBytes() const {
-    size_t n = recordOf.capacity() * sizeof(uint32_t) + records.capacity() * sizeof(Recorded) +
-               freeRecords.capacity() * sizeof(uint32_t) + shapes.capacity() * sizeof(shapes[0]);
-    for (const Recorded& r : records) n += r.entries.capacity() * sizeof(Entry);
-    return n;
   }
   bool InWindow(int tx, int ty) const { return tx >= wx0 && tx < wx1 && ty >= wy0 && ty < wy1; }
   uint32_t TileIndex(int tx, int ty) const { return static_cast<uint32_t>(ty) * tilesX + tx; }
@@ -301,70 +262,7 @@ struct TiledStore {
     DrawOut(TileIndex(tx, ty), s.px.get(), T);
   }
 
-  bool HasRecord(uint32_t tile) const { return !recordOf.empty() && recordOf[tile] != kNoRecord; }
-
-  void DropRecord(uint32_t tile) {
-    if (!HasRecord(tile)) return;
-    const uint32_t r = recordOf[tile];
-    Recorded& rec = records[r];
-    recorded -= rec.entries.size();
-    // The room stays for the next record: at most kMaxRecords + 1 records
-    // of at most 111 entries each, under 2 MB.
-    rec.entries.clear();
-    --liveRecords;
-    recordOf[tile] = kNoRecord;
-    freeRecords.push_back(r);
-  }
-
-  // Draws the tile's record into its pixels (rows `stride` apart), newest
-  // first: a pixel an entry writes is final, so older entries skip it.
-  LV_NO_LIBRARY_COPIES void DrawOut(uint32_t tile, Color* px, size_t stride) {
-    const Recorded& rec = records[recordOf[tile]];
-    const int tx = static_cast<int>(tile % tilesX), ty = static_cast<int>(tile / tilesX);
-    const int n = std::min(T, coverW - tx * T), rows = std::min(T, coverH - ty * T);
-    const uint64_t cols = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-    uint64_t cover[T] = {};
-    // An entry the same as a newer one (a walker pacing over its steps
-    // again) writes nothing: a small table of those seen skips it.
-    constexpr uint32_t kFree = 0xFFFFFFFFu;
-    std::array<uint32_t, 256> seen;
-    seen.fill(kFree);
-    int seenCount = 0;
-    for (auto e = rec.entries.rbegin(); e != rec.entries.rend(); ++e) {
-      const uint32_t key = e->shape | uint32_t{static_cast<uint8_t>(e->x)} << 8 |
-                           uint32_t{static_cast<uint8_t>(e->y)} << 16;
-      if (seenCount < 192) {
-        uint32_t h = (key * 2654435761u) >> 24;
-        while (seen[h] != kFree && seen[h] != key) h = (h + 1) & 255;
-        if (seen[h] == key) continue;
-        seen[h] = key;
-        ++seenCount;
-      }
-      const MaskedSprite& sh = *shapes[e->shape];
-      const int ox = e->x, oy = e->y;
-      const int r1 = std::min(sh.bottom, rows - oy);
-      for (int r = std::max(sh.top, -oy); r < r1; ++r) {
-        const uint64_t bits = sh.copyBits[r];
-        const uint64_t m = (ox >= 0 ? bits << ox : bits >> -ox) & cols;
-        uint64_t open = m & ~cover[oy + r];
-        if (!open) continue;
-        cover[oy + r] |= open;
-        Color* d = px + static_cast<size_t>(oy + r) * stride;
-        const Color* sp = &sh.sprite[r * MaskedSprite::kSide];
-        while (open) {
-          const int c = std::countr_zero(open);
-          const uint64_t from = open >> c;
-          const int len = ~from == 0 ? 64 - c : std::countr_zero(~from);
-          // Mostly the strip a moving sprite leaves: a few pixels, where a
-          // library call would cost more than the copy.
-          for (int i = c; i < c + len; ++i) d[i] = sp[i - ox];
-          open &= len >= 64 ? 0 : ~(((uint64_t{1} << len) - 1) << c);
-        }
-      }
-    }
-    DropRecord(tile);
-  }
-
+  // The sprite's index in `shapes` (inline: Record takes one per sprite).
   uint8_t ShapeIndex(const std::shared_ptr<const MaskedSprite>& sprite) {
     if (sprite.get() == lastShape) return lastShapeIndex;
     size_t i = 0;
@@ -387,48 +285,8 @@ struct TiledStore {
     return lastShapeIndex;
   }
 
-  void Record(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite) {
-    const Entry e{ShapeIndex(sprite), static_cast<int8_t>(ox), static_cast<int8_t>(oy), 0};
-    const uint32_t tile = TileIndex(tx, ty);
-    // The index per tile comes with the first record (a load need not pay
-    // for it).
-    if (recordOf.empty()) recordOf.assign(slotOf.size(), kNoRecord);
-    uint32_t& at = recordOf[tile];
-    if (at == kNoRecord) {
-      if (!freeRecords.empty()) {
-        at = freeRecords.back();
-        freeRecords.pop_back();
-      } else {
-        at = static_cast<uint32_t>(records.size());
-        records.emplace_back();
-      }
-      Recorded& fresh = records[at];
-      fresh.tile = tile;
-      // Bounds that differ from tile to tile, so that the actors' tiles do
-      // not all come due in the same frame.
-      fresh.cap = 48 + ((tile * 2654435761u) >> 26);
-      fresh.entries.reserve(fresh.cap);
-      ++liveRecords;
-    }
-    Recorded& rec = records[at];
-    // The same sprite drawn again where it was changes nothing.
-    if (!rec.entries.empty()) {
-      const Entry& last = rec.entries.back();
-      if (last.shape == e.shape && last.x == e.x && last.y == e.y) return;
-    }
-    rec.entries.push_back(e);
-    ++recorded;
-    if (rec.entries.size() >= rec.cap) {
-      Flush(tx, ty);
-    } else {
-      for (int k = 0; k < 4 && (recorded > kMaxRecorded || liveRecords > kMaxRecords); ++k) {
-        sweep = (sweep + 1) % records.size();
-        if (records[sweep].entries.empty()) continue;
-        const uint32_t t = records[sweep].tile;
-        Flush(static_cast<int>(t % tilesX), static_cast<int>(t / tilesX));
-      }
-    }
-  }
+  // Adds the sprite to the tile's record (see TiledView::RecordSprite).
+  void Record(int tx, int ty, int ox, int oy, const std::shared_ptr<const MaskedSprite>& sprite);
 };
 
 }  // namespace lv

@@ -140,7 +140,7 @@ int Main(Game& game, const MainOptions& options) {
   Step(game, "Main: start-up values", [&] { SetStartupValues(game); });  // 3, 4
   Step(game, "Main: fill colour", [&] {                                  // 5
     CreateForm(game);
-    game.form.Picture1.fillColor = static_cast<Color>(s.Colors[6]);
+    game.form.Picture1->fillColor = static_cast<Color>(s.Colors[6]);
   });
   Step(game, "Main: icon", [&] { p.window->SetIcon(game.form.Picture5, game.form.IconOpaque); });  // 6
   Step(game, "Main: key gate", [&] { s.KeyGate.Fill(10); });                                       // 7

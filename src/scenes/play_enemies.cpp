@@ -53,8 +53,8 @@ void TurnWalker(GameState& s, int i) {
 
 void MoveFlyers(Game& game) {
   GameState& s = game.state;
-  const float outerW = static_cast<float>(game.form.Picture1.OuterWidth());
-  const float outerH = static_cast<float>(game.form.Picture1.OuterHeight());
+  const float outerW = static_cast<float>(game.form.Picture1->OuterWidth());
+  const float outerH = static_cast<float>(game.form.Picture1->OuterHeight());
   const int16_t last = s.LastFlyer;
   for (int i = 0; i <= last; ++i) {
     // Every test looks at the position before the move and negates on its
@@ -84,7 +84,7 @@ void MoveFlyers(Game& game) {
 
 void MoveWalkers(Game& game) {
   GameState& s = game.state;
-  const float outerW = static_cast<float>(game.form.Picture1.OuterWidth());
+  const float outerW = static_cast<float>(game.form.Picture1->OuterWidth());
   // Once a walker has touched the hero, no later walker of this frame can be
   // stomped.
   bool hitThisFrame = false;

@@ -25,7 +25,8 @@ namespace {
 // LevelImage is final, so comparing types is the whole cast (the loader
 // asks once per map cell; a dynamic_cast cost more than the tile).
 LevelImage* BoundedLevel(Game& game) {
-  RowSource* source = game.form.Picture2.Source();
+  const RowSurface* rows = game.form.Picture2.As<RowSurface>();
+  RowSource* source = rows ? rows->Source() : nullptr;
   return source && typeid(*source) == typeid(LevelImage) ? static_cast<LevelImage*>(source) : nullptr;
 }
 
@@ -49,16 +50,18 @@ void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
   Form1& f = game.form;
   auto level = std::make_shared<LevelImage>(w, h, kLevelBackground);
-  f.Picture2.SetArea(w, h, kLevelBackground);
-  f.Picture2.SetSource(level);
+  RowSurface& levelPicture = f.Picture2.Become<RowSurface>();
+  levelPicture.SetArea(w, h, kLevelBackground);
+  levelPicture.SetSource(level);
   // The view buffer covers the level and the menus' square at (0, 0),
   // whatever the level's size; a tile it has to let go of is kept as its
   // differences from the level. A walk across the largest level draws
   // about 40 MB of tiles: with the defaults the whole process stays under
   // 64 MB.
-  f.Picture1.SetArea(w, h, 0);
-  f.Picture1.SetTiled(std::max(w, sheet::kView), std::max(h, sheet::kView), 0, level, w, h, f.viewTileBytes,
-                      f.viewPackedBytes);
+  TiledView& view = f.Picture1.Become<TiledView>();
+  view.SetArea(w, h, 0);
+  view.SetTiled(std::max(w, sheet::kView), std::max(h, sheet::kView), 0, level, w, h, f.viewTileBytes,
+                f.viewPackedBytes);
 }
 
 void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight) {
@@ -68,9 +71,10 @@ void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeig
     throw FullViewTooLarge("--full-view: a level of " + std::to_string(w) + " x " + std::to_string(h) +
                            " pixels is too large for the full-size view buffer (at most " +
                            std::to_string(kFullViewPixels) + " pixels, 1 GiB)");
-  game.form.Picture1.SetArea(w, h, 0);
-  game.form.Picture1.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);
-  game.form.Picture2.Resize(w, h, kLevelBackground);
+  FullView& view = game.form.Picture1.Become<FullView>();
+  view.SetArea(w, h, 0);
+  view.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);
+  game.form.Picture2.Become<Surface>().Resize(w, h, kLevelBackground);
 }
 
 void DrawMapTile(Game& game, int16_t tile) {
@@ -85,13 +89,18 @@ void DrawMapTile(Game& game, int16_t tile) {
   BitBlt(game.form.Picture2, dx, dy, sheet::kCell, sheet::kCell, game.form.Picture3, sx, 0, RasterOp::SrcCopy);
 }
 
-void BeginMenuView(Game& game) { game.form.Picture1.Reach(0, 0, sheet::kView, sheet::kView); }
+void BeginMenuView(Game& game) {
+  if (TiledView* view = game.form.Picture1.As<TiledView>()) view->Reach(0, 0, sheet::kView, sheet::kView);
+}
 
 void RefreshView(Game& game) {
   const GameState& s = game.state;
   const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
   const LevelImage* level = BoundedLevel(game);
-  game.form.Picture1.RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, level ? level->Changes() : 0);
+  if (TiledView* view = game.form.Picture1.As<TiledView>())
+    view->RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, level ? level->Changes() : 0);
+  else
+    BitBlt(game.form.Picture1, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
 }
 
 void DrawSkinPart(Game& game, uint8_t index) {
@@ -229,7 +238,8 @@ LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t sprit
     for (int r = sh.top; r < sh.bottom; ++r, d += stride) MaskedRow(sh, d, r, 0, sheet::kCell);
     return;
   }
-  if (!view.Tiled()) {
+  TiledView* tiled = game.form.Picture1.As<TiledView>();
+  if (!tiled) {
     view.ForEachSpan(x, static_cast<int>(top), sheet::kCell, rows, Surface::Access::Write,
                      [&](Color* d, int px, int py, int n) { MaskedRow(sh, d, py - y, px - x, px - x + n); });
     return;
@@ -240,22 +250,22 @@ LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t sprit
   // (drawn out when something needs them). A sprite that mixes pixels needs
   // what lies under it: it draws the tile's record out and then itself.
   // What lies outside the cover is dropped.
-  const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(int64_t{x} + sheet::kCell, view.CoverWidth());
-  const int64_t cy0 = std::max<int64_t>(top, 0), cy1 = std::min<int64_t>(top + rows, view.CoverHeight());
+  const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(int64_t{x} + sheet::kCell, tiled->CoverWidth());
+  const int64_t cy0 = std::max<int64_t>(top, 0), cy1 = std::min<int64_t>(top + rows, tiled->CoverHeight());
   if (cx0 >= cx1 || cy0 >= cy1) return;
-  constexpr int T = Surface::kTile;
+  constexpr int T = TiledView::kTile;
   for (int py = static_cast<int>(cy0); py < cy1;) {
     const int pyEnd = static_cast<int>(std::min<int64_t>(cy1, (py / T + 1) * int64_t{T}));
     for (int px = static_cast<int>(cx0); px < cx1;) {
       const int pxEnd = static_cast<int>(std::min<int64_t>(cx1, (px / T + 1) * int64_t{T}));
-      if (!sh.mixes && !view.TileInWindow(px / T, py / T)) {
+      if (!sh.mixes && !tiled->TileInWindow(px / T, py / T)) {
         const int tx = px / T, ty = py / T;
-        view.RecordSprite(tx, ty, x - tx * T, y - ty * T, shape);
+        tiled->RecordSprite(tx, ty, x - tx * T, y - ty * T, shape);
         px = pxEnd;
         continue;
       }
       size_t stride = 0;
-      Color* d = view.TileRect(px, py, pxEnd - px, pyEnd - py, stride);
+      Color* d = tiled->TileRect(px, py, pxEnd - px, pyEnd - py, stride);
       if (d)
         for (int r = py; r < pyEnd; ++r, d += stride) MaskedRow(sh, d, r - y, px - x, pxEnd - x);
       px = pxEnd;
@@ -293,7 +303,8 @@ void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, co
   TextRenderer* renderer = game.platform.text.get();
   if (!renderer) return;
   Surface& view = game.form.Picture1;
-  if (!view.Tiled()) {
+  TiledView* tiled = game.form.Picture1.As<TiledView>();
+  if (!tiled) {
     renderer->Print(view, x, y, size, static_cast<Color>(color), text);
     return;
   }
@@ -307,8 +318,8 @@ void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, co
     box[2] = static_cast<int>(std::min<int64_t>(x + 2 * size * glyphs, INT32_MAX));
     box[3] = y + 3 * size;
   }
-  view.ForEachReached(box[0], box[1], box[2] - box[0], box[3] - box[1], Surface::Access::Write,
-                      [&](int, int, int, int) { renderer->Print(view, x, y, size, static_cast<Color>(color), text); });
+  tiled->ForEachReached(box[0], box[1], box[2] - box[0], box[3] - box[1], Surface::Access::Write,
+                        [&](int, int, int, int) { renderer->Print(view, x, y, size, static_cast<Color>(color), text); });
 }
 
 void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outline, int32_t color,
@@ -319,15 +330,16 @@ void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outli
   // up to the failing one must happen first).
   TextRenderer* renderer = game.platform.text.get();
   Surface& view = game.form.Picture1;
+  TiledView* tiled = game.form.Picture1.As<TiledView>();
   int box[4];
-  if (renderer && view.Tiled() && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
+  if (renderer && tiled && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
       renderer->Bounds(x, y, size, text, box)) {
     bool done = true;
-    view.ForEachReached(box[0] - 1, box[1] - 1, box[2] - box[0] + 2, box[3] - box[1] + 2, Surface::Access::Write,
-                        [&](int, int, int, int) {
-                          done = done && renderer->PrintOutlined(view, x, y, size, static_cast<Color>(outline),
-                                                                 static_cast<Color>(color), text);
-                        });
+    tiled->ForEachReached(box[0] - 1, box[1] - 1, box[2] - box[0] + 2, box[3] - box[1] + 2, Surface::Access::Write,
+                          [&](int, int, int, int) {
+                            done = done && renderer->PrintOutlined(view, x, y, size, static_cast<Color>(outline),
+                                                                   static_cast<Color>(color), text);
+                          });
     if (done) return;
   }
   PrintText(game, x, Sub16(y, 1), size, outline, text);

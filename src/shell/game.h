@@ -7,7 +7,11 @@
 
 #include "base/random.h"
 #include "platform/platform.h"
+#include "gfx/full_view.h"
+#include "gfx/row_surface.h"
 #include "gfx/surface.h"
+#include "gfx/surface_slot.h"
+#include "gfx/tiled_view.h"
 #include "shell/game_state.h"
 #include "shell/write_problems.h"
 
@@ -19,8 +23,12 @@ inline constexpr const char* kGamesVersion = "1.6.01";
 
 // The window and its five hidden picture surfaces.
 struct Form1 {
-  Surface Picture1;  // view buffer
-  Surface Picture2;  // level image
+  // The view buffer: a plain bitmap until a level is sized, then the tiled
+  // view or, with fullSizeLevel, the full-size one.
+  SurfaceSlot<Surface, TiledView, FullView> Picture1;
+  // The level image: the rows of the level's cells, or with fullSizeLevel
+  // a plain bitmap of the whole level.
+  SurfaceSlot<Surface, RowSurface> Picture2;
   Surface Picture3;  // sheet
   Surface Picture4;  // built-in menu background tiles
   Surface Picture5;  // the window's icon

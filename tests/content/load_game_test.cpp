@@ -199,9 +199,9 @@ TEST_P(LoadGameSize, LevelsUpToSixteenBitPixelPositionsLoad) {
   spec.columns = k.cols;
   EXPECT_EQ(g.Load(spec), k.loads) << g.err;
   if (k.loads) {
-    EXPECT_EQ(g.game.form.Picture2.OuterWidth(), k.cols * 32 + 4);
-    EXPECT_EQ(g.game.form.Picture2.OuterHeight(), k.rows * 32 + 4);
-    EXPECT_EQ(g.game.form.Picture1.OuterWidth(), k.cols * 32 + 4);
+    EXPECT_EQ(g.game.form.Picture2->OuterWidth(), k.cols * 32 + 4);
+    EXPECT_EQ(g.game.form.Picture2->OuterHeight(), k.rows * 32 + 4);
+    EXPECT_EQ(g.game.form.Picture1->OuterWidth(), k.cols * 32 + 4);
     EXPECT_EQ(g.s.LastCol, k.cols - 1);
   } else {
     EXPECT_EQ(g.s.GameLoaded, 0);
@@ -333,7 +333,7 @@ TEST(LoadGameExtras, NoMarkerMeansDefaults) {
     EXPECT_EQ(g.s.JumpPower, 15);
     EXPECT_EQ(g.s.StompBounce, 10);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(g.s.Colors[i], lv::kDefaultColors[i]);
-    EXPECT_EQ(g.game.form.Picture1.fillColor, lv::kDefaultColors[6]);
+    EXPECT_EQ(g.game.form.Picture1->fillColor, lv::kDefaultColors[6]);
   }
 }
 
@@ -349,7 +349,7 @@ TEST(LoadGameExtras, CustomLookReadsPalettePhysicsAndMenuSounds) {
   EXPECT_EQ(g.s.MenuStyle, 1);
   EXPECT_EQ(g.s.Colors[0], 1 + 256 * 2 + 65536 * 3);
   EXPECT_EQ(g.s.Colors[6], 19 + 256 * 20 + 65536 * 21);
-  EXPECT_EQ(g.game.form.Picture1.fillColor, static_cast<lv::Color>(19 + 256 * 20 + 65536 * 21));
+  EXPECT_EQ(g.game.form.Picture1->fillColor, static_cast<lv::Color>(19 + 256 * 20 + 65536 * 21));
   EXPECT_EQ(g.s.MaxRun, 5);
   EXPECT_EQ(g.s.MaxFall, 11);
   EXPECT_EQ(g.s.JumpPower, 16);
@@ -510,7 +510,7 @@ TEST(LoadGameAllOrNothing, AFailedSecondLoadKeepsTheFirstGame) {
   first.extras = "16\r\n1,0\r\n1,2,3\r\n4,5,6\r\n7,8,9\r\n10,11,12\r\n13,14,15\r\n16,17,18\r\n19,20,21\r\n"
                  "5,11,16,12\r\ncur.wav,dec.wav\r\n";
   ASSERT_TRUE(g.Load(first)) << g.err;
-  const lv::Color tile = g.game.form.Picture2.Get(3 * 32 + 1, 1);
+  const lv::Color tile = g.game.form.Picture2->Get(3 * 32 + 1, 1);
 
   GameSpec second;
   second.title = "Second";
@@ -526,9 +526,9 @@ TEST(LoadGameAllOrNothing, AFailedSecondLoadKeepsTheFirstGame) {
   EXPECT_EQ(g.s.LastFlyer, 0);
   EXPECT_EQ(g.s.MaxRun, 5);
   EXPECT_EQ(g.s.CursorSound, "cur.wav");
-  EXPECT_EQ(g.game.form.Picture2.OuterWidth(), 4 * 32 + 4);
-  EXPECT_EQ(g.game.form.Picture2.Get(3 * 32 + 1, 1), tile);
-  EXPECT_EQ(g.game.form.Picture1.fillColor, static_cast<lv::Color>(19 + 256 * 20 + 65536 * 21));
+  EXPECT_EQ(g.game.form.Picture2->OuterWidth(), 4 * 32 + 4);
+  EXPECT_EQ(g.game.form.Picture2->Get(3 * 32 + 1, 1), tile);
+  EXPECT_EQ(g.game.form.Picture1->fillColor, static_cast<lv::Color>(19 + 256 * 20 + 65536 * 21));
   EXPECT_EQ(g.headless->caption, "First");
   EXPECT_TRUE(g.platform.log.mci.empty());  // the first game's tune stays open
 }

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "gfx/full_view.h"
+#include "gfx/row_surface.h"
+#include "gfx/tiled_view.h"
+
 using namespace lv;
 
 namespace {
@@ -72,8 +78,9 @@ TEST(BitBlt, OverlappingCopyWithinOneSurface) {
   EXPECT_EQ(s.Get(3, 0), 3u);
 }
 
-TEST(Surface, StorageWindowAndGeneratorKeepTheLogicalSize) {
-  Surface s(5000, 5000);
+TEST(Surface, StorageWindowAndRowSourceKeepTheLogicalSize) {
+  FullView s;
+  s.SetArea(5000, 5000);
   s.SetStorageWindow(100, 100, 10, 10, 0x111111);
   EXPECT_EQ(s.OuterWidth(), 5004);
   EXPECT_EQ(s.Get(100, 100), 0x111111u);
@@ -85,11 +92,41 @@ TEST(Surface, StorageWindowAndGeneratorKeepTheLogicalSize) {
       for (int i = 0; i < n; ++i) out[i] = static_cast<Color>((x + i) + 1000 * y);
     }
   };
-  Surface g;
+  RowSurface g;
   g.SetArea(64, 64);
   g.SetSource(std::make_shared<Ramp>());
   EXPECT_EQ(g.Get(3, 2), 2003u);
   EXPECT_EQ(g.Get(64, 2), 0u);
+  g.Set(3, 2, 7);  // dropped: nothing is stored
+  EXPECT_EQ(g.Get(3, 2), 2003u);
+  const RowSurface copy = g;
+  EXPECT_EQ(copy.Get(5, 1), 1005u);
+}
+
+// A copy or move as a plain Surface holds only the stored rectangle: for
+// the surfaces that keep their pixels elsewhere it would read wrong pixels,
+// so it is refused; a full-size view copies whole.
+TEST(Surface, CopyAsPlainSurfaceIsRefusedWhereItWouldLosePixels) {
+  RowSurface rows;
+  rows.SetArea(8, 8);
+  EXPECT_THROW(Surface{static_cast<const Surface&>(rows)}, std::logic_error);
+  TiledView tiled;
+  tiled.SetArea(100, 100);
+  tiled.SetTiled(100, 100, 0x123456, nullptr, 0, 0, 0, 0);
+  lv::FillBox(tiled, 60, 60, 69, 69, 0xABCDEF);
+  EXPECT_THROW(Surface{static_cast<const Surface&>(tiled)}, std::logic_error);
+  EXPECT_THROW(Surface{std::move(static_cast<Surface&>(tiled))}, std::logic_error);
+  Surface target(4, 4);
+  EXPECT_THROW(target = std::move(static_cast<Surface&>(tiled)), std::logic_error);
+  EXPECT_EQ(tiled.Get(65, 65), 0xABCDEFu) << "nothing was taken";
+  EXPECT_EQ(tiled.Get(10, 10), 0x123456u);
+  FullView window;
+  window.SetArea(50, 50);
+  window.SetStorageWindow(10, 10, 5, 5, 0x222222);
+  const Surface plain = window;
+  EXPECT_EQ(plain.Get(12, 12), 0x222222u);
+  EXPECT_EQ(plain.Get(9, 12), 0u);
+  EXPECT_EQ(plain.OuterWidth(), 54);
 }
 
 TEST(Shapes, BoxIncludesBothCornersAndCircleIsRadiusFive) {

@@ -161,7 +161,7 @@ struct Recorded {
   std::vector<int> scenes;
   std::vector<int> widths;       // the loaded level's width, per pass
   std::vector<int> heroX;
-  lv::Surface::TileCounts tiles;  // at the end
+  lv::TiledView::TileCounts tiles;  // at the end
 };
 
 class Capture : public lv::SessionObserver {
@@ -180,11 +180,12 @@ class Capture : public lv::SessionObserver {
       for (lv::Color c : row) h = (h ^ c) * 1099511628211ull;
     }
     r_.frames.push_back(h);
-    r_.evicted.push_back(game.form.Picture1.EvictedTiles());
+    const lv::TiledView* view = game.form.Picture1.As<lv::TiledView>();
+    r_.evicted.push_back(view ? view->EvictedTiles() : 0);
     r_.scenes.push_back(game.state.Scene);
-    r_.widths.push_back(game.form.Picture1.Width());
+    r_.widths.push_back(game.form.Picture1->Width());
     r_.heroX.push_back(game.state.PlayerX);
-    r_.tiles = game.form.Picture1.TileStats();
+    r_.tiles = view ? view->TileStats() : lv::TiledView::TileCounts{};
   }
 
  private:

@@ -38,7 +38,7 @@ struct Stage : DrawGame {
     s().PlayerY = 96;
     lv::RefreshView(*game);
   }
-  Color At(int x, int y) { return f().Picture1.Get(x, y); }
+  Color At(int x, int y) { return f().Picture1->Get(x, y); }
   Color Empty(int x, int y) { return TileColor(11, x % 32, y % 32); }
 };
 
@@ -52,10 +52,10 @@ TEST(DrawMasked, AllWhiteMaskAndAllBlackSpriteLeaveTheViewUnchanged) {
       sheet.Set(600 + x, y, 0);
       sheet.Set(600 + x, 32 + y, 0xFFFFFF);
     }
-  lv::Surface before = g.f().Picture1;
+  const auto before = g.f().Picture1;  // the view buffer, tiles and all
   lv::DrawMasked(*g.game, 40, 50, 600, 0, 600, 32);
   for (int y = 30; y < 100; ++y)
-    for (int x = 30; x < 100; ++x) ASSERT_EQ(g.At(x, y), before.Get(x, y)) << x << "," << y;
+    for (int x = 30; x < 100; ++x) ASSERT_EQ(g.At(x, y), before->Get(x, y)) << x << "," << y;
 }
 
 TEST(DrawMasked, MaskThenSpriteShowsTheSpriteOverTheBackground) {
@@ -242,16 +242,18 @@ TEST(DrawMapTile, TheSquareIsTakenWhenTheTileIsDrawn) {
   g.s().TileCol = 0;
   lv::DrawMapTile(*g.game, 14);
   g.f().Picture3 = lv::Surface(800, 64, Rgb(7, 7, 7));  // a later sheet does not change the image
-  EXPECT_EQ(g.f().Picture2.Get(5, 5), TileColor(14, 5, 5));
-  EXPECT_EQ(g.f().Picture2.Get(40, 5), lv::kLevelBackground);
+  EXPECT_EQ(g.f().Picture2->Get(5, 5), TileColor(14, 5, 5));
+  EXPECT_EQ(g.f().Picture2->Get(40, 5), lv::kLevelBackground);
 }
 
 TEST(LevelSurfaces, LargestLevelStaysSmallAndKeepsItsOuterSize) {
   DrawGame g;
   const int cols = 1023, rows = 1024;
   lvtest::LoadMap(*g.game, Flat(cols, rows, 2));
-  auto& p1 = g.f().Picture1;
-  auto& p2 = g.f().Picture2;
+  ASSERT_NE(g.f().Picture1.As<lv::TiledView>(), nullptr);
+  ASSERT_NE(g.f().Picture2.As<lv::RowSurface>(), nullptr);
+  const lv::TiledView& p1 = *g.f().Picture1.As<lv::TiledView>();
+  const lv::RowSurface& p2 = *g.f().Picture2.As<lv::RowSurface>();
   EXPECT_EQ(p1.OuterWidth(), 32 * cols + 4);
   EXPECT_EQ(p1.OuterHeight(), 32 * rows + 4);
   EXPECT_EQ(p2.OuterWidth(), 32 * cols + 4);
@@ -280,8 +282,8 @@ TEST(LevelSurfaces, SmallLevelStillGetsAWholeMenuSquare) {
   lv::PresentMenu(*g.game);
   for (int y : {0, 63, 64, 223})
     for (int x : {0, 95, 96, 223}) EXPECT_EQ(g.f().Client.Get(x, y), Rgb(5, 6, 7)) << x << "," << y;
-  EXPECT_EQ(g.f().Picture1.OuterWidth(), 100);
-  EXPECT_EQ(g.f().Picture1.OuterHeight(), 68);
+  EXPECT_EQ(g.f().Picture1->OuterWidth(), 100);
+  EXPECT_EQ(g.f().Picture1->OuterHeight(), 68);
   // Back in play the square beyond the level is black again.
   lv::RefreshView(*g.game);
   lv::PresentFollow(*g.game);

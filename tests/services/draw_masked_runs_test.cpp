@@ -59,7 +59,7 @@ TEST(DrawMaskedRuns, SamePixelsAsTheTwoTransfers) {
     }
     for (int y = -4; y < 12 * 32 + 4; ++y)
       for (int x = -4; x < 20 * 32 + 4; ++x)
-        ASSERT_EQ(a.f().Picture1.Get(x, y), b.f().Picture1.Get(x, y)) << x << "," << y << (full ? " full" : " tiled");
+        ASSERT_EQ(a.f().Picture1->Get(x, y), b.f().Picture1->Get(x, y)) << x << "," << y << (full ? " full" : " tiled");
   }
 }
 
@@ -99,10 +99,11 @@ TEST(DrawMaskedRuns, RecordedSpritesDrawOutAsDrawnAtOnce) {
         }
     }
     if (sheet == 0) {
-      EXPECT_GT(a.f().Picture1.RecordedSprites(), 0u) << "nothing was recorded";
+      ASSERT_NE(a.f().Picture1.As<lv::TiledView>(), nullptr);
+      EXPECT_GT(a.f().Picture1.As<lv::TiledView>()->RecordedSprites(), 0u) << "nothing was recorded";
     }
     for (int y2 = -4; y2 < 12 * 32 + 4; ++y2)
       for (int x2 = -4; x2 < 150 * 32 + 4; ++x2)
-        ASSERT_EQ(a.f().Picture1.Get(x2, y2), b.f().Picture1.Get(x2, y2)) << x2 << "," << y2 << " sheet " << sheet;
+        ASSERT_EQ(a.f().Picture1->Get(x2, y2), b.f().Picture1->Get(x2, y2)) << x2 << "," << y2 << " sheet " << sheet;
   }
 }

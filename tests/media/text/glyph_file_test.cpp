@@ -15,6 +15,7 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "gfx/full_view.h"
 #include "media/text/freetype/text_freetype.h"
 #include "support/paths.h"
 
@@ -187,7 +188,7 @@ TEST_F(GlyphFile, BundledTitlesDrawAsFreeTypeDrawsThem) {
 }
 
 TEST_F(GlyphFile, ClipsToTheStoredWindowAsFreeTypeDoes) {
-  Surface window = Patterned(1000, 300);
+  lv::FullView window(Patterned(1000, 300));
   window.SetStorageWindow(100, 20, 90, 25, 0x445566);
   for (auto [x, y] : {std::pair{95, 18}, {150, 30}, {60, 10}, {185, 40}})
     EXPECT_EQ(Differs(window, x, y, kTitleSize, "雲の上をわたる短いステージ ABC"), "") << x << ", " << y;

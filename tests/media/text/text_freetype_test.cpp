@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "gfx/full_view.h"
 #include "media/text/freetype/text_freetype.h"
 #include "services/draw.h"
 #include "support/draw_game.h"
@@ -120,7 +121,7 @@ TEST_F(Text, EachGlyphIsRasterisedOncePerSize) {
 }
 
 TEST_F(Text, ClippedToTheStoredPixels) {
-  Surface s(300, 300);
+  lv::FullView s(Surface(300, 300));
   s.SetStorageWindow(100, 100, 50, 50, kBack);
   text->Print(s, 90, 95, 40, 0xFFFFFF, "WWWW");
   text->Print(s, -5000, 32000, 40, 0xFFFFFF, "W");
@@ -153,7 +154,7 @@ TEST(PrintOutlined, OutlineOnTheFourAxisNeighboursOnly) {
   std::set<std::pair<int, int>> glyph;
   for (int y = 0; y < 224; ++y)
     for (int x = 0; x < 224; ++x)
-      if (g.f().Picture1.Get(x, y) == 0xFFFFFFu) glyph.insert({x, y});
+      if (g.f().Picture1->Get(x, y) == 0xFFFFFFu) glyph.insert({x, y});
   ASSERT_GT(glyph.size(), 50u);
   lv::FillBox(g.f().Picture1, 0, 0, 223, 223, back);
   lv::PrintOutlined(game, 30, 40, 18, static_cast<int32_t>(outline), static_cast<int32_t>(colour), "Option ゲ");
@@ -163,7 +164,7 @@ TEST(PrintOutlined, OutlineOnTheFourAxisNeighboursOnly) {
       auto in = [&](int dx, int dy) { return glyph.count({x + dx, y + dy}) > 0; };
       Color want = in(0, 0) ? colour : (in(0, 1) || in(1, 0) || in(0, -1) || in(-1, 0)) ? outline : back;
       if (want == back && (in(1, 1) || in(-1, -1) || in(1, -1) || in(-1, 1))) ++diagonalOnly;
-      ASSERT_EQ(g.f().Picture1.Get(x, y), want) << x << "," << y;
+      ASSERT_EQ(g.f().Picture1->Get(x, y), want) << x << "," << y;
     }
   EXPECT_GT(diagonalOnly, 0) << "the case of a diagonal neighbour was seen";
 }
@@ -176,7 +177,7 @@ TEST(PrintText, TwiceInTwoColoursShowsTheLaterColour) {
   lv::PrintText(*g.game, 20, 20, 16, 0x00FF00, "Save...");
   std::set<Color> seen;
   for (int y = 0; y < 224; ++y)
-    for (int x = 0; x < 224; ++x) seen.insert(g.f().Picture1.Get(x, y));
+    for (int x = 0; x < 224; ++x) seen.insert(g.f().Picture1->Get(x, y));
   EXPECT_EQ(seen, (std::set<Color>{kBack, 0x00FF00}));
 }
 
@@ -204,7 +205,7 @@ TEST_F(Text, OnePassOutlineIsTheFivePrints) {
   for (const Case& c : cases) {
     Surface five = Patterned(), one = Patterned();
     for (Surface* s : {&five, &one}) {
-      Surface windowed = *s;
+      lv::FullView windowed(*s);
       windowed.MoveStorageWindow(c.window[0], c.window[1], c.window[2], c.window[3], false);
       *s = windowed;
     }

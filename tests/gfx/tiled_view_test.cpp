@@ -5,14 +5,14 @@
 // to a file) without losing a pixel.
 #include <gtest/gtest.h>
 
-#include "gfx/surface.h"
+#include "gfx/tiled_view.h"
 
 using lv::Color;
 using lv::Surface;
 
 namespace {
 
-constexpr int T = Surface::kTile;
+constexpr int T = lv::TiledView::kTile;
 
 // What a dropped tile shows: a different value at every pixel.
 class Pattern : public lv::RowSource {
@@ -23,8 +23,8 @@ class Pattern : public lv::RowSource {
   static Color Value(int x, int y) { return static_cast<Color>(0x100000 + x + 5000 * y); }
 };
 
-Surface Tiled(int w, int h, size_t bytes, int sourceW, int sourceH, size_t packedBytes = size_t{64} << 20) {
-  Surface s;
+lv::TiledView Tiled(int w, int h, size_t bytes, int sourceW, int sourceH, size_t packedBytes = size_t{64} << 20) {
+  lv::TiledView s;
   s.SetArea(w, h);
   s.SetTiled(w, h, 0x123456, std::make_shared<Pattern>(), sourceW, sourceH, bytes, packedBytes);
   return s;
@@ -35,7 +35,7 @@ Color Mark(int tx, int ty) { return static_cast<Color>(0xA00000 + tx * 256 + ty)
 }  // namespace
 
 TEST(TiledSurface, DrawingStaysEverywhereInTheCoverAndNothingOutside) {
-  Surface s = Tiled(3000, 2000, size_t{64} << 20, 3000, 2000);
+  lv::TiledView s = Tiled(3000, 2000, size_t{64} << 20, 3000, 2000);
   Surface block(40, 30, 0);
   lv::FillBox(block, 0, 0, 39, 29, 0x445566);
   // Far apart, across tile edges, and partly outside the cover.
@@ -51,7 +51,7 @@ TEST(TiledSurface, DrawingStaysEverywhereInTheCoverAndNothingOutside) {
   EXPECT_EQ(s.Get(3000, 5), 0u) << "outside the cover";
   EXPECT_EQ(s.EvictedTiles(), 0);
   // A copy keeps every tile; the original goes on alone.
-  Surface copy = s;
+  lv::TiledView copy = s;
   lv::FillBox(s, 0, 0, 2999, 1999, 7);
   EXPECT_EQ(copy.Get(15, 15), 0x445566u);
   EXPECT_EQ(copy.Get(2920, 1920), 0x445566u);
@@ -60,7 +60,7 @@ TEST(TiledSurface, DrawingStaysEverywhereInTheCoverAndNothingOutside) {
 }
 
 TEST(TiledSurface, TransfersLargerThanTheWindowAndWithinItselfAreExact) {
-  Surface s = Tiled(2000, 1000, size_t{64} << 20, 2000, 1000);
+  lv::TiledView s = Tiled(2000, 1000, size_t{64} << 20, 2000, 1000);
   Surface big(900, 700, 0);
   for (int y = 0; y < 700; ++y)
     for (int x = 0; x < 900; ++x) big.Set(x, y, static_cast<Color>(x + 1000 * y));
@@ -116,10 +116,10 @@ TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
     bool spills;
   };
   for (const Case& c : {Case{"packed in memory", size_t{64} << 20, false}, Case{"spilled to a file", 1 << 16, true}}) {
-    Surface s = Tiled(cols * T, rows * T, size_t{100} * T * T * 4, 40 * T, rows * T, c.packedBytes);
+    lv::TiledView s = Tiled(cols * T, rows * T, size_t{100} * T * T * 4, 40 * T, rows * T, c.packedBytes);
     for (int pass = 0; pass < 2; ++pass) {
       Draw(s, cols, rows, pass, 40 * T);
-      const Surface::TileCounts n = s.TileStats();
+      const lv::TiledView::TileCounts n = s.TileStats();
       EXPECT_GT(n.dropped, 200) << c.name;
       EXPECT_GT(n.packed + n.spilled, 400) << c.name;
       EXPECT_EQ(n.spilled > 0, c.spills) << c.name;
@@ -135,9 +135,28 @@ TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
       }
     }
     // A copy owns every record (none in a shared file) and reads the same.
-    Surface copy = s;
+    lv::TiledView copy = s;
     lv::FillBox(s, 0, 0, cols * T - 1, rows * T - 1, 9);
     for (int y = 0; y < rows * T; y += 37)
       for (int x = 0; x < cols * T; x += 11) ASSERT_EQ(copy.Get(x, y), Expected(x, y, 1, 40 * T)) << c.name;
   }
+}
+
+TEST(TiledSurface, ResizedThroughSurfaceItIsAPlainBitmap) {
+  lv::TiledView s = Tiled(3000, 2000, size_t{64} << 20, 3000, 2000);
+  lv::FillBox(s, 2000, 1500, 2009, 1509, 5);
+  static_cast<Surface&>(s).Resize(50, 40, 0x222222);
+  EXPECT_EQ(s.Get(10, 10), 0x222222u);
+  EXPECT_EQ(s.Get(2000, 1500), 0u) << "outside the new area";
+  EXPECT_EQ(s.CoverWidth(), 0);
+  EXPECT_FALSE(s.TileInWindow(0, 0));
+  size_t stride = 0;
+  EXPECT_EQ(s.TileRect(0, 0, 8, 8, stride), nullptr);
+  s.Reach(0, 0, 50, 40);
+  lv::FillBox(s, 0, 0, 49, 39, 7);
+  EXPECT_EQ(s.Get(49, 39), 7u);
+  EXPECT_EQ(s.StoreW(), 50);
+  // A copy is a plain bitmap's copy.
+  const lv::TiledView copy = s;
+  EXPECT_EQ(copy.Get(20, 20), 7u);
 }

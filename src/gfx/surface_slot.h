@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <utility>
+#include <variant>
+
+#include "gfx/surface.h"
+
+namespace lv {
+
+// A picture of the form whose kind is chosen at run time (the view buffer:
+// a plain bitmap before a level, then the tiled view or the full-size
+// view). It reads as the surface it holds, so the transfers take it as it
+// is; As<K>() gives the kind's own calls.
+template <class... Kinds>
+class SurfaceSlot {
+ public:
+  SurfaceSlot() { Hold(); }
+  SurfaceSlot(const SurfaceSlot& o) : kinds_(o.kinds_) { Hold(); }
+  SurfaceSlot(SurfaceSlot&& o) noexcept : kinds_(std::move(o.kinds_)) { Hold(); }
+  SurfaceSlot& operator=(const SurfaceSlot& o) {
+    kinds_ = o.kinds_;
+    Hold();
+    return *this;
+  }
+  SurfaceSlot& operator=(SurfaceSlot&& o) noexcept {
+    kinds_ = std::move(o.kinds_);
+    Hold();
+    return *this;
+  }
+
+  Surface& operator*() { return *held_; }
+  const Surface& operator*() const { return *held_; }
+  Surface* operator->() { return held_; }
+  const Surface* operator->() const { return held_; }
+  operator Surface&() { return *held_; }
+  operator const Surface&() const { return *held_; }
+
+  template <class K>
+  K* As() {
+    return std::get_if<K>(&kinds_);
+  }
+  template <class K>
+  const K* As() const {
+    return std::get_if<K>(&kinds_);
+  }
+  // A fresh surface of the kind in place of what was held; the fill colour
+  // the game set stays (each kind's sizing sets the background).
+  template <class K>
+  K& Become() {
+    const Color fill = held_->fillColor;
+    K& k = kinds_.template emplace<K>();
+    held_ = &k;
+    k.fillColor = fill;
+    return k;
+  }
+
+ private:
+  std::variant<Kinds...> kinds_;
+  // What kinds_ holds, as a Surface: every drawing call goes through it, so
+  // it is kept rather than looked up.
+  Surface* held_ = nullptr;
+
+  void Hold() {
+    held_ = std::visit([](auto& k) -> Surface* { return &k; }, kinds_);
+  }
+};
+
+}  // namespace lv
