@@ -8,7 +8,7 @@
 
 namespace lv {
 
-void Surface::CopyFrom(const Surface& o) {
+void Surface::CopyShape(const Surface& o) {
   fillColor = o.fillColor;
   background = o.background;
   layout_ = o.layout_;
@@ -18,6 +18,10 @@ void Surface::CopyFrom(const Surface& o) {
   storeY_ = o.storeY_;
   storeW_ = o.storeW_;
   storeH_ = o.storeH_;
+}
+
+void Surface::CopyFrom(const Surface& o) {
+  CopyShape(o);
   pixels_ = o.pixels_;
 }
 
@@ -54,15 +58,7 @@ Surface& Surface::operator=(Surface&& o) {
 
 void Surface::MoveFrom(Surface& o) noexcept {
   if (this == &o) return;
-  fillColor = o.fillColor;
-  background = o.background;
-  layout_ = o.layout_;
-  width_ = o.width_;
-  height_ = o.height_;
-  storeX_ = o.storeX_;
-  storeY_ = o.storeY_;
-  storeW_ = o.storeW_;
-  storeH_ = o.storeH_;
+  CopyShape(o);
   pixels_ = std::move(o.pixels_);
   Changed();
   o.Changed();

@@ -139,6 +139,8 @@ class Surface {
     return next++;
   }
   static inline std::atomic<uint64_t> blocks_{1};
+  // Everything but the pixels.
+  void CopyShape(const Surface& o);
   void CopyFrom(const Surface& o);
   using SpanFn = void (*)(void*, Color*, int, int, int);
   void SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context);
