@@ -239,13 +239,14 @@ struct Peer {
   Line* timeLine = nullptr;
   Line* saveLine = nullptr;
 
-  void Text(int x, int y, Line& line) {
+  // The outlined text: four outline prints, then the text, into `to`.
+  static void Text(int x, int y, Line& line, SDL_Surface* to) {
     const int dx[] = {0, -1, 0, 1, 0}, dy[] = {-1, 0, 1, 0, 0};
     for (int pass = 0; pass < 5; ++pass) {
       int pen = x + dx[pass];
       for (size_t k = 0; k < line.advance.size(); ++k) {
         SDL_Rect at{pen, y + dy[pass], 40, 40};
-        SDL_BlitSurface(pass == 4 ? line.colour[k] : line.outline[k], nullptr, view, &at);
+        SDL_BlitSurface(pass == 4 ? line.colour[k] : line.outline[k], nullptr, to, &at);
         pen += line.advance[k];
       }
     }
@@ -271,8 +272,8 @@ struct Peer {
     for (int f = 0; f <= s.LastFlyer; ++f)
       if (s.FlyerAlive[f] == 1) sprite(7, s.FlyerX[f], s.FlyerY[f]);
     sprite(s.PlayerFrame, s.PlayerX, s.PlayerY);
-    Text(60, 5, *timeLine);
-    Text(160, 200, *saveLine);
+    Text(60, 5, *timeLine, view);
+    Text(160, 200, *saveLine, view);
     if (present) SDL_BlitSurface(view, nullptr, window, nullptr);
   }
 };
@@ -298,18 +299,6 @@ struct ExactPeer {
     SDL_BlitSurface(level, nullptr, buffer, nullptr);
   }
 
-  void Text(int x, int y, Peer::Line& line) {
-    const int dx[] = {0, -1, 0, 1, 0}, dy[] = {-1, 0, 1, 0, 0};
-    for (int pass = 0; pass < 5; ++pass) {
-      int pen = x + dx[pass];
-      for (size_t k = 0; k < line.advance.size(); ++k) {
-        SDL_Rect at{pen, y + dy[pass], 40, 40};
-        SDL_BlitSurface(pass == 4 ? line.colour[k] : line.outline[k], nullptr, buffer, &at);
-        pen += line.advance[k];
-      }
-    }
-  }
-
   void Frame(int i) {
     lv::GameState& s = base.scene.game->state;
     s.PlayerX = static_cast<int16_t>(300 + (i % 400));
@@ -326,8 +315,8 @@ struct ExactPeer {
     for (int f = 0; f <= s.LastFlyer; ++f)
       if (s.FlyerAlive[f] == 1) sprite(7, s.FlyerX[f], s.FlyerY[f]);
     sprite(s.PlayerFrame, s.PlayerX, s.PlayerY);
-    Text(cx + 60, cy + 5, *base.timeLine);
-    Text(cx + 160, cy + 200, *base.saveLine);
+    Peer::Text(cx + 60, cy + 5, *base.timeLine, buffer);
+    Peer::Text(cx + 160, cy + 200, *base.saveLine, buffer);
     SDL_Rect from = square;
     SDL_BlitSurface(buffer, &from, base.window, nullptr);
   }

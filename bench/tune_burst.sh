@@ -16,22 +16,16 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 disp=":$((50 + $$ % 400))"
-Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xpid=$!
 trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
 sleep 1
 
-python3 - "$work" <<'EOF'
+python3 - "$work" "$here/tools" <<'EOF'
 import struct, sys
 work = sys.argv[1]
-
-def vlq(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.append(0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(reversed(out))
+sys.path.insert(0, sys.argv[2])
+from assets.tunes import vlq  # the demo tunes' writer
 
 def tune(path, bursts):
     track = bytearray()

@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import zlib from 'node:zlib';
-import {clickView, freshHome, pngRgb, serveSite} from './harness.mjs';
+import {clickView, freshHome, headlessRun, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
 import {crc32, makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -103,24 +103,6 @@ async function openPage(query) {
 
 // --- The winning scripts against the headless player ------------------------
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
-function headlessRun(game, script, frames) {
-  const home = path.join(tmp, path.basename(game) + '-home');
-  fs.mkdirSync(path.join(home, 'system'), {recursive: true});
-  fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
-  const shots = path.join(tmp, path.basename(game) + '-shots');
-  const trace = path.join(tmp, path.basename(game) + '.jsonl');
-  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
-                               '--shot-frames', frames.join(','), '--trace', trace, game],
-                      {cwd: sourceDir, encoding: 'utf8'});
-  if (r.status !== 0) throw new Error('headless run failed: ' + r.stderr);
-  const scenes = new Map();
-  for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
-    if (!line) continue;
-    const t = JSON.parse(line);
-    scenes.set(t.f, t.scene);
-  }
-  return {shots, scenes};
-}
 
 const games = fs.readdirSync(path.join(sourceDir, 'games')).filter((g) =>
   fs.existsSync(path.join(sourceDir, 'games', g, 'win.txt'))).sort();
@@ -132,13 +114,13 @@ for (const g of games) {
   const script = `games/${g}/win.txt`;
   // A first run finds where the stage is cleared; the kept frames are then
   // the title, the play and the end of the stage.
-  const probe = headlessRun(gamePath, script, [100]);
+  const probe = headlessRun(player, sourceDir, gamePath, script, [100], g);
   let clearAt = -1;
-  for (const [f, s] of probe.scenes) if (s === CLEAR) { clearAt = f; break; }
+  for (const [f, t] of probe.passes) if (t.scene === CLEAR) { clearAt = f; break; }
   check(clearAt > 0, `${g}: the headless run reaches Clear (frame ${clearAt})`);
   if (clearAt < 0) continue;
   const frames = [100, 105, 112, 130, Math.floor((120 + clearAt) / 2), clearAt - 1, clearAt, clearAt + 1, clearAt + 30];
-  const ref = headlessRun(gamePath, script, frames);
+  const ref = headlessRun(player, sourceDir, gamePath, script, frames, g);
   const page = await openPage(`?game=${gamePath}&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`);
   try {
     await page.waitForFunction('window.leapvista && window.leapvista.done', {timeout: 60000, polling: 50});
@@ -148,15 +130,13 @@ for (const g of games) {
     continue;
   }
   for (const f of frames) {
-    const expected = pngRgb(path.join(ref.shots, String(f).padStart(6, '0') + '.png'));
     const shot = await page.evaluate((n) => window.leapvista.shot(n), f);
-    const got = shot ? Buffer.from(shot, 'base64') : Buffer.alloc(0);
-    let differ = got.length === expected.length ? 0 : -1;
-    if (differ === 0) for (let i = 0; i < got.length; i += 3) if (got.compare(expected, i, i + 3, i, i + 3) !== 0) ++differ;
+    const differ = pixelsDiffer(shot ? Buffer.from(shot, 'base64') : null, ref.shot(f));
     check(differ === 0, `${g}: frame ${f} is the headless frame pixel for pixel` +
           (differ ? ` (${differ < 0 ? 'no view kept' : differ + ' pixels differ'})` : ''));
     const scene = await page.evaluate((n) => window.leapvista.scene(n), f);
-    check(scene === ref.scenes.get(f), `${g}: frame ${f} in scene ${ref.scenes.get(f)} (page: ${scene})`);
+    const want = ref.passes.get(f).scene;
+    check(scene === want, `${g}: frame ${f} in scene ${want} (page: ${scene})`);
   }
   // What the canvas shows is the last view.
   const canvasOk = await page.evaluate(() => {

@@ -150,9 +150,6 @@ export function pngRgb(file) {
   return out;
 }
 
-// The headless player on GAME with the input SCRIPT (a file), seed 1, the
-// build's default settings: its shots of FRAMES and its trace, one object a
-// pass, by FrameCount. PASSES, when given, ends the run after that many.
 // A program folder at `home` holding the default settings, as a build has.
 export function freshHome(sourceDir, home) {
   fs.mkdirSync(path.join(home, 'system'), {recursive: true});
@@ -160,8 +157,17 @@ export function freshHome(sourceDir, home) {
   return home;
 }
 
+// The runs' folders, removed when the test ends: what a run returns reads
+// its shots later.
+const runFolders = [];
+process.on('exit', () => { for (const f of runFolders) fs.rmSync(f, {recursive: true, force: true}); });
+
+// The headless player on GAME with the input SCRIPT (a file), seed 1, the
+// build's default settings: its shots of FRAMES and its trace, one object a
+// pass, by FrameCount. PASSES, when given, ends the run after that many.
 export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
+  runFolders.push(tmp);
   const home = freshHome(sourceDir, path.join(tmp, 'home'));
   const shots = path.join(tmp, tag + '-shots');
   const trace = path.join(tmp, tag + '.jsonl');
