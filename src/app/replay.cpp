@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/replay.h"
 
-#include "app/forwarding_window.h"
+#include "platform/forwarding_window.h"
 
 namespace lv {
 
