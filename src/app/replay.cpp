@@ -17,6 +17,7 @@ class ReplayWindow : public ForwardingWindow {
     bool close = ForwardingWindow::ProcessMessages();
     close = s_->closePending || close;
     s_->closePending = false;
+    HeadlessTookIn(*s_);
     return close;
   }
 
