@@ -152,18 +152,6 @@ TEST_F(DesktopTaps, AOneMillisecondTapOnStartOpensTheStageAndIsRecordedAsATap) {
 
 namespace {
 
-// Finds the window of this process (by its process or either caption) and
-// focuses it; then the keys. Keys sent without the focus are lost.
-std::string Typist(const std::string& keys) {
-  return "p=" + std::to_string(getpid()) + R"sh(; w=""
-    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
-    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; exit 1; }
-    for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
-    sleep 0.3
-    xdotool )sh" + keys;
-}
-
 // A press held for `seconds`, then a pause of `after`.
 std::string Press(const char* key, double seconds, double after) {
   std::ostringstream o;
@@ -196,12 +184,7 @@ TEST_F(DesktopTaps, TapsAndHoldsEverywhereReplayHeadlessToTheSameTrace) {
       // the jump key held back to the title.
       Press("q", 0.001, 0.85) + Press("Right", 0.01, 0.1) + Press("q", 0.03, 0.85) + Press("Escape", 0.01, 0.85) +
       Press("space", 0.15, 0.3) + Press("Down", 0.2, 0.2);
-  std::thread typist([&] {
-    Sh(Typist(keys));
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-  });
+  std::thread typist([&] { TypeThenClose(keys); });
   int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "2400", "--seed", "5",
                            "--record", rec.string(), "--trace", desktopTrace.string(), game},
                           PlayerExe());

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <random>
 
@@ -73,6 +75,24 @@ void FocusOurWindow() {
   // A focus that fails shows in the test's own checks.
   if (std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1") != 0) {
   }
+}
+
+std::string TypistScript(const std::string& keys) {
+  return "p=" + std::to_string(getpid()) + R"sh(; w=""
+    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
+    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; exit 1; }
+    for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
+    sleep 0.3
+    xdotool )sh" + keys;
+}
+
+void TypeThenClose(const std::string& xdotoolArguments) {
+  if (std::system(TypistScript(xdotoolArguments).c_str()) != 0) {
+  }
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 }  // namespace lvtest

@@ -48,4 +48,13 @@ class Hook : public lv::PassObserver {
 
 void FocusOurWindow();
 
+// A shell script that finds the window of this process (by its process or
+// either caption), focuses it, and runs `xdotool` with these arguments.
+// Keys sent without the focus are lost.
+std::string TypistScript(const std::string& xdotoolArguments);
+
+// Runs the typist, then asks the player to close (SDL's quit event): a
+// session that ends once its keys are in, however slow the machine.
+void TypeThenClose(const std::string& xdotoolArguments);
+
 }  // namespace lvtest
