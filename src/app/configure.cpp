@@ -62,7 +62,7 @@ PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home) {
 
 std::string ReadPadMappings(const std::filesystem::path& home) { return ReadPadMappingsFile(home).text; }
 
-int RunConfigure(const std::filesystem::path& home) {
+int RunConfigure(const std::filesystem::path& home, InstanceServer* launches) {
   auto settingsPath = SettingsPath(home);
   GameState state;
   SetDefaultSettings(state);
@@ -81,7 +81,7 @@ int RunConfigure(const std::filesystem::path& home) {
   if (!note.empty()) ReportVerbatim(note);
   if (!text) return 1;
 
-  Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text);
+  Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text, launches);
   if (!ran) {
     ReportLine("cannot open a window: " + ran.problem().Line());
     return 1;

@@ -169,7 +169,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     }
   }
 
-  if (o.configure) return RunConfigure(game.env.home);
+  if (o.configure) return RunConfigure(game.env.home, instance.server.get());
 
   if (int status = InstallBackEnd(o, game, instance, observer, executablePath)) return status;
   return Play(o, game, observer);

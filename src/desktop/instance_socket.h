@@ -84,6 +84,10 @@ Status SendInstanceRequest(const std::filesystem::path& home, const InstanceRequ
 // run is a function of its seed and script).
 inline constexpr const char* kNoGamesFromLaunches = "it takes no games from other launches";
 
+// The reason the keys window of --configure gives, once it has come
+// forward: the player would write its settings over the keys chosen there.
+inline constexpr const char* kKeysWindowOpen = "its keys window is open: close it first";
+
 // The socket's name in the program folder.
 inline constexpr const char* kInstanceSocketName = "leapvista.sock";
 
