@@ -5,13 +5,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/box.h"
 #include "desktop/desktop.h"
@@ -96,6 +99,18 @@ void EndBoxOnSignal(int sig) {
   KillChildrenOf(boxThread);
 }
 
+// The child processes a thread of ours started, as the kernel lists them.
+std::vector<pid_t> ChildrenOf(pid_t thread) {
+  std::vector<pid_t> children;
+  std::string path = "/proc/self/task/" + std::to_string(thread) + "/children";
+  FILE* f = std::fopen(path.c_str(), "re");
+  if (!f) return children;
+  long pid = 0;
+  while (std::fscanf(f, "%ld", &pid) == 1) children.push_back(static_cast<pid_t>(pid));
+  std::fclose(f);
+  return children;
+}
+
 }  // namespace
 
 void ShowBox(Uint32 flags, const std::string& caption, const std::string& text, SDL_Window* parent) {
@@ -138,15 +153,18 @@ bool ShowDesktopNotice(const std::string& caption, const std::string& text, int 
     return true;
   }
   // SDL's box (its own, or zenity's) is a child process of the thread that
-  // shows it: ended, it takes the box with it, and SDL's wait returns.
+  // shows it: ended, it takes the box with it, and SDL's wait returns. Only
+  // the children started for the box: the thread may have others.
   std::mutex m;
   std::condition_variable cv;
   bool shown = false;
   pid_t showing = static_cast<pid_t>(::syscall(SYS_gettid));
+  std::vector<pid_t> before = ChildrenOf(showing);
   std::thread timer([&] {
     std::unique_lock<std::mutex> lock(m);
-    if (!cv.wait_for(lock, std::chrono::seconds(closeAfterSeconds), [&] { return shown; }))
-      KillChildrenOf(showing);
+    if (cv.wait_for(lock, std::chrono::seconds(closeAfterSeconds), [&] { return shown; })) return;
+    for (pid_t child : ChildrenOf(showing))
+      if (std::find(before.begin(), before.end(), child) == before.end()) ::kill(child, SIGKILL);
   });
   ShowBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
   {

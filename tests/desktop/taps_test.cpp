@@ -184,7 +184,8 @@ TEST_F(DesktopTaps, TapsAndHoldsEverywhereReplayHeadlessToTheSameTrace) {
       // the jump key held back to the title.
       Press("q", 0.001, 0.85) + Press("Right", 0.01, 0.1) + Press("q", 0.03, 0.85) + Press("Escape", 0.01, 0.85) +
       Press("space", 0.15, 0.3) + Press("Down", 0.2, 0.2);
-  std::thread typist([&] { TypeThenClose(keys); });
+  int typed = -1;
+  std::thread typist([&] { typed = TypeThenClose(keys); });
   int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "2400", "--seed", "5",
                            "--record", rec.string(), "--trace", desktopTrace.string(), game},
                           PlayerExe());
@@ -192,8 +193,10 @@ TEST_F(DesktopTaps, TapsAndHoldsEverywhereReplayHeadlessToTheSameTrace) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);
+  ASSERT_EQ(typed, 0) << "the typist did not send every key (see its line above)";
+  ASSERT_NE(recorded.find(" !close\n"), std::string::npos)
+      << "the session reached its bound of 2400 frames before the keys were in:\n" << recorded;
   EXPECT_NE(recorded.find("\n# game "), std::string::npos) << recorded;
-  EXPECT_NE(recorded.find(" !close\n"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find(" +"), std::string::npos) << "the 1 ms taps are taps:\n" << recorded;
   auto replay = RunHeadless(home.path, {"--seed", "5", game}, recorded);
   ASSERT_EQ(replay.status, 0) << replay.err;

@@ -55,6 +55,7 @@ std::string TypistScript(const std::string& xdotoolArguments);
 
 // Runs the typist, then asks the player to close (SDL's quit event): a
 // session that ends once its keys are in, however slow the machine.
-void TypeThenClose(const std::string& xdotoolArguments);
+// Returns the typist's status (0: every key sent).
+int TypeThenClose(const std::string& xdotoolArguments);
 
 }  // namespace lvtest
