@@ -11,7 +11,7 @@
 #include "app/configure.h"
 #include "app/folder.h"
 #include "app/options.h"
-#include "app/replay.h"
+#include "headless/replay.h"
 #include "app/run_steps.h"
 #include "app/trace.h"
 #include "base/report.h"
