@@ -43,7 +43,7 @@ std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
                 VersionNotice());
     return 0;
   }
-  if (o.check) return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
+  if (o.check) return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
 
   return std::nullopt;
 }

@@ -333,6 +333,48 @@ TEST(Check, AMissingGameFileIsAnError) {
   EXPECT_EQ(r.out, (tmp / "none.lvd").string() + ": error: cannot read the game file: No such file or directory\n");
 }
 
+// Every word that is no option is a game of its own, checked in the order
+// given; a folder, a missing file and a broken game each make the status 1
+// without hiding the games after them.
+TEST(Check, ChecksEveryGameNamedInOrder) {
+  TempDir tmp;
+  for (const char* name : {"good", "broken"}) {
+    GameSpec spec = CleanGame();
+    if (std::string(name) == "broken") spec.rows[0] = Cells({1, 0, 0});
+    fs::create_directories(tmp / name);
+    for (const char* w : {"jump.wav", "stomp.wav", "clear.wav", "miss.wav"}) WriteText(tmp / name / w, TinyWave());
+    WriteGame(tmp / name, spec);
+  }
+  WriteText(tmp / "broken" / "miss.wav", "RIFF");
+  fs::path scratch = tmp / "scratch";
+  fs::create_directories(scratch);
+  const std::string good = "good/game.lvd", broken = "broken/game.lvd";
+
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // each begins with its game file
+    int status;
+  } cases[] = {
+      {{"--check", good, good}, {}, 0},
+      {{"--check", broken, good, "--verbose"},
+       {"broken/game.lvd: warning: the map has no goal cell (6)",
+        "broken/miss.wav: error: not a wave file (no RIFF WAVE header)"},
+       1},
+      {{"--check", good, "none.lvd", "good", broken},
+       {"./none.lvd: error: cannot read the game file: No such file or directory",
+        "./good: error: cannot read the game file: is a folder, not a file",
+        "broken/game.lvd: warning: the map has no goal cell (6)",
+        "broken/miss.wav: error: not a wave file (no RIFF WAVE header)"},
+       1},
+  };
+  for (const Case& c : cases) {
+    CheckRun r = RunPlayer(c.args, tmp.path, scratch);
+    EXPECT_EQ(Lines(r.out), c.lines) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 // Nothing but the report: no settings, no save, no lock, no screenshots,
 // whatever the game and the folders hold.
 TEST(Check, WritesNothing) {
