@@ -95,7 +95,7 @@ int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
   // The seed is fixed here so that a recording can name it.
   uint32_t seed = RunSeed(o.seed);
   RunOutputs outputs;
-  if (int status = OpenRunOutputs(o, game.platform, observer, seed, outputs)) return status;
+  if (int status = OpenRunOutputs(o, game.platform, observer, seed, game.env.home, outputs)) return status;
 
   if (o.shots) {
     std::error_code ec;
