@@ -3,10 +3,15 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GAME ?= games/demo/demo.lvd
 
-.PHONY: play test deps build web web-serve deb package-test
+.PHONY: play test deps deps-play build build-player web web-serve deb package-test
 
+# The packages of everything: tests, benchmarks, fuzzers, the browser build.
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh test
+
+# Only what building and playing needs.
+deps-play:
+	@tools/install-deps.sh play
 
 # RELEASE_FLAGS=-DLEAPVISTA_WERROR=ON makes warnings errors in the release build too.
 RELEASE_FLAGS ?=
@@ -14,7 +19,13 @@ build: deps
 	cmake --preset release $(RELEASE_FLAGS)
 	cmake --build --preset release -j $(JOBS)
 
-play: build
+# The player alone, in the same build folder: without the test and benchmark
+# packages, which the release preset turns on again for `make build`.
+build-player: deps-play
+	cmake --preset release -DLEAPVISTA_TESTS=OFF -DLEAPVISTA_BENCH=OFF $(RELEASE_FLAGS)
+	cmake --build --preset release -j $(JOBS) --target leapvista
+
+play: build-player
 	./build/release/leapvista $(GAME)
 
 test: build

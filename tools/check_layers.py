@@ -18,7 +18,7 @@ LAYERS = [
     ("base", ["base", "base/codepage_iconv", "base/codepage_none"]),
     ("drawing", ["gfx"]),
     ("seam", ["platform"]),
-    ("media", ["input", "media/music", "media/pictures", "media/sound", "media/text",
+    ("media", ["input", "media/music", "media/music/fluidsynth", "media/pictures", "media/sound", "media/text",
                "media/text/freetype", "media/png_writer"]),
     ("state", ["shell"]),
     ("services", ["services"]),
@@ -46,7 +46,7 @@ SYSTEM_HEADERS = [
     (re.compile(r"^(ft2build\.h|freetype/|fontconfig/)"), {"media/text/freetype"}, "FreeType"),
     (re.compile(r"^png\.h$"), {"media/png_writer", "desktop/codecs"}, "libpng"),
     (re.compile(r"^jpeglib\.h$"), {"desktop/codecs"}, "libjpeg"),
-    (re.compile(r"^fluidsynth"), {"desktop"}, "FluidSynth"),
+    (re.compile(r"^fluidsynth"), {"media/music/fluidsynth"}, "FluidSynth"),
     (re.compile(r"^emscripten"), {"web", "app/web"}, "emscripten"),
 ]
 
