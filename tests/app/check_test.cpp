@@ -60,14 +60,14 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A wave file of a few silent 8-bit samples.
-std::string TinyWave() {
+std::string TinyWave(size_t samples = 16) {
   auto le = [](uint32_t v, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
     return s;
   };
   std::string fmt = le(1, 2) + le(1, 2) + le(11025, 4) + le(11025, 4) + le(1, 2) + le(8, 2);
-  std::string data(16, static_cast<char>(0x80));
+  std::string data(samples, static_cast<char>(0x80));
   std::string body = "WAVE";
   body += "fmt " + le(16, 4) + fmt;
   body += "data" + le(static_cast<uint32_t>(data.size()), 4) + data;
@@ -244,6 +244,10 @@ const std::vector<Case>& Cases() {
         "missing cells are empty",
         "{dir}/game.lvd:13: error: StompBounce 40000 is outside -32768 to 32767",
         "{dir}/miss.wav: error: not a wave file (no RIFF WAVE header)"},
+       1},
+      // A wave the reader takes but the mixer could not play is an error.
+      {"AWaveWithoutSamples", nullptr, [](const fs::path& dir) { WriteText(dir / "clear.wav", TinyWave(0)); },
+       {"{dir}/clear.wav: error: wave file whose data hold no whole sample"},
        1},
   };
   return cases;
