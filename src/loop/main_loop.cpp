@@ -15,10 +15,6 @@
 
 namespace lv {
 
-void ReportFailure(Game& game, const std::string& where, const std::string& why) {
-  if (game.env.verbose) ReportVerbatim("failure: " + where + ": " + why);
-}
-
 namespace {
 
 constexpr const char* kAppTitle = "Leapvista";
