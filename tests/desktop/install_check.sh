@@ -138,8 +138,15 @@ sums >"$tmp/before"
 HOME="$u" cmake --install "$build" --prefix "$u/.local" >"$tmp/install2.txt" 2>&1 || fail "the second install failed"
 ! grep -q "/system/\|\.sav\|screenshots" "$tmp/install2.txt" || fail "the install names the player's files: $(grep system "$tmp/install2.txt")"
 sums | cmp -s - "$tmp/before" || fail "installing again changed the player's files"
+# The README's uninstall: remove what the install wrote, then update the
+# databases, which then no longer name the removed player.
 xargs rm -f <"$tmp/manifest"
 [ ! -e "$u/.local/bin/leapvista" ] || fail "the uninstall left the player"
+if command -v update-mime-database >/dev/null 2>&1 && command -v update-desktop-database >/dev/null 2>&1; then
+  update-mime-database "$u/.local/share/mime" && update-desktop-database "$u/.local/share/applications"
+  ! grep -qs "leapvista" "$u/.local/share/mime/globs2" || fail "globs2 still names the removed type"
+  ! grep -qs "leapvista" "$u/.local/share/applications/mimeinfo.cache" || fail "mimeinfo.cache still names the removed entry"
+fi
 sums | cmp -s - "$tmp/before" || fail "uninstalling changed the player's files"
 
 # HOME unset: the password database's home (root's, here, is not ours to
