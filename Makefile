@@ -46,7 +46,9 @@ fuzz: deps
 	tools/run-fuzzers.sh $(FUZZ_SECONDS)
 
 # The browser build: build/web/site, ready for any static web server. The
-# glyphs come from the native build's font renderer.
+# glyphs come from the native build's font renderer; the native player and
+# its icons are built too, so that `cmake --install build/release` after
+# `make web` alone has all it installs.
 WEB_PORT ?= 8000
 # The npm packages (package-lock.json): the tune's synthesizer and the
 # browser tests' driver.
@@ -57,7 +59,7 @@ NPM_CI = [ -d node_modules/js-synthesizer ] && [ -d node_modules/puppeteer-core 
 web: deps
 	@$(NPM_CI)
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon
+	cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
@@ -69,7 +71,7 @@ web-serve: web
 web-if-emcc:
 	@if command -v emcc >/dev/null 2>&1; then \
 	  $(NPM_CI); \
-	  cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon && cmake --preset web >/dev/null && \
+	  cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon && cmake --preset web >/dev/null && \
 	  cmake --build --preset web -j $(JOBS); \
 	else echo "web: emcc is not installed; the browser build and its test are skipped"; fi
 

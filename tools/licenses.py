@@ -5,7 +5,9 @@
   licenses.py copyright [--source DIR]   debian/copyright (machine-readable) on stdout
   licenses.py web [--source DIR]         the web page's LICENSES.txt on stdout
   licenses.py check [--source DIR]       every Files glob matches a file, every
-                                         Text in the repository exists, and no
+                                         Text in the repository exists, a
+                                         copyleft part served with the page
+                                         names its Source, and no
                                          file left to "Files: *" (ours) is a
                                          byte copy of one attributed to others
 """
@@ -125,6 +127,8 @@ def web_file(source, stanzas):
             continue
         out.append(f"==== {' '.join(s['Part'])}: {' '.join(s['License'])} ====")
         out.append("Copyright: " + "; ".join(s["Copyright"]))
+        if s.get("Source"):
+            out.append("Source: " + "\n  ".join(s["Source"]))
         out.append("")
         for t in s.get("Text", []):
             body = read_text(source, t)
@@ -140,6 +144,9 @@ def check(source, stanzas):
         for g in words(s, "Files"):
             if not glob.glob(os.path.join(source, g)):
                 bad.append(f"{s['Part'][0]}: no file matches {g}")
+        # A copyleft part served with the page must say where its source is.
+        if "web" in words(s, "Used") and "GPL" in " ".join(s["License"]) and not s.get("Source"):
+            bad.append(f"{s['Part'][0]}: served with the page under {' '.join(s['License'])} but no Source names its source")
         for t in s.get("Text", []):
             if not os.path.isabs(t) and not t.startswith("node_modules/") and not os.path.exists(text_path(source, t)):
                 bad.append(f"{s['Part'][0]}: no licence text at {t}")

@@ -36,5 +36,21 @@ case "$out" in
   *"fuzz/corpus/picture/0a1b2c is a copy of tests/data/pics/sub/"*"Someone's test pictures"*) ;;
   *) echo "the copy was reported as: $out"; fail=1 ;;
 esac
+rm "$src/fuzz/corpus/picture/0a1b2c"
+# A copyleft part served with the page must name its source.
+cat >> "$src/data/licenses/inventory.txt" <<'S'
+
+Part: A synthesizer
+Copyright: Others
+License: LGPL-2.1
+Used: web
+S
+if out=$(python3 "$tool" check --source "$src" 2>&1); then
+  echo "an LGPL part served without its source passed"; fail=1
+fi
+case "$out" in *"A synthesizer: served with the page under LGPL-2.1 but no Source"*) ;;
+  *) echo "the missing source was reported as: $out"; fail=1 ;; esac
+echo "Source: https://example.org/synth-1.0.tar.gz" >> "$src/data/licenses/inventory.txt"
+python3 "$tool" check --source "$src" || { echo "an LGPL part with its source failed"; fail=1; }
 [ $fail -eq 0 ] && echo "licence copies ok"
 exit $fail
