@@ -37,8 +37,9 @@ async function bundledGameIn(path) {
 // A game opened from a zip or a folder is kept, and the address names it,
 // so a reload or a bookmark plays it again.
 async function keep(path) {
+  if (options.ownFolder) return;
   const id = await keepOpened(path);
-  if (!id || options.input) return;
+  if (!id) return;
   const url = new URL(location.href);
   url.searchParams.set('kept', id);
   history.replaceState(null, '', url.href);
@@ -258,7 +259,8 @@ async function main() {
     fitCanvas();
     start();
   };
-  if (navigator.locks && navigator.locks.request) {
+  // A link of the test contract has a folder of its own: no store to lock.
+  if (!options.ownFolder && navigator.locks && navigator.locks.request) {
     // A page being reloaded or closed may hold the lock a moment longer: a
     // few tries before the refusal.
     const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
