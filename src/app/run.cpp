@@ -57,6 +57,9 @@ int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, 
   if (o.input) {
     try {
       script = InputScript::Load(*o.input);
+    } catch (const ScriptUnreadable& e) {
+      ReportLine(e.what());
+      return 2;
     } catch (const UsageError& e) {
       ReportVerbatim(e.what());
       return 2;

@@ -17,7 +17,7 @@ namespace {
 std::string FirstSettingsLine(const std::filesystem::path& home) {
   std::string line;
   try {
-    line = ReadFilePrefix(SettingsPath(home), 4096).bytes;
+    line = ReadFilePrefix(SettingsPath(home), kSettingsLimit).bytes;
   } catch (const FileFailure&) {
     return {};
   }
