@@ -133,11 +133,16 @@ Result<std::filesystem::path> WriteTarget(const std::filesystem::path& path) {
     // file to replace. Any other failure is met again by the write itself.
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
     if (hops == kLinkHops) return FileProblem{path.string(), std::strerror(ELOOP), ELOOP};
-    // As the kernel's protected links have it: only the user's own links
-    // lead a write elsewhere, so that a link someone else planted in a
-    // shared folder cannot carry our bytes over one of our files.
-    if (st.st_uid != ::geteuid())
-      return FileProblem{path.string(), "a link that another user owns (" + at.string() + "): not written through"};
+    // Much as the kernel's protected links: a link leads a write elsewhere
+    // only when it is the user's, root's or its folder owner's, so that one
+    // planted by someone else in a shared folder cannot carry our bytes
+    // over a file of ours that they could not write.
+    struct stat folder {};
+    const bool trusted = st.st_uid == ::geteuid() || st.st_uid == 0 ||
+                         (::stat(at.parent_path().empty() ? "." : at.parent_path().c_str(), &folder) == 0 &&
+                          folder.st_uid == st.st_uid);
+    if (!trusted)
+      return FileProblem{path.string(), "a link that another user made (" + at.string() + "): not written through"};
     std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
     const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
     if (n < 0) return SystemProblem(at);

@@ -197,17 +197,25 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
                                      (d / "none" / "new").string() + " cannot be written: " +
                                      std::strerror(ENOENT));
 
-  // A link that another user owns leads no write anywhere (only root can
-  // give a link away to test it).
+  // A link that another user made, in a folder not theirs, leads no write
+  // anywhere (only root can give a link away to test it).
   if (::geteuid() == 0) {
     Put(elsewhere / "theirs", "kept");
     fs::create_symlink(elsewhere / "theirs", home / "planted");
     ASSERT_EQ(::lchown((home / "planted").c_str(), 65534, 65534), 0);
     const lv::Status planted = lv::WriteFileAtomic(home / "planted", "new");
     ASSERT_FALSE(planted);
-    EXPECT_NE(planted.ErrorText().find("a link that another user owns"), std::string::npos) << planted.ErrorText();
+    EXPECT_NE(planted.ErrorText().find("a link that another user made"), std::string::npos) << planted.ErrorText();
     EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).bytes, "kept");
     EXPECT_TRUE(fs::is_symlink(home / "planted"));
+    // In that user's own folder, their link is as good as the folder.
+    const fs::path theirs = d / "their-home";
+    fs::create_directories(theirs);
+    fs::create_symlink(elsewhere / "theirs", theirs / "config.dat");
+    ASSERT_EQ(::lchown((theirs / "config.dat").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(lv::WriteFileAtomic(theirs / "config.dat", "new"));
+    EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).bytes, "new");
   }
   fs::remove_all(d);
 }
