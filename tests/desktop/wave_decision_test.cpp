@@ -102,6 +102,10 @@ TEST(WaveDecision, TheCheckAndTheMixerRefuseTheSameWaves) {
       {"Ima", Riff(Format(0x11, 1, 8000, 256, 4, ImaExtension(505)) + Data(512)), nullptr},
       {"ImaSamplesPerBlockUnset", Riff(Format(0x11, 2, 8000, 512, 4, ImaExtension(0)) + Data(1024)), nullptr},
       {"Ms", Riff(Format(2, 1, 44100, 256, 4, MsExtension(500)) + Data(600)), nullptr},
+      // A format chunk of 19 bytes ends in half a samples-a-block field: the
+      // decoder must not read the pad byte after it as the other half.
+      {"ImaOddFormatChunk", Riff(Format(0x11, 1, 8000, 36, 4, std::string("\x02\x00\xC8", 3)) + Data(72)),
+       nullptr},
   };
   TempDir dir;
   for (const Case& c : cases) {
