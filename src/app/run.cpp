@@ -81,10 +81,14 @@ int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, 
     }
   }
   if (!platform.text) {
-    std::string note;
-    platform.text = FreeTypeText::FromFontconfig(note);
-    if (!note.empty()) ReportVerbatim(note);
-    if (!platform.text) platform.text = std::make_unique<NullText>();
+    Result<FreeTypeText::Found> font = FreeTypeText::FromFontconfig();
+    if (font) {
+      if (font.value().warning) ReportLine(*font.value().warning);
+      platform.text = std::move(font.value().text);
+    } else {
+      ReportLine(font.problem().Line());
+      platform.text = std::make_unique<NullText>();
+    }
   }
 
   return 0;
