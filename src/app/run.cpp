@@ -143,12 +143,12 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   SessionObserver observer;
 
   Game game(platform);
-  try {
-    game.env.home = FindProgramFolder(o.home, executablePath);
-  } catch (const ProgramFolderFailure& e) {
-    ReportLine(e.what());
+  Result<std::filesystem::path> home = FindProgramFolder(o.home, executablePath);
+  if (!home) {
+    ReportLine(home.problem().Line());
     return 1;
   }
+  game.env.home = std::move(home.value());
   game.env.verbose = o.verbose;
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;
