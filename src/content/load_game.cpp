@@ -76,14 +76,10 @@ int32_t TuneLength(const std::string& tune, double replyMs) {
 void LoadSheet(Game& game, Backup& backup, const std::string& file, LoadRecord* rec) {
   GameState& s = game.state;
   std::string sheetName = s.GameFolder + s.SheetFile;
-  Surface sheet;
   const std::string sheetPath = ResolveGameFile(sheetName).string();
-  try {
-    sheet = LoadPicture(sheetPath);
-  } catch (const Failure& e) {
-    std::string detail = e.what();
-    const std::string prefix = sheetPath + ": ";
-    if (detail.compare(0, prefix.size(), prefix) == 0) detail.erase(0, prefix.size());
+  Result<Surface> sheet = ReadPicture(sheetPath);
+  if (!sheet) {
+    const std::string& detail = sheet.problem().reason;
     std::string why = "sheet picture ";
     why += sheetPath;
     why += ": ";
@@ -95,7 +91,7 @@ void LoadSheet(Game& game, Backup& backup, const std::string& file, LoadRecord* 
     throw LoadError(file + ": " + why);
   }
   backup.Keep(game.form.Picture3, backup.p3);
-  game.form.Picture3 = std::move(sheet);
+  game.form.Picture3 = std::move(sheet.value());
 }
 
 // Steps 14 and 15: the enemy lists emptied, then every cell: its effect
