@@ -26,7 +26,7 @@ LAYERS = [
     ("base", ["base", "base/codepage_iconv", "base/codepage_none"]),
     ("drawing", ["gfx"]),
     ("seam", ["platform"]),
-    ("media", ["input", "media/music", "media/music/fluidsynth", "media/pictures", "media/sound", "media/text",
+    ("media", ["input", "record", "media/music", "media/music/fluidsynth", "media/pictures", "media/sound", "media/text",
                "media/text/freetype", "media/png_writer"]),
     ("state", ["shell"]),
     ("services", ["services"]),
