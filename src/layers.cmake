@@ -16,6 +16,9 @@ target_link_libraries(lv_platform PUBLIC lv_base)
 # The media code every back end shares, by kind.
 lv_library(lv_input input)
 target_link_libraries(lv_input PUBLIC lv_base)
+# The recorder, which the page's program links as the desktop's does.
+lv_library(lv_record record)
+target_link_libraries(lv_record PUBLIC lv_platform lv_input)
 lv_library(lv_music media/music)
 target_link_libraries(lv_music PUBLIC lv_platform)
 lv_library(lv_sound media/sound)

@@ -39,7 +39,7 @@ target_link_libraries(lv_web PUBLIC lv_platform lv_input lv_music lv_sound lv_te
 add_library(lv_app_web STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/app/options.cpp)
 target_include_directories(lv_app_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
-target_link_libraries(lv_app_web PUBLIC lv_loop lv_headless lv_web)
+target_link_libraries(lv_app_web PUBLIC lv_loop lv_record lv_headless lv_web)
 
 # The page's program (app/web/, as app/main.cpp is the desktop's).
 file(GLOB lv_web_main_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/*.cpp)
