@@ -50,7 +50,17 @@ run leapvista --headless --seed 1 --input /usr/share/leapvista/games/demo/win.tx
 frame=\$(grep -m 1 '"scene":7' /tmp/demo.jsonl | sed 's/^{"f":\([0-9]*\).*/\1/')
 [ -n "\$frame" ] || { echo "the demo did not reach Clear"; exit 1; }
 echo "Clear shown at frame \$frame (\$(wc -l </tmp/demo.jsonl) frames traced)"
+echo "== the documents and the desktop entry"
+for d in README.md game-format.md; do
+  ls /usr/share/doc/leapvista/\$d /usr/share/doc/leapvista/\$d.gz >/dev/null 2>&1 || { echo "no \$d in /usr/share/doc/leapvista"; exit 1; }
+done
+grep -qx 'Exec=/usr/games/leapvista %f' /usr/share/applications/io.github.leapvista.Leapvista.desktop ||
+  { echo "the entry's Exec: \$(grep Exec= /usr/share/applications/io.github.leapvista.Leapvista.desktop)"; exit 1; }
+echo "README.md, game-format.md and Exec=/usr/games/leapvista: ok"
+# The package does not depend on the two databases' tools: installed later,
+# their own triggers take in the type and the entry.
 echo "== the desktop knows the .lvd type and the entry"
+apt-get install -y -q shared-mime-info desktop-file-utils >/tmp/apt2.log 2>&1 || { tail -n 30 /tmp/apt2.log; exit 1; }
 grep -q 'application/x-leapvista-game' /usr/share/mime/globs2 || { echo "MIME database lacks .lvd"; exit 1; }
 grep -q 'application/x-leapvista-game=io.github.leapvista.Leapvista.desktop' /usr/share/applications/mimeinfo.cache ||
   { echo "desktop database lacks the entry"; exit 1; }
