@@ -71,3 +71,17 @@ TEST(Soundfonts, VerboseSaysTheChoiceOnce) {
   auto quiet = RunPlayer({"--home", home.path.string(), "--soundfont", sf, "--frames", "5", game});
   EXPECT_EQ(Occurrences(quiet.err, "the tune plays with"), 0) << quiet.err;
 }
+
+// --check under --verbose says it too, on stderr: the check's own lines on
+// stdout stay as they are.
+TEST(Soundfonts, CheckUnderVerboseSaysTheChoice) {
+  TempDir d;
+  const std::string sf = (d / "mine.sf2").string();
+  WriteText(sf, "x");
+  const std::string game = (fs::path(SourceDir()) / "games" / "sky" / "sky.lvd").string();
+  auto r = RunPlayer({"--check", game, "--verbose", "--soundfont", sf});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "leapvista: the tune plays with the soundfont " + sf + " (--soundfont)\n");
+  auto quiet = RunPlayer({"--check", game, "--soundfont", sf});
+  EXPECT_EQ(quiet.err, "");
+}
