@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The Debian package in a fresh Debian 12 root: installed with apt-get (which
 # must pull in everything it needs), then the installed player's --version,
-# a --check of every installed game and the demo won headless up to "Clear".
+# a --check of every installed game, the demo won headless up to "Clear", the
+# documents and the desktop entry, the MIME and desktop databases through
+# their own packages' triggers, and a user's files through upgrade, remove
+# and purge.
 #   tests/package_check.sh DIR_WITH_DEB [ROOT]
 # Needs root, debootstrap and the network. Without ROOT a minbase root is made
 # in a temporary folder and removed afterwards; a ROOT given is used as it
@@ -65,6 +68,23 @@ grep -q 'application/x-leapvista-game' /usr/share/mime/globs2 || { echo "MIME da
 grep -q 'application/x-leapvista-game=io.github.leapvista.Leapvista.desktop' /usr/share/applications/mimeinfo.cache ||
   { echo "desktop database lacks the entry"; exit 1; }
 echo "mime and desktop databases: ok"
+# A user's folder (settings from the runs above, a save and a screenshot of
+# theirs) is the user's: an upgrade, a remove and a purge leave every byte.
+echo "== the player's files through upgrade, remove and purge"
+folder=/tmp/player/.local/share/leapvista
+mkdir -p \$folder/screenshots
+printf 'png' >\$folder/screenshots/leapvista-0001.png
+printf 'a save' >\$folder/Demo.sav
+sums() { (cd \$folder && find . -type f | sort | xargs sha256sum); }
+sums >/tmp/before
+apt-get install -y -q --reinstall ./$name >/tmp/apt3.log 2>&1 || { tail -n 30 /tmp/apt3.log; exit 1; }
+sums | cmp -s - /tmp/before || { echo "the upgrade changed the player's files"; exit 1; }
+apt-get remove -y -q leapvista >/tmp/apt4.log 2>&1 || { tail -n 30 /tmp/apt4.log; exit 1; }
+sums | cmp -s - /tmp/before || { echo "the remove changed the player's files"; exit 1; }
+apt-get purge -y -q leapvista >/tmp/apt5.log 2>&1 || { tail -n 30 /tmp/apt5.log; exit 1; }
+sums | cmp -s - /tmp/before || { echo "the purge changed the player's files"; exit 1; }
+[ ! -e /usr/games/leapvista ] && [ ! -e /usr/share/leapvista ] || { echo "the purge left the package's files"; exit 1; }
+echo "\$(wc -l </tmp/before) files of the player's kept byte for byte"
 EOS
 unshare -m sh -c "mount --bind /dev '$root/dev' && mount -t proc proc '$root/proc' &&
   chroot '$root' sh /tmp/package-check-inside.sh"
