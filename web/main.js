@@ -8,8 +8,9 @@ import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
 import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from './store.js';
-import {gamePath, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
+import {nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
+import {gamePath} from './address.js';
 import {bundledEntries, loadGames, showList} from './list.js';
 import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
@@ -37,8 +38,9 @@ async function bundledGameIn(path) {
 // A game opened from a zip or a folder is kept, and the address names it,
 // so a reload or a bookmark plays it again.
 async function keep(path) {
+  if (options.ownFolder) return;
   const id = await keepOpened(path);
-  if (!id || options.input) return;
+  if (!id) return;
   const url = new URL(location.href);
   url.searchParams.set('kept', id);
   history.replaceState(null, '', url.href);
@@ -258,7 +260,8 @@ async function main() {
     fitCanvas();
     start();
   };
-  if (navigator.locks && navigator.locks.request) {
+  // A link of the test contract has a folder of its own: no store to lock.
+  if (!options.ownFolder && navigator.locks && navigator.locks.request) {
     // A page being reloaded or closed may hold the lock a moment longer: a
     // few tries before the refusal.
     const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {

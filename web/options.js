@@ -15,6 +15,12 @@ export const options = {
   kept: params.get('kept'),
 };
 
+// A link that carries any of the test contract's parameters plays in a
+// folder of its own, in memory: it never reads, locks or writes the
+// visitor's store, nor keeps a game, and its folder goes with the page.
+const CONTRACT = ['fresh', 'home', 'input', 'answer-open', 'shots', 'fast'];
+options.ownFolder = CONTRACT.some((p) => params.has(p));
+
 // The program folder inside the page's file system: settings and saves.
 export const HOME = '/home/web';
 

@@ -48,7 +48,7 @@ std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
     // The tune's soundfont is the desktop's choice; said where the check's
     // own lines do not go.
     if (o.verbose) ReportLine(SoundfontLine(ChooseSoundfont(o.soundfont)));
-    return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
+    return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
   }
 
   return std::nullopt;
@@ -101,7 +101,7 @@ int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
   // The seed is fixed here so that a recording can name it.
   uint32_t seed = RunSeed(o.seed);
   RunOutputs outputs;
-  if (int status = OpenRunOutputs(o, game.platform, observer, seed, outputs)) return status;
+  if (int status = OpenRunOutputs(o, game.platform, observer, seed, game.env.home, outputs)) return status;
 
   if (o.shots) {
     std::error_code ec;

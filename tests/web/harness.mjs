@@ -192,3 +192,28 @@ export function pixelsDiffer(a, b) {
   for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
   return n;
 }
+
+// Plays an input script's key lines (FRAME KEY...) on a plain page through
+// its own keyboard, each set of keys from the pass of its FrameCount on, as
+// a visitor would press them; `!close` presses Exit and waits for the page
+// to go back to the list, which it does once the store holds all. A link carrying the
+// script (input=) would play in a folder of its own, apart from the store.
+const scriptKeys = {Space: ' ', Enter: 'Enter', Escape: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight',
+                    Up: 'ArrowUp', Down: 'ArrowDown'};
+export async function playScriptByKeys(page, scriptFile) {
+  const held = new Set();
+  for (const raw of fs.readFileSync(scriptFile, 'utf8').split('\n')) {
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) continue;
+    const [frame, ...words] = line.split(/\s+/);
+    await page.waitForFunction((f) => window.leapvista.frame >= f, {polling: 5, timeout: 30000}, Number(frame) - 1);
+    if (words.includes('!close')) {
+      await Promise.all([page.waitForNavigation({timeout: 30000}), page.click('#exit')]);
+      return;
+    }
+    const want = new Set(words.map((w) => scriptKeys[w] || (/^[A-Z]$/.test(w) ? 'Key' + w : w)));
+    for (const k of held) if (!want.has(k)) { await page.keyboard.up(k); held.delete(k); }
+    for (const k of want) if (!held.has(k)) { await page.keyboard.down(k); held.add(k); }
+  }
+  for (const k of held) await page.keyboard.up(k);
+}

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "desktop/audio.h"
+#include "media/music/fluidsynth/fluid_synth.h"
 
 namespace lv {
 
