@@ -16,6 +16,7 @@
 #include "app/trace.h"
 #include "base/report.h"
 #include "desktop/desktop.h"
+#include "desktop/soundfonts.h"
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
@@ -43,7 +44,12 @@ std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
                 VersionNotice());
     return 0;
   }
-  if (o.check) return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
+  if (o.check) {
+    // The tune's soundfont is the desktop's choice; said where the check's
+    // own lines do not go.
+    if (o.verbose) ReportLine(SoundfontLine(ChooseSoundfont(o.soundfont)));
+    return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
+  }
 
   return std::nullopt;
 }
