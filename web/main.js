@@ -11,6 +11,7 @@ import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from
 import {nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {gamePath} from './address.js';
+import {LIMITS, fetchBounded} from './fetching.js';
 import {bundledEntries, loadGames, showList} from './list.js';
 import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
@@ -177,7 +178,7 @@ async function start() {
       const answers = [];
       const problems = [];
       const tryTo = async (what) => { try { return await what(); } catch (e) { problems.push(String(e.message || e)); return null; } };
-      if (options.home) seed = await tryTo(async () => unzip((await fetchOk(options.home)).buffer));
+      if (options.home) seed = await tryTo(async () => unzip((await fetchBounded(options.home, LIMITS.home)).buffer));
       if (options.game) game = await tryTo(() => gamePath(options.game));
       for (const a of options.answerOpen) answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
       await mountStore(seed);
@@ -188,9 +189,15 @@ async function start() {
       }
       if (options.seed !== null) args.push('--seed', options.seed);
       if (options.input) {
-        const r = await fetch(options.input);
-        if (!r.ok) { status(options.input + ': cannot fetch the input script'); return; }
-        Module.FS.writeFile('/input.txt', new Uint8Array(await r.arrayBuffer()));
+        let script;
+        try {
+          script = await fetchBounded(options.input, LIMITS.inputScript);
+        } catch (e) {
+          status(String(e.message || e));
+          await showProblem(String(e.message || e));
+          return;
+        }
+        Module.FS.writeFile('/input.txt', script);
         args.push('--input', '/input.txt');
       }
       if (options.shots) args.push('--shots', '/shots', '--shot-frames', options.shots);
@@ -219,12 +226,6 @@ async function start() {
     return;
   }
   document.body.appendChild(script);
-}
-
-async function fetchOk(url) {
-  const r = await fetch(url);
-  if (!r.ok) throw new Error(url + ': cannot be fetched (HTTP ' + r.status + ')');
-  return new Uint8Array(await r.arrayBuffer());
 }
 
 async function main() {
