@@ -5,48 +5,22 @@ import {rememberAddress, takeFiles, takeZip} from './dialogs.js';
 import {LIMITS, fetchBounded, namedFileUrl} from './fetching.js';
 import {TOTAL_LIMIT} from './zip.js';
 
-// The file names a game file gives (sheet, four waves, tune, the menu
-// sounds of its extension block), read as the program reads its fields.
-export function namesInGameFile(bytes) {
-  const text = new TextDecoder('shift_jis').decode(bytes);
-  let at = 0;
-  const field = () => {
-    while (text[at] === ' ') ++at;
-    let v = '';
-    if (text[at] === '"') {
-      const close = text.indexOf('"', at + 1);
-      v = text.slice(at + 1, close < 0 ? text.length : close);
-      at = close < 0 ? text.length : close + 1;
-    }
-    while (at < text.length && text[at] !== ',' && text[at] !== '\r' && text[at] !== '\n') v += text[at++];
-    if (text[at] === ',') {
-      ++at;
-      if (text.startsWith('\r\n', at)) at += 2;
-      else if (text[at] === '\n') ++at;
-    } else if (text.startsWith('\r\n', at)) at += 2;
-    else if (text[at] === '\n') ++at;
-    return v.replace(/"/g, '');
-  };
-  const number = (v) => parseInt(v.replace(/[ \t]/g, ''), 10) || 0;
-  const h = [];
-  for (let i = 0; i < 12; ++i) h.push(field());
-  const names = [h[2], h[7], h[8], h[9], h[10], h[11]];
-  const line = () => {
-    const nl = text.indexOf('\n', at);
-    const l = text.slice(at, nl < 0 ? text.length : nl).replace(/\r$/, '');
-    at = nl < 0 ? text.length : nl + 1;
-    return l;
-  };
-  for (let r = number(h[5]); r > 0 && at < text.length; --r) line();
-  if (at < text.length && line() === '16') {
-    const custom = number(field());
-    field();
-    if (custom === 1) {
-      for (let i = 0; i < 25; ++i) field();
-      names.push(field(), field());
-    }
+// The files a game file names, by the program's own reader of the game
+// format (lv_game_file_names, src/app/web), as far as the file reads: the
+// program then says what is wrong with the rest, as of any game.
+let asked = 0;
+function namesInGame(lvd) {
+  const FS = Module.FS;
+  const at = '/tmp/named-' + (++asked) + '.lvd';
+  FS.writeFile(at, lvd);
+  try {
+    const text = Module.ccall('lv_game_file_names', 'number', ['string'], [at]);
+    const names = Module.UTF8ToString(text);
+    Module._free(text);
+    return names.split('\n').filter((n) => n);
+  } finally {
+    FS.unlink(at);
   }
-  return names.map((n) => n.replace(/\\/g, '/').trim()).filter((n) => n && n.toLowerCase() !== 'null.mid');
 }
 
 // Fetches the game at url (a .zip, or a .lvd and the files it names, by
@@ -67,7 +41,7 @@ async function fetchGameFiles(url) {
   const files = [[name, lvd]];
   let total = lvd.length;
   // Every name is checked before the first of them is asked for.
-  const named = [...new Set(namesInGameFile(lvd))].map((n) => {
+  const named = [...new Set(namesInGame(lvd))].map((n) => {
     try {
       return [n, namedFileUrl(address, n)];
     } catch (e) {

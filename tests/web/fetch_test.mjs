@@ -119,6 +119,69 @@ server.extra.set('/t/endless.txt', sendForever);
   await missing.done();
 }
 
+// A game by address that names every kind of file (the sky game: its
+// sheet, four waves, tune and menu sounds): each is asked for by the name
+// the player's reader gives, lies where the program looks for it, and the
+// ones a few keys reach are read when the program uses them.
+{
+  const names = ['sheet.bmp', 'jump.wav', 'stomp.wav', 'clear.wav', 'miss.wav', 'tune.mid', 'cursor.wav', 'decide.wav'];
+  for (const f of ['sky.lvd', ...names]) server.extra.set('/t/sky/' + f, fs.readFileSync(path.join(sourceDir, 'games/sky', f)));
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  // Every file the program and the page open to read, from the program's
+  // start.
+  await page.evaluateOnNewDocument(() => {
+    window.opened = [];
+    let m;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => m, set(v) {
+      m = v;
+      if (!v || v.lvWrapped) return;
+      v.lvWrapped = true;
+      const init = v.onRuntimeInitialized;
+      v.onRuntimeInitialized = function (...a) {
+        const open = v.FS.open;
+        v.FS.open = function (p, flags, ...rest) {
+          // Reads only, not the page's own writes of the fetched files.
+          if (typeof flags === 'string' ? flags === 'r' : (flags & 3) === 0) window.opened.push(String(p));
+          return open.call(this, p, flags, ...rest);
+        };
+        return init.apply(this, a);
+      };
+    }});
+  });
+  const before = server.stats.requests.length;
+  await page.goto(server.base + 'index.html?game=t/sky/sky.lvd&seed=1');
+  await page.waitForSelector('#view', {visible: true, timeout: 30000});
+  await page.click('#view');
+  await page.waitForFunction('window.leapvista.loaded && window.leapvista.frame > 102', {timeout: 30000});
+  const tap = async (key) => {
+    const f = await page.evaluate(() => window.leapvista.frame);
+    await page.keyboard.down(key);
+    await page.waitForFunction((g) => window.leapvista.frame > g + 2, {timeout: 5000}, f);
+    await page.keyboard.up(key);
+    await page.waitForFunction((g) => window.leapvista.frame > g + 5, {timeout: 5000}, f);
+  };
+  await tap('ArrowDown');  // the cursor sound
+  await tap('ArrowUp');
+  await tap('Space');  // Start: the decide sound
+  await page.waitForFunction('window.leapvista.scene(window.leapvista.frame) === 3', {timeout: 10000}).catch(() => {});
+  await tap('Space');  // a jump
+  await new Promise((r) => setTimeout(r, 300));
+  const got = await page.evaluate((ns) => {
+    const folder = window.opened.map((p) => /^(\/opened\/[^/]+\/)sky\.lvd$/.exec(p)).find((x) => x);
+    const root = folder ? folder[1] : '';
+    const there = ns.filter((n) => { try { Module.FS.stat(root + n); return true; } catch (e) { return false; } });
+    return {root, there, opened: window.opened.filter((p) => p.startsWith(root)).map((p) => p.slice(root.length))};
+  }, names);
+  const asked = server.stats.requests.slice(before).filter((u) => u.startsWith('/t/sky/')).map((u) => u.slice(7));
+  for (const n of names) {
+    const used = ['stomp.wav', 'clear.wav', 'miss.wav'].includes(n) || got.opened.includes(n);
+    check(asked.includes(n) && got.there.includes(n) && used,
+          `by address: ${n} fetched, in the game's folder` + (used && got.opened.includes(n) ? ', read by the program' : ''));
+  }
+  await context.close();
+}
+
 await browser.close();
 await server.close();
 const n = failed();
