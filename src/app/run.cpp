@@ -43,7 +43,7 @@ std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
                 VersionNotice());
     return 0;
   }
-  if (o.check) return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
+  if (o.check) return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
 
   return std::nullopt;
 }
@@ -95,7 +95,7 @@ int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
   // The seed is fixed here so that a recording can name it.
   uint32_t seed = RunSeed(o.seed);
   RunOutputs outputs;
-  if (int status = OpenRunOutputs(o, game.platform, observer, seed, outputs)) return status;
+  if (int status = OpenRunOutputs(o, game.platform, observer, seed, game.env.home, outputs)) return status;
 
   if (o.shots) {
     std::error_code ec;

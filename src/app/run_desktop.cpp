@@ -27,7 +27,7 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_p
   // A game opened in the middle of a recording would end its replay.
   if (o.input) desktop.refuseGames = "it is playing back a recording; open the game there once it has ended";
   desktop.onScreenshot = [&game](const std::string& dir, const Status& written, const std::string& line) {
-    game.writeProblems.Note(game.platform, dir, written.ErrorText(), line);
+    game.writeProblems.NoteLine(game.platform, dir, written, line);
   };
   const GameState& st = game.state;
   desktop.gameKeys = [&st] {

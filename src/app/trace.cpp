@@ -247,8 +247,8 @@ std::string TraceLine(const Game& game, int call, const std::optional<std::strin
 void SessionObserver::BeginPass(Game& game) {
   // Headless, only the shots read what the window shows.
   if (headless) game.form.clientReadLater = !shotsDir.empty();
-  if (headless) HeadlessBeginPass(*headless, game.state.FrameCount);
   if (recorder) recorder->BeginPass(game.state.FrameCount);
+  if (headless) HeadlessBeginPass(*headless, game.state.FrameCount);
 }
 
 void SessionObserver::EndPass(Game& game, int call, const std::optional<std::string>& failure) {

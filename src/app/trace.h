@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/recorder.h"
+#include "record/recorder.h"
 #include "headless/headless.h"
 #include "loop/main_loop.h"
 

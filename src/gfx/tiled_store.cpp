@@ -208,9 +208,7 @@ void TiledStore::Record(int tx, int ty, int ox, int oy, const std::shared_ptr<co
     }
     Recorded& fresh = records[at];
     fresh.tile = tile;
-    // Bounds that differ from tile to tile, so that the actors' tiles do
-    // not all come due in the same frame.
-    fresh.cap = 48 + ((tile * 2654435761u) >> 26);
+    fresh.cap = kMinCap + ((tile * 2654435761u) >> 24);
     fresh.entries.reserve(fresh.cap);
     ++liveRecords;
   }
@@ -223,7 +221,8 @@ void TiledStore::Record(int tx, int ty, int ox, int oy, const std::shared_ptr<co
   rec.entries.push_back(e);
   ++recorded;
   if (rec.entries.size() >= rec.cap) {
-    Flush(tx, ty);
+    Compact(rec);
+    if (rec.entries.size() > rec.cap - rec.cap / 4) Flush(tx, ty);
   } else {
     for (int k = 0; k < 4 && (recorded > kMaxRecorded || liveRecords > kMaxRecords); ++k) {
       sweep = (sweep + 1) % records.size();

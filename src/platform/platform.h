@@ -9,6 +9,7 @@
 
 #include "base/report.h"
 #include "gfx/surface.h"
+#include "platform/key_listener.h"
 
 namespace lv {
 
@@ -52,6 +53,9 @@ class Keyboard {
   // the previous query of that key. Keys count only while our window is
   // active.
   virtual bool KeyDown(int virtualKey) = 0;
+  // Tells the listener (none: null) what each message step took in and
+  // what each query read. A keyboard that cannot tell does nothing.
+  virtual void Listen(KeyListener* /*listener*/) {}
 };
 
 class Audio {

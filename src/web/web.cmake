@@ -22,6 +22,8 @@ list(APPEND LV_WARNINGS -Wno-deprecated-declarations)
 lv_library(lv_base base base/codepage_none)
 lv_library(lv_platform platform gfx input media/music media/pictures media/sound media/text)
 target_link_libraries(lv_platform PUBLIC lv_base)
+lv_library(lv_record record)
+target_link_libraries(lv_record PUBLIC lv_platform)
 lv_library(lv_headless headless)
 target_link_libraries(lv_headless PUBLIC lv_platform)
 lv_library(lv_core shell content services scenes loop)
@@ -32,7 +34,7 @@ file(GLOB lv_web_app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/
 add_library(lv_app_web STATIC ${lv_web_app_srcs})
 target_include_directories(lv_app_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
-target_link_libraries(lv_app_web PUBLIC lv_core lv_headless)
+target_link_libraries(lv_app_web PUBLIC lv_core lv_record lv_headless)
 
 # The browser's back end, and the page's program above it (app/web/, as
 # app/main.cpp is the desktop's).

@@ -275,7 +275,7 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);
-  ASSERT_EQ(recorded.rfind("# seed 5", 0), 0u) << recorded;
+  ASSERT_EQ(recorded.rfind("# leapvista recording\n# seed 5\n", 0), 0u) << recorded;
   EXPECT_NE(recorded.find(" 40"), std::string::npos) << "the Down key was recorded:\n" << recorded;
 
   auto replay = RunHeadless(home.path, {"--frames", "120", "--seed", "5"}, recorded);

@@ -107,3 +107,34 @@ TEST(DrawMaskedRuns, RecordedSpritesDrawOutAsDrawnAtOnce) {
         ASSERT_EQ(a.f().Picture1->Get(x2, y2), b.f().Picture1->Get(x2, y2)) << x2 << "," << y2 << " sheet " << sheet;
   }
 }
+
+// Far from the view, one walker steps onto another and back, then a third
+// paces to and fro over the same tile: the tile's record passes its cap
+// many times over and is compacted, not drawn out. The first walker shows
+// over the second, as drawing each at once gives: of two repeats the
+// compaction keeps the newest.
+TEST(DrawMaskedRuns, PacingWalkersStayRecordsAndShowTheNewestSprite) {
+  lvtest::DrawGame a, b;
+  for (auto* g : {&a, &b}) {
+    lvtest::LoadMap(*g->game, std::vector<std::vector<int>>(6, std::vector<int>(40, 0)), g == &b);
+    g->f().Picture3 = lvtest::MakeDrawSheet();
+    g->s().PlayerX = 100;
+    g->s().PlayerY = 100;
+    lv::RefreshView(*g->game);
+  }
+  auto draw = [&](int x, int y, int cell) {
+    lv::DrawMasked(*a.game, x, y, cell * 32, 0, cell * 32, 32);
+    lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, cell * 32, 32, RasterOp::SrcAnd);
+    lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, cell * 32, 0, RasterOp::SrcInvert);
+  };
+  draw(975, 66, 3);
+  draw(981, 70, 5);
+  draw(975, 66, 3);
+  for (int round = 0; round < 30; ++round)
+    for (int k = 0; k <= 20; ++k) draw(round % 2 ? 985 - k : 965 + k, 96, round % 2 ? 4 : 6);
+  ASSERT_NE(a.f().Picture1.As<lv::TiledView>(), nullptr);
+  EXPECT_GT(a.f().Picture1.As<lv::TiledView>()->RecordedSprites(), 0u) << "the trail was drawn out, not kept";
+  for (int y = 60; y < 130; ++y)
+    for (int x = 960; x < 1024; ++x)
+      ASSERT_EQ(a.f().Picture1->Get(x, y), b.f().Picture1->Get(x, y)) << x << "," << y;
+}
