@@ -203,7 +203,7 @@ export function pixelsDiffer(a, b) {
 // a visitor would press them; `!close` presses Exit and waits for the page
 // to go back to the list, which it does once the store holds all. A link carrying the
 // script (input=) would play in a folder of its own, apart from the store.
-const scriptKeys = {Space: 'Space', Enter: 'Enter', Escape: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight',
+const scriptKeys = {Space: ' ', Enter: 'Enter', Escape: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight',
                     Up: 'ArrowUp', Down: 'ArrowDown'};
 export async function playScriptByKeys(page, scriptFile) {
   const held = new Set();
