@@ -59,7 +59,7 @@ NPM_CI = [ -d node_modules/js-synthesizer ] && [ -d node_modules/puppeteer-core 
 web: deps
 	@$(NPM_CI)
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon
+	cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon leapvista-game-title
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
@@ -71,7 +71,7 @@ web-serve: web
 web-if-emcc:
 	@if command -v emcc >/dev/null 2>&1; then \
 	  $(NPM_CI); \
-	  cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon && cmake --preset web >/dev/null && \
+	  cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon leapvista-game-title && cmake --preset web >/dev/null && \
 	  cmake --build --preset web -j $(JOBS); \
 	else echo "web: emcc is not installed; the browser build and its test are skipped"; fi
 

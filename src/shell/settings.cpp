@@ -214,4 +214,14 @@ std::filesystem::path SettingsPath(const std::filesystem::path& home) {
   return home / "system" / "config.dat";
 }
 
+std::string SettingsFirstLine(const std::filesystem::path& home) {
+  std::string line;
+  try {
+    line = ReadFilePrefix(SettingsPath(home), 4096).bytes;
+  } catch (const FileFailure&) {
+    return {};
+  }
+  return line.substr(0, line.find_first_of("\r\n"));
+}
+
 }  // namespace lv

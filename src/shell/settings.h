@@ -72,4 +72,9 @@ std::string SettingsText(const GameState& s);
 
 std::filesystem::path SettingsPath(const std::filesystem::path& home);
 
+// The settings file's first line without its line end (empty: there is no
+// file): what a recording's header names, so that a replay starts from the
+// same keys.
+std::string SettingsFirstLine(const std::filesystem::path& home);
+
 }  // namespace lv
