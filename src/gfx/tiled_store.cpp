@@ -31,7 +31,7 @@ std::unique_ptr<TiledStore> TiledStore::Clone() const {
     const size_t n = packed[i].Count();
     if (!n) continue;
     const uint32_t* w = Words(static_cast<uint32_t>(i));
-    c->packed[i].words = std::make_unique_for_overwrite<uint32_t[]>(n);
+    c->packed[i].words = std::unique_ptr<uint32_t[]>(new uint32_t[n]);
     std::copy_n(w, n, c->packed[i].words.get());
     c->packed[i].size = static_cast<uint32_t>(n);
     c->packed[i].base = packed[i].base;
@@ -125,7 +125,7 @@ uint32_t TiledStore::Keep(std::vector<uint32_t> w, Base base) {
     ++(tile ? counts.spilled : counts.recordsSpilled);
   } else {
     // No file to spill to: memory rather than a lost pixel.
-    p.words = std::make_unique_for_overwrite<uint32_t[]>(w.size());
+    p.words = std::unique_ptr<uint32_t[]>(new uint32_t[w.size()]);
     std::copy(w.begin(), w.end(), p.words.get());
     p.size = static_cast<uint32_t>(w.size());
     packedBytes += bytes;
