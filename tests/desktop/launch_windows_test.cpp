@@ -28,21 +28,9 @@ using namespace lvtest;
 
 namespace {
 
-struct DesktopLaunches : ::testing::Test {
-  static void SetUpTestSuite() {
-    // An earlier test of the same process may have left SDL's video open on
-    // the dummy driver; this suite's windows open on its own X server.
-    SDL_Quit();
-    if (Have("Xvfb") && Have("xdotool")) server = new XServer();
-  }
-  static void TearDownTestSuite() {
-    SDL_Quit();
-    delete server;
-    server = nullptr;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
+struct DesktopLaunches : WindowSuite<DesktopLaunches> {
   void SetUp() override {
-    if (!server) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    WindowSuite::SetUp();
     // The socket in the program folder, where the requests look for it.
     if (const char* r = std::getenv("XDG_RUNTIME_DIR")) runtime_ = r;
     unsetenv("XDG_RUNTIME_DIR");
@@ -50,10 +38,8 @@ struct DesktopLaunches : ::testing::Test {
   void TearDown() override {
     if (runtime_) setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
   }
-  static XServer* server;
   std::optional<std::string> runtime_;
 };
-XServer* DesktopLaunches::server = nullptr;
 
 }  // namespace
 

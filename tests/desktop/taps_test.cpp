@@ -28,25 +28,7 @@ using namespace lvtest;
 
 namespace {
 
-struct DesktopTaps : ::testing::Test {
-  static void SetUpTestSuite() {
-    // An earlier test of the same process may have left SDL's video open on
-    // the dummy driver; this suite's window must open on its own X server.
-    SDL_Quit();
-    if (Have("Xvfb") && Have("xdotool")) server = new XServer();
-  }
-  static void TearDownTestSuite() {
-    SDL_Quit();
-    delete server;
-    server = nullptr;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
-  void SetUp() override {
-    if (!server) GTEST_SKIP() << "Xvfb or xdotool not installed";
-  }
-  static XServer* server;
-};
-XServer* DesktopTaps::server = nullptr;
+struct DesktopTaps : WindowSuite<DesktopTaps> {};
 
 void Sh(const std::string& command) {
   if (std::system(command.c_str()) != 0) {
