@@ -160,14 +160,14 @@ TEST_F(DesktopTaps, TapsAndHoldsEverywhereReplayHeadlessToTheSameTrace) {
   std::string keys =
       // The title: Down, Up, Down, and Up held for less than the menu's
       // repeat, back on Start; Space on it opens the stage.
-      Press("Down", 0.001, 0.15) + Press("Up", 0.01, 0.15) + Press("Down", 0.03, 0.15) + Press("Up", 0.12, 0.15) +
+      Press("Down", 0.001, 0.1) + Press("Up", 0.01, 0.1) + Press("Down", 0.03, 0.1) + Press("Up", 0.12, 0.1) +
       Press("space", 0.001, 0.3) +
       // Play: walking and jumping, tapped and held.
       Press("Right", 0.001, 0.1) + Press("Right", 0.01, 0.1) + Press("Right", 0.03, 0.1) + Press("Right", 0.25, 0.1) +
       Press("space", 0.001, 0.1) + Press("space", 0.01, 0.1) + Press("space", 0.03, 0.1) + Press("space", 0.2, 0.3) +
-      // Pause (its key then waits 30 frames), resume, pause by Escape, and
-      // the jump key held back to the title.
-      Press("q", 0.001, 0.85) + Press("Right", 0.01, 0.1) + Press("q", 0.03, 0.85) + Press("Escape", 0.01, 0.85) +
+      // Pause (its key then waits 30 frames), resume, pause by a held key,
+      // and the jump key held back to the title.
+      Press("q", 0.001, 0.8) + Press("Right", 0.01, 0.1) + Press("q", 0.03, 0.8) + Press("q", 0.2, 0.6) +
       Press("space", 0.15, 0.3) + Press("Down", 0.2, 0.2);
   int typed = -1;
   std::thread typist([&] { typed = TypeThenClose(keys); });
