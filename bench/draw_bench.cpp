@@ -84,9 +84,10 @@ struct Scene {
   Scene(int cols, int rows, bool text = true) {
     lv::InstallHeadless(platform, {});
     if (text) {
-      std::string note;
-      platform.text = lv::FreeTypeText::FromFontconfig(note);
-      if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+      auto font = lv::FreeTypeText::FromFontconfig();
+      if (font) platform.text = std::move(font.value().text);
+      if (!font || font.value().warning)
+        std::fprintf(stderr, "leapvista: %s\n", (font ? *font.value().warning : font.problem().Line()).c_str());
     }
     game = std::make_unique<lv::Game>(platform);
     lv::GameState& s = game->state;

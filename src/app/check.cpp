@@ -304,7 +304,8 @@ int CheckGame(const std::string& path, const std::string& codepage, FILE* out) {
   } catch (const Failure& e) {
     failure = e.what();
   } catch (const std::exception& e) {
-    ReportLine(file + ": " + e.what());
+    std::fprintf(out, "%s: error: %s\n", file.c_str(), e.what());
+    std::fflush(out);
     return 1;
   }
 
@@ -328,6 +329,12 @@ int CheckGame(const std::string& path, const std::string& codepage, FILE* out) {
     }
   }
   return report.Print(out);
+}
+
+int CheckGames(const std::vector<std::string>& paths, const std::string& codepage, FILE* out) {
+  int status = 0;
+  for (const std::string& path : paths) status = std::max(status, CheckGame(path, codepage, out));
+  return status;
 }
 
 }  // namespace lv

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/replay.h"
 
-#include "app/forwarding_window.h"
+#include "platform/forwarding_window.h"
 
 namespace lv {
 
@@ -17,6 +17,7 @@ class ReplayWindow : public ForwardingWindow {
     bool close = ForwardingWindow::ProcessMessages();
     close = s_->closePending || close;
     s_->closePending = false;
+    HeadlessTookIn(*s_);
     return close;
   }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/forwarding_window.h"
+#include "platform/forwarding_window.h"
 #include "app/run_steps.h"
 #include "base/report.h"
 #include "desktop/desktop.h"

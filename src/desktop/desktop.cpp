@@ -140,6 +140,7 @@ class SdlWindow : public Window {
     }
     FeedHeldKeys(latch_->model);
     latch_->model.SetFocused(IsActive());
+    latch_->model.EndMessages();
     EndNotice();
     ServeLaunches();
     return close;
