@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <climits>
+#include <cstdint>
+#include <memory>
+
+#include "gfx/masked_sprite.h"
 #include "gfx/surface.h"
 
 namespace lv {
@@ -26,6 +31,26 @@ class FullView : public Surface {
   // writes there work as inside it). With `discard` the kept pixels are left
   // unspecified: for a caller that overwrites every stored pixel next.
   void MoveStorageWindow(int x, int y, int w, int h, bool beyondArea, bool discard = false);
+
+  // The view buffer's calls, as the tiled view has them (tiled_view.h):
+  // with every pixel stored, drawing needs no reach, a refresh is a copy,
+  // and a sprite is drawn where it lands.
+  void Reach(int, int, int, int, Access = Access::Write) {}
+  template <class F>
+  void ForEachReached(int x, int y, int w, int h, Access, F&& f) {
+    f(x, y, w, h);
+  }
+  void RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t) {
+    BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
+  }
+  template <class Row>
+  void DrawSprite(int x, int y, const std::shared_ptr<const MaskedSprite>& shape, Row&& row) {
+    const MaskedSprite& sh = *shape;
+    const int64_t top = int64_t{y} + sh.top;
+    if (sh.top >= sh.bottom || top > INT32_MAX || x > INT32_MAX - MaskedSprite::kSide) return;
+    ForEachSpan(x, static_cast<int>(top), MaskedSprite::kSide, sh.bottom - sh.top, Access::Write,
+                [&](Color* d, int px, int py, int n) { row(d, py - y, px - x, px - x + n); });
+  }
 };
 
 }  // namespace lv

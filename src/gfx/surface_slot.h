@@ -43,6 +43,16 @@ class SurfaceSlot {
   const K* As() const {
     return std::get_if<K>(&kinds_);
   }
+  // f(kind) with the kind held, as its own type: what every kind does
+  // alike, without asking which it is.
+  template <class F>
+  decltype(auto) Visit(F&& f) {
+    return std::visit(std::forward<F>(f), kinds_);
+  }
+  template <class F>
+  decltype(auto) Visit(F&& f) const {
+    return std::visit(std::forward<F>(f), kinds_);
+  }
   // A fresh surface of the kind in place of what was held; the fill colour
   // the game set stays (each kind's sizing sets the background).
   template <class K>

@@ -90,17 +90,17 @@ void DrawMapTile(Game& game, int16_t tile) {
 }
 
 void BeginMenuView(Game& game) {
-  if (TiledView* view = game.form.Picture1.As<TiledView>()) view->Reach(0, 0, sheet::kView, sheet::kView);
+  game.form.Picture1.Visit([](ViewBuffer auto& view) { view.Reach(0, 0, sheet::kView, sheet::kView); });
 }
 
 void RefreshView(Game& game) {
   const GameState& s = game.state;
   const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
   const LevelImage* level = BoundedLevel(game);
-  if (TiledView* view = game.form.Picture1.As<TiledView>())
-    view->RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, level ? level->Changes() : 0);
-  else
-    BitBlt(game.form.Picture1, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
+  const uint64_t key = level ? level->Changes() : 0;
+  game.form.Picture1.Visit([&](ViewBuffer auto& view) {
+    view.RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, key);
+  });
 }
 
 void DrawSkinPart(Game& game, uint8_t index) {
@@ -238,40 +238,11 @@ LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t sprit
     for (int r = sh.top; r < sh.bottom; ++r, d += stride) MaskedRow(sh, d, r, 0, sheet::kCell);
     return;
   }
-  TiledView* tiled = game.form.Picture1.As<TiledView>();
-  if (!tiled) {
-    view.ForEachSpan(x, static_cast<int>(top), sheet::kCell, rows, Surface::Access::Write,
-                     [&](Color* d, int px, int py, int n) { MaskedRow(sh, d, py - y, px - x, px - x + n); });
-    return;
-  }
   // Elsewhere (off the view, where every actor is drawn too: the buffer
-  // keeps it), tile by tile as the spans would go, at most four pieces:
-  // drawn straight into a tile of the window, recorded for the others
-  // (drawn out when something needs them). A sprite that mixes pixels needs
-  // what lies under it: it draws the tile's record out and then itself.
-  // What lies outside the cover is dropped.
-  const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(int64_t{x} + sheet::kCell, tiled->CoverWidth());
-  const int64_t cy0 = std::max<int64_t>(top, 0), cy1 = std::min<int64_t>(top + rows, tiled->CoverHeight());
-  if (cx0 >= cx1 || cy0 >= cy1) return;
-  constexpr int T = TiledView::kTile;
-  for (int py = static_cast<int>(cy0); py < cy1;) {
-    const int pyEnd = static_cast<int>(std::min<int64_t>(cy1, (py / T + 1) * int64_t{T}));
-    for (int px = static_cast<int>(cx0); px < cx1;) {
-      const int pxEnd = static_cast<int>(std::min<int64_t>(cx1, (px / T + 1) * int64_t{T}));
-      if (!sh.mixes && !tiled->TileInWindow(px / T, py / T)) {
-        const int tx = px / T, ty = py / T;
-        tiled->RecordSprite(tx, ty, x - tx * T, y - ty * T, shape);
-        px = pxEnd;
-        continue;
-      }
-      size_t stride = 0;
-      Color* d = tiled->TileRect(px, py, pxEnd - px, pyEnd - py, stride);
-      if (d)
-        for (int r = py; r < pyEnd; ++r, d += stride) MaskedRow(sh, d, r - y, px - x, pxEnd - x);
-      px = pxEnd;
-    }
-    py = pyEnd;
-  }
+  // keeps it) as the kind of view buffer draws or records it.
+  game.form.Picture1.Visit([&](ViewBuffer auto& v) {
+    v.DrawSprite(x, y, shape, [&](Color* d, int r, int c0, int c1) { MaskedRow(sh, d, r, c0, c1); });
+  });
 }
 
 void DrawActors(Game& game) {
@@ -303,12 +274,7 @@ void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, co
   TextRenderer* renderer = game.platform.text.get();
   if (!renderer) return;
   Surface& view = game.form.Picture1;
-  TiledView* tiled = game.form.Picture1.As<TiledView>();
-  if (!tiled) {
-    renderer->Print(view, x, y, size, static_cast<Color>(color), text);
-    return;
-  }
-  // The text draws only into the window: bring every part of it there.
+  // The text draws only into what is stored: bring every part of it there.
   int box[4];
   if (!renderer->Bounds(x, y, size, text, box)) {
     // A wide guess: no glyph is wider than two ems.
@@ -318,28 +284,31 @@ void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, co
     box[2] = static_cast<int>(std::min<int64_t>(x + 2 * size * glyphs, INT32_MAX));
     box[3] = y + 3 * size;
   }
-  tiled->ForEachReached(box[0], box[1], box[2] - box[0], box[3] - box[1], Surface::Access::Write,
-                        [&](int, int, int, int) { renderer->Print(view, x, y, size, static_cast<Color>(color), text); });
+  game.form.Picture1.Visit([&](ViewBuffer auto& v) {
+    v.ForEachReached(box[0], box[1], box[2] - box[0], box[3] - box[1], Surface::Access::Write,
+                     [&](int, int, int, int) { renderer->Print(view, x, y, size, static_cast<Color>(color), text); });
+  });
 }
 
 void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outline, int32_t color,
                    const std::string& text) {
-  // In one pass when the renderer can and the view is the bounded one (the
-  // full-size reference draws the five prints: tests hold one to the
-  // other), and no neighbour's coordinate leaves 16 bits (then the prints
-  // up to the failing one must happen first).
+  // In one pass when the renderer can, but for the full-size reference
+  // (which draws the five prints: tests hold one to the other), and no
+  // neighbour's coordinate leaves 16 bits (then the prints up to the
+  // failing one must happen first).
   TextRenderer* renderer = game.platform.text.get();
   Surface& view = game.form.Picture1;
-  TiledView* tiled = game.form.Picture1.As<TiledView>();
   int box[4];
-  if (renderer && tiled && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
+  if (renderer && !game.form.fullSizeLevel && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
       renderer->Bounds(x, y, size, text, box)) {
     bool done = true;
-    tiled->ForEachReached(box[0] - 1, box[1] - 1, box[2] - box[0] + 2, box[3] - box[1] + 2, Surface::Access::Write,
-                          [&](int, int, int, int) {
-                            done = done && renderer->PrintOutlined(view, x, y, size, static_cast<Color>(outline),
-                                                                   static_cast<Color>(color), text);
-                          });
+    game.form.Picture1.Visit([&](ViewBuffer auto& v) {
+      v.ForEachReached(box[0] - 1, box[1] - 1, box[2] - box[0] + 2, box[3] - box[1] + 2, Surface::Access::Write,
+                       [&](int, int, int, int) {
+                         done = done && renderer->PrintOutlined(view, x, y, size, static_cast<Color>(outline),
+                                                                static_cast<Color>(color), text);
+                       });
+    });
     if (done) return;
   }
   PrintText(game, x, Sub16(y, 1), size, outline, text);
