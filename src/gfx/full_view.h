@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "gfx/masked_sprite.h"
 #include "gfx/surface.h"
@@ -12,15 +13,29 @@ namespace lv {
 // The full-size view buffer (--full-view): a surface whose pixels are one
 // stored window of its area, placed and moved by its owner (the whole
 // level and the menus' square), a reference for the tiled view.
-class FullView : public Surface {
+class FullView : public Canvas {
  public:
-  FullView() { layout_ = Layout::kWindow; }
+  FullView() : Canvas(Layout::kWindow) {}
   // The picture's pixels, the whole of its area stored.
-  explicit FullView(const Surface& picture) : Surface(picture) { layout_ = Layout::kWindow; }
+  explicit FullView(const Surface& picture) : Canvas(picture, Derived{}) { layout_ = Layout::kWindow; }
+  FullView(const FullView& o) : Canvas(o, Derived{}) {}
+  FullView(FullView&& o) noexcept : Canvas(std::move(o), Derived{}) {}
+  FullView& operator=(const FullView& o) {
+    CopyFrom(o);
+    return *this;
+  }
+  FullView& operator=(FullView&& o) noexcept {
+    MoveFrom(o);
+    return *this;
+  }
+
+  // New drawing area, all of it stored and cleared to `background` (the
+  // menus' square before a level).
+  void Resize(int width, int height, Color background = 0) { SetWhole(width, height, background); }
 
   // New drawing area that stores nothing yet.
   void SetArea(int width, int height, Color background = 0) {
-    Surface::SetArea(width, height, background, Layout::kWindow);
+    Canvas::SetArea(width, height, background, Layout::kWindow);
   }
   // Keeps the logical size but stores only the given rectangle (clipped to
   // the drawing area), cleared to `background`.
@@ -40,7 +55,7 @@ class FullView : public Surface {
   void ForEachReached(int x, int y, int w, int h, Access, F&& f) {
     f(x, y, w, h);
   }
-  void RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t) {
+  void RefreshFrom(int x, int y, int w, int h, const Canvas& from, uint64_t) {
     BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
   }
   template <class Row>

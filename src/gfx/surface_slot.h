@@ -28,12 +28,12 @@ class SurfaceSlot {
     return *this;
   }
 
-  Surface& operator*() { return *held_; }
-  const Surface& operator*() const { return *held_; }
-  Surface* operator->() { return held_; }
-  const Surface* operator->() const { return held_; }
-  operator Surface&() { return *held_; }
-  operator const Surface&() const { return *held_; }
+  Canvas& operator*() { return *held_; }
+  const Canvas& operator*() const { return *held_; }
+  Canvas* operator->() { return held_; }
+  const Canvas* operator->() const { return held_; }
+  operator Canvas&() { return *held_; }
+  operator const Canvas&() const { return *held_; }
 
   template <class K>
   K* As() {
@@ -66,12 +66,12 @@ class SurfaceSlot {
 
  private:
   std::variant<Kinds...> kinds_;
-  // What kinds_ holds, as a Surface: every drawing call goes through it, so
+  // What kinds_ holds, as a canvas: every drawing call goes through it, so
   // it is kept rather than looked up.
-  Surface* held_ = nullptr;
+  Canvas* held_ = nullptr;
 
   void Hold() {
-    held_ = std::visit([](auto& k) -> Surface* { return &k; }, kinds_);
+    held_ = std::visit([](auto& k) -> Canvas* { return &k; }, kinds_);
   }
 };
 

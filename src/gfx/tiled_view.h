@@ -29,7 +29,7 @@ struct TiledStoreDelete {
 // contiguous window of kWindowTiles x kWindowTiles tiles is kept where
 // drawing happens (the stored rectangle: StoreX() and the rest), moved on
 // demand, so transfers never cross tile edges while they stay in it.
-class TiledView : public Surface {
+class TiledView : public Canvas {
  public:
   // Side of the square tiles the view stores its pixels in.
   static constexpr int kTile = kViewTile;
@@ -38,7 +38,7 @@ class TiledView : public Surface {
   static constexpr int kWindowTiles = 6;
 
   // Stores nothing until SetTiled.
-  TiledView() { layout_ = Layout::kWindow; }
+  TiledView() : Canvas(Layout::kWindow) {}
   TiledView(const TiledView& other);
   TiledView(TiledView&& other) noexcept;
   TiledView& operator=(const TiledView& other);
@@ -65,7 +65,7 @@ class TiledView : public Surface {
   // square since the last refresh and what was drawn over it, while
   // `from`'s version and `key` (for changes `from` cannot see, as those of
   // its row source) stay the same.
-  void RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t key);
+  void RefreshFrom(int x, int y, int w, int h, const Canvas& from, uint64_t key);
   // A masked sprite with its corner at (x, y), drawn by row(d, r, c0, c1):
   // its row r, columns [c0, c1), onto d. Tile by tile as the spans would
   // go, at most four pieces: drawn straight into a tile of the window,
@@ -109,11 +109,10 @@ class TiledView : public Surface {
   int CoverHeight() const;
 
  private:
-  friend class Surface;
+  friend class Canvas;
   std::unique_ptr<TiledStore, TiledStoreDelete> tiles_;
 
-  // Whether the view draws into its tiles: from SetTiled until the surface
-  // is made something else (SetArea, or a plain Resize through Surface).
+  // Whether the view draws into its tiles: from SetTiled until SetArea.
   bool Tiled() const { return layout_ == Layout::kTiled; }
 
   void MarkDrawn(int x0, int y0, int x1, int y1);

@@ -17,11 +17,11 @@
 namespace lv {
 
 template <class V>
-concept ViewBuffer = requires(V& v, const Surface& from, const std::shared_ptr<const MaskedSprite>& sprite) {
+concept ViewBuffer = requires(V& v, const Canvas& from, const std::shared_ptr<const MaskedSprite>& sprite) {
   // The rectangle comes where drawing lands at once (the menus' square).
   v.Reach(0, 0, 1, 1);
   // f(x, y, w, h) for pieces of the rectangle, each reached first.
-  v.ForEachReached(0, 0, 1, 1, Surface::Access::Write, [](int, int, int, int) {});
+  v.ForEachReached(0, 0, 1, 1, Canvas::Access::Write, [](int, int, int, int) {});
   // The rectangle restored from the same place of `from`.
   v.RefreshFrom(0, 0, 1, 1, from, uint64_t{0});
   // A masked sprite, its rows drawn by the given function, or recorded.

@@ -218,7 +218,7 @@ LV_INLINE_COPIES inline void MaskedRow(const SpriteShape& sh, Color* __restrict 
 
 LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t spriteY, int32_t maskX,
                                  int32_t maskY) {
-  Surface& view = game.form.Picture1;
+  Canvas& view = game.form.Picture1;
   const Surface& sheetPicture = game.form.Picture3;
   // The reference layout draws the plain way: tests hold the fast path to it.
   if (&view == &sheetPicture || game.form.fullSizeLevel) {
@@ -273,7 +273,7 @@ void DrawActors(Game& game) {
 void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, const std::string& text) {
   TextRenderer* renderer = game.platform.text.get();
   if (!renderer) return;
-  Surface& view = game.form.Picture1;
+  Canvas& view = game.form.Picture1;
   // The text draws only into what is stored: bring every part of it there.
   int box[4];
   if (!renderer->Bounds(x, y, size, text, box)) {
@@ -297,7 +297,7 @@ void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outli
   // neighbour's coordinate leaves 16 bits (then the prints up to the
   // failing one must happen first).
   TextRenderer* renderer = game.platform.text.get();
-  Surface& view = game.form.Picture1;
+  Canvas& view = game.form.Picture1;
   int box[4];
   if (renderer && !game.form.fullSizeLevel && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
       renderer->Bounds(x, y, size, text, box)) {

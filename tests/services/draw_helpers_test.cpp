@@ -22,7 +22,7 @@ std::vector<std::vector<int>> Flat(int cols, int rows, int code = 0) {
 }
 
 // Fills the view buffer's stored square with one colour.
-void Paint(lv::Surface& s, Color c) {
+void Paint(lv::Canvas& s, Color c) {
   for (int y = s.StoreY(); y < s.StoreY() + s.StoreH(); ++y)
     for (int x = s.StoreX(); x < s.StoreX() + s.StoreW(); ++x) s.Set(x, y, c);
 }
@@ -221,7 +221,7 @@ TEST(DrawMapTile, CellsShowTheirTilesAndCellsNotDrawnShowTheBackground) {
     g.s().TileCol = p.col;
     lv::DrawMapTile(*g.game, p.tile);
   }
-  const lv::Surface& p2 = g.f().Picture2;
+  const lv::Canvas& p2 = g.f().Picture2;
   EXPECT_EQ(p2.Get(31, 31), TileColor(13, 31, 31));
   EXPECT_EQ(p2.Get(64, 32), 0u);
   EXPECT_EQ(p2.Get(130, 70), TileColor(24, 2, 6));
