@@ -8,27 +8,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <typeinfo>
 
 #include "base/checked.h"
 #include "base/codepage.h"
-#include "gfx/level_image.h"
+#include "gfx/level_picture.h"
 #include "shell/cells.h"
 #include "shell/form.h"
 
 namespace lv {
 
 namespace {
-
-// The level image is memory-bounded exactly when Picture2 composes its rows
-// from a grid of cells; the view buffer is then tiled.
-// LevelImage is final, so comparing types is the whole cast (the loader
-// asks once per map cell; a dynamic_cast cost more than the tile).
-LevelImage* BoundedLevel(Game& game) {
-  const RowSurface* rows = game.form.Picture2.As<RowSurface>();
-  RowSource* source = rows ? rows->Source() : nullptr;
-  return source && typeid(*source) == typeid(LevelImage) ? static_cast<LevelImage*>(source) : nullptr;
-}
 
 }  // namespace
 
@@ -50,9 +39,9 @@ void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
   Form1& f = game.form;
   auto level = std::make_shared<LevelImage>(w, h, kLevelBackground);
-  RowSurface& levelPicture = f.Picture2.Become<RowSurface>();
+  LevelRows& levelPicture = f.Picture2.Become<LevelRows>();
   levelPicture.SetArea(w, h, kLevelBackground);
-  levelPicture.SetSource(level);
+  levelPicture.SetLevel(level);
   // The view buffer covers the level and the menus' square at (0, 0),
   // whatever the level's size; a tile it has to let go of is kept as its
   // differences from the level. A walk across the largest level draws
@@ -74,19 +63,15 @@ void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeig
   FullView& view = game.form.Picture1.Become<FullView>();
   view.SetArea(w, h, 0);
   view.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);
-  game.form.Picture2.Become<Surface>().Resize(w, h, kLevelBackground);
+  game.form.Picture2.Become<LevelBitmap>().Resize(w, h, kLevelBackground);
 }
 
 void DrawMapTile(Game& game, int16_t tile) {
   const GameState& s = game.state;
   const int16_t sx = Mul16(tile, sheet::kCell);
   const int16_t dx = Mul16(s.TileCol, sheet::kCell), dy = Mul16(s.TileRow, sheet::kCell);
-  if (LevelImage* level = BoundedLevel(game)) {
-    // dx and dy are whole cells, so the square lands on exactly one cell.
-    level->PutTile(dx / sheet::kCell, dy / sheet::kCell, game.form.Picture3, sx, 0);
-    return;
-  }
-  BitBlt(game.form.Picture2, dx, dy, sheet::kCell, sheet::kCell, game.form.Picture3, sx, 0, RasterOp::SrcCopy);
+  // dx and dy are whole cells, so the square lands on exactly one cell.
+  game.form.Picture2.Visit([&](LevelPicture auto& level) { level.PutCell(dx, dy, game.form.Picture3, sx); });
 }
 
 void BeginMenuView(Game& game) {
@@ -96,8 +81,7 @@ void BeginMenuView(Game& game) {
 void RefreshView(Game& game) {
   const GameState& s = game.state;
   const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
-  const LevelImage* level = BoundedLevel(game);
-  const uint64_t key = level ? level->Changes() : 0;
+  const uint64_t key = game.form.Picture2.Visit([](const LevelPicture auto& level) { return level.Changes(); });
   game.form.Picture1.Visit([&](ViewBuffer auto& view) {
     view.RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, key);
   });

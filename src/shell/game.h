@@ -8,6 +8,7 @@
 #include "base/random.h"
 #include "platform/platform.h"
 #include "gfx/full_view.h"
+#include "gfx/level_picture.h"
 #include "gfx/row_surface.h"
 #include "gfx/surface.h"
 #include "gfx/surface_slot.h"
@@ -30,7 +31,7 @@ struct Form1 {
   ViewSlot Picture1;
   // The level image: the rows of the level's cells, or with fullSizeLevel
   // a plain bitmap of the whole level.
-  SurfaceSlot<Surface, RowSurface> Picture2;
+  LevelSlot Picture2;
   Surface Picture3;  // sheet
   Surface Picture4;  // built-in menu background tiles
   Surface Picture5;  // the window's icon

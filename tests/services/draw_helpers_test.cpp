@@ -251,14 +251,14 @@ TEST(LevelSurfaces, LargestLevelStaysSmallAndKeepsItsOuterSize) {
   const int cols = 1023, rows = 1024;
   lvtest::LoadMap(*g.game, Flat(cols, rows, 2));
   ASSERT_NE(g.f().Picture1.As<lv::TiledView>(), nullptr);
-  ASSERT_NE(g.f().Picture2.As<lv::RowSurface>(), nullptr);
+  ASSERT_NE(g.f().Picture2.As<lv::LevelRows>(), nullptr);
   const lv::TiledView& p1 = *g.f().Picture1.As<lv::TiledView>();
-  const lv::RowSurface& p2 = *g.f().Picture2.As<lv::RowSurface>();
+  const lv::LevelRows& p2 = *g.f().Picture2.As<lv::LevelRows>();
   EXPECT_EQ(p1.OuterWidth(), 32 * cols + 4);
   EXPECT_EQ(p1.OuterHeight(), 32 * rows + 4);
   EXPECT_EQ(p2.OuterWidth(), 32 * cols + 4);
   EXPECT_EQ(p2.OuterHeight(), 32 * rows + 4);
-  auto* level = dynamic_cast<lv::LevelImage*>(p2.Source());
+  const lv::LevelImage* level = p2.Level().get();
   ASSERT_NE(level, nullptr);
   EXPECT_LT(level->Bytes() + p1.StoredBytes() + p2.StoredBytes(), size_t{4} << 20);
   g.s().PlayerX = static_cast<int16_t>(32 * cols - 40);
