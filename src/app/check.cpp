@@ -203,15 +203,11 @@ void CheckSheet(Report& report, const std::string& folder, const LoadRecord::Nam
     CheckMasks(report, at.path, *loaded);
     return;
   }
-  try {
-    Surface sheet = LoadPicture(at.path);
-    CheckMasks(report, at.path, sheet);
-  } catch (const Failure& e) {
-    std::string why = e.what();
-    const std::string prefix = at.path + ": ";
-    if (why.compare(0, prefix.size(), prefix) == 0) why.erase(0, prefix.size());
-    report.Error(at.path, 0, why);
-  }
+  Result<Surface> sheet = ReadPicture(at.path);
+  if (sheet)
+    CheckMasks(report, at.path, sheet.value());
+  else
+    report.Error(at.path, 0, sheet.problem().reason);
 }
 
 // The load's failure as "where: why": the loader names the game file and,

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "base/failure.h"
 #include "base/files.h"
 #include "media/pictures/gif.h"
 #include "media/pictures/picture_codecs.h"
@@ -136,12 +135,6 @@ Result<Surface> ReadPicture(const std::string& path) {
     case Format::Png: return DecodePng(bytes, path);
   }
   return Surface();
-}
-
-Surface LoadPicture(const std::string& path) {
-  Result<Surface> read = ReadPicture(path);
-  if (!read) Fail(read.problem().Line());
-  return std::move(read.value());
 }
 
 }  // namespace lv
