@@ -130,13 +130,13 @@ bool CheckName(Report& report, const std::string& folder, const LoadRecord::Name
 // The file's bytes as the player reads them, or nothing with the error
 // reported: one that cannot be read, or one past the player's bound.
 std::optional<std::string> ReadNamed(Report& report, const std::string& path, size_t limit, const char* kind) {
-  try {
-    FilePrefix file = ReadFilePrefix(path, limit);
-    if (!file.truncated) return std::move(file.bytes);
+  Result<FilePrefix> file = ReadFilePrefix(path, limit);
+  if (!file)
+    report.Error(path, 0, "cannot read the file: " + file.problem().reason);
+  else if (file.value().truncated)
     report.Error(path, 0, std::string("larger than ") + SizeText(limit) + ", the most of " + kind + " that is read");
-  } catch (const FileFailure& e) {
-    report.Error(path, 0, "cannot read the file: " + e.reason);
-  }
+  else
+    return std::move(file.value().bytes);
   return std::nullopt;
 }
 

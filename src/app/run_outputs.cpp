@@ -15,14 +15,10 @@ namespace {
 // The settings file's line as the session starts, for the recording's
 // header: what a replay must begin with to take the same keys.
 std::string FirstSettingsLine(const std::filesystem::path& home) {
-  std::string line;
-  try {
-    line = ReadFilePrefix(SettingsPath(home), 4096).bytes;
-  } catch (const FileFailure&) {
-    return {};
-  }
-  line = line.substr(0, line.find_first_of("\r\n"));
-  return line;
+  Result<FilePrefix> read = ReadFilePrefix(SettingsPath(home), 4096);
+  if (!read) return {};
+  const std::string& line = read.value().bytes;
+  return line.substr(0, line.find_first_of("\r\n"));
 }
 
 }  // namespace

@@ -35,14 +35,13 @@ uint16_t GetU16(const std::string& in, size_t at) {
 Status ReadSaveFile(Game& game, const fs::path& path) {
   GameState& s = game.state;
   // Only the 16 + n bytes of the layout are needed, and n < 64 KB.
-  FilePrefix prefix;
-  try {
-    prefix = ReadFilePrefix(path, kSaveLimit);
-  } catch (const FileFailure& e) {
-    FileProblem problem = ProblemOf(e, path);
+  Result<FilePrefix> read = ReadFilePrefix(path, kSaveLimit);
+  if (!read) {
+    FileProblem problem = read.problem();
     problem.doing = "save file";
     return problem;
   }
+  const FilePrefix& prefix = read.value();
   const std::string& b = prefix.bytes;
   if (b.size() < 4) return ContentProblem("save file too short");
   if (GetU16(b, 0) != kTagText) return ContentProblem("save file does not begin with a text");

@@ -58,12 +58,9 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name)
 }
 
 InputScript InputScript::Load(const std::string& path) {
-  FilePrefix text;
-  try {
-    text = ReadFilePrefix(path, kScriptLimit);
-  } catch (const FileFailure& e) {
-    throw UsageError(path + ":0: cannot read the input script: " + e.reason);
-  }
+  Result<FilePrefix> read = ReadFilePrefix(path, kScriptLimit);
+  if (!read) throw UsageError(path + ":0: cannot read the input script: " + read.problem().reason);
+  const FilePrefix& text = read.value();
   // A script's last line would be taken cut short.
   if (text.truncated)
     throw UsageError(path + ":0: the input script is larger than " + SizeText(kScriptLimit));

@@ -111,12 +111,9 @@ FileProblem PictureTooLarge(const std::string& path, uint64_t width, uint64_t he
 }
 
 Result<Surface> ReadPicture(const std::string& path) {
-  FilePrefix file;
-  try {
-    file = ReadFilePrefix(path, kPictureLimit);
-  } catch (const FileFailure& e) {
-    return ProblemOf(e, path);
-  }
+  Result<FilePrefix> read = ReadFilePrefix(path, kPictureLimit);
+  if (!read) return read.problem();
+  const FilePrefix& file = read.value();
   if (file.truncated)
     return PictureProblem(path, "picture file too large (over " + std::to_string(kPictureLimit >> 20) + " MB)");
   std::string_view bytes = file.bytes;
