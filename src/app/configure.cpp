@@ -41,8 +41,9 @@ PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home) {
   auto path = PadMappingsPath(home);
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return f;
-  try {
-    FilePrefix prefix = ReadFilePrefix(path, kPadMappingsLimit);
+  Result<FilePrefix> read = ReadFilePrefix(path, kPadMappingsLimit);
+  if (read) {
+    FilePrefix& prefix = read.value();
     f.text = std::move(prefix.bytes);
     if (prefix.truncated) {
       // The lines within the bound still count; a line cut by it does not.
@@ -53,9 +54,9 @@ PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home) {
                  ": only the mappings within its first " + SizeText(kPadMappingsLimit) +
                  " are used, and --configure leaves the file as it is");
     }
-  } catch (const Failure& e) {
+  } else {
     f.whole = false;
-    ReportLine(e.what());
+    ReportLine(read.problem().Line());
   }
   return f;
 }

@@ -125,7 +125,7 @@ int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
   int status;
   try {
     status = Main(game, mo);
-  } catch (const FullViewTooLarge& e) {
+  } catch (const UsageError& e) {  // --full-view and a level too large for it
     ReportLine(e.what());
     status = 2;
   }

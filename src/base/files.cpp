@@ -80,17 +80,21 @@ bool BoundedFile::Truncated() {
   return truncated_ == 1;
 }
 
-FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
-  BoundedFile file(path, limit);
-  FilePrefix out;
-  // The stat size makes the first piece, so a regular file costs one read
-  // and one buffer; it proves nothing (a /proc file stats as 0), so pieces
-  // that grow read whatever follows.
-  size_t piece = std::max<size_t>(4096, std::min(file.StatSize(), file.Limit()) + 1);
-  while (size_t got = file.ReadInto(out.bytes, piece))
-    piece = got < piece ? 4096 : std::min<size_t>(piece * 2, size_t{1} << 20);
-  out.truncated = file.Truncated();
-  return out;
+Result<FilePrefix> ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
+  try {
+    BoundedFile file(path, limit);
+    FilePrefix out;
+    // The stat size makes the first piece, so a regular file costs one read
+    // and one buffer; it proves nothing (a /proc file stats as 0), so pieces
+    // that grow read whatever follows.
+    size_t piece = std::max<size_t>(4096, std::min(file.StatSize(), file.Limit()) + 1);
+    while (size_t got = file.ReadInto(out.bytes, piece))
+      piece = got < piece ? 4096 : std::min<size_t>(piece * 2, size_t{1} << 20);
+    out.truncated = file.Truncated();
+    return out;
+  } catch (const FileFailure& e) {
+    return ProblemOf(e, path);
+  }
 }
 
 std::filesystem::path TemporaryFor(const std::filesystem::path& path) {

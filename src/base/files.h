@@ -74,8 +74,10 @@ struct FilePrefix {
   bool truncated = false;  // the file holds more than that
 };
 
-// Reads at most `limit` bytes of a regular file, as BoundedFile does.
-FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit);
+// Reads at most `limit` bytes of a regular file, as BoundedFile does: the
+// bytes, or the problem (the system's reason and errno, and whether the
+// file opened at all).
+Result<FilePrefix> ReadFilePrefix(const std::filesystem::path& path, size_t limit);
 
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash or a full disk leaves either the old file or the new one, never

@@ -11,6 +11,7 @@
 
 #include "base/checked.h"
 #include "base/codepage.h"
+#include "base/usage_error.h"
 #include "gfx/level_picture.h"
 #include "shell/cells.h"
 #include "shell/form.h"
@@ -57,9 +58,9 @@ void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeig
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
   const int64_t pixels = int64_t{std::max(w, sheet::kView)} * std::max(h, sheet::kView);
   if (pixels > kFullViewPixels)
-    throw FullViewTooLarge("--full-view: a level of " + std::to_string(w) + " x " + std::to_string(h) +
-                           " pixels is too large for the full-size view buffer (at most " +
-                           std::to_string(kFullViewPixels) + " pixels, 1 GiB)");
+    throw UsageError("--full-view: a level of " + std::to_string(w) + " x " + std::to_string(h) +
+                     " pixels is too large for the full-size view buffer (at most " +
+                     std::to_string(kFullViewPixels) + " pixels, 1 GiB)");
   FullView& view = game.form.Picture1.Become<FullView>();
   view.SetArea(w, h, 0);
   view.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);

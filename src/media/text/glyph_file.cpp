@@ -142,14 +142,13 @@ Result<std::unique_ptr<GlyphFileText>> GlyphFileText::FromBytes(std::string byte
 }
 
 Result<std::unique_ptr<GlyphFileText>> GlyphFileText::Open(const std::string& path) {
-  FilePrefix file;
-  try {
-    file = ReadFilePrefix(path, kPictureLimit);
-  } catch (const FileFailure& e) {
-    FileProblem problem = ProblemOf(e, path);
+  Result<FilePrefix> read = ReadFilePrefix(path, kPictureLimit);
+  if (!read) {
+    FileProblem problem = read.problem();
     problem.doing = "cannot read the glyph file";
     return problem;
   }
+  FilePrefix& file = read.value();
   if (file.truncated) {
     FileProblem problem{path, "larger than " + SizeText(kPictureLimit)};
     problem.doing = "cannot read the glyph file";

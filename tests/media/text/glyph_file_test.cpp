@@ -49,7 +49,7 @@ const Renderers& Get() {
     const fs::path out = fs::temp_directory_path() / ("lv-glyphs-" + std::to_string(getpid()) + ".bin");
     const std::string command = "'" + tool.string() + "' '" + out.string() + "' > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    r.bytes = lv::ReadFilePrefix(out, lv::kPictureLimit).bytes;
+    r.bytes = lv::ReadFilePrefix(out, lv::kPictureLimit).value().bytes;
     fs::remove(out);
     auto read = lv::GlyphFileText::FromBytes(r.bytes);
     EXPECT_TRUE(read) << read.ErrorText();
@@ -176,7 +176,7 @@ TEST_F(GlyphFile, BundledTitlesDrawAsFreeTypeDrawsThem) {
   for (const auto& entry : fs::directory_iterator(fs::path(lvtest::SourceDir()) / "games")) {
     for (const auto& file : fs::directory_iterator(entry.path())) {
       if (file.path().extension() != ".lvd") continue;
-      const std::string bytes = lv::ReadFilePrefix(file.path(), lv::kPictureLimit).bytes;
+      const std::string bytes = lv::ReadFilePrefix(file.path(), lv::kPictureLimit).value().bytes;
       const size_t open = bytes.find('"'), close = bytes.find('"', open + 1);
       ASSERT_NE(close, std::string::npos) << file.path();
       const std::string title = lv::DecodeToUtf8(std::string_view(bytes).substr(open + 1, close - open - 1));
