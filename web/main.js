@@ -11,6 +11,8 @@ import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from
 import {nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {gamePath} from './address.js';
+import {LIMITS, fetchBounded} from './fetching.js';
+import {gameDigest, installRecordButton, noteGameDigest, prepareWatch, record, recordingText} from './record.js';
 import {bundledEntries, loadGames, showList} from './list.js';
 import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
@@ -136,6 +138,8 @@ async function start() {
     frameSleep,
     settings: setSettings,
     pass: recordPass,
+    record,
+    gameDigest,
     finished(code) {
       setRunning(false);
       api.finished = true;
@@ -144,7 +148,7 @@ async function start() {
       syncStore().then(() => {
         api.stored = true;
         // "Exit" and the window's close: back to the game list.
-        if (!options.input) location.href = location.pathname;
+        if (!options.input && !options.watch) location.href = location.pathname;
       });
     },
   };
@@ -177,7 +181,7 @@ async function start() {
       const answers = [];
       const problems = [];
       const tryTo = async (what) => { try { return await what(); } catch (e) { problems.push(String(e.message || e)); return null; } };
-      if (options.home) seed = await tryTo(async () => unzip((await fetchOk(options.home)).buffer));
+      if (options.home) seed = await tryTo(async () => unzip((await fetchBounded(options.home, LIMITS.home)).buffer));
       if (options.game) game = await tryTo(() => gamePath(options.game));
       for (const a of options.answerOpen) answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
       await mountStore(seed);
@@ -186,24 +190,40 @@ async function start() {
         console.error('leapvista: ' + p);
         await showProblem(p);
       }
-      if (options.seed !== null) args.push('--seed', options.seed);
-      if (options.input) {
-        const r = await fetch(options.input);
-        if (!r.ok) { status(options.input + ': cannot fetch the input script'); return; }
-        Module.FS.writeFile('/input.txt', new Uint8Array(await r.arrayBuffer()));
+      if (options.watch) {
+        // Its own seed and settings, checked against the game first.
+        try {
+          args.push(...(await prepareWatch(game)));
+        } catch (e) {
+          status(String(e.message || e));
+          await showProblem(String(e.message || e));
+          return;
+        }
+      } else if (options.seed !== null) args.push('--seed', options.seed);
+      if (options.input && !options.watch) {
+        let script;
+        try {
+          script = await fetchBounded(options.input, LIMITS.inputScript);
+        } catch (e) {
+          status(String(e.message || e));
+          await showProblem(String(e.message || e));
+          return;
+        }
+        Module.FS.writeFile('/input.txt', script);
         args.push('--input', '/input.txt');
       }
       if (options.shots) args.push('--shots', '/shots', '--shot-frames', options.shots);
       for (const a of answers) args.push('--answer-open', a);
       // "/develop" is the developer mode's switch, as on the command line; a
       // game path is relative to the page, or its address.
-      if (game) args.push(game);
-      else if (options.kept) {
-        let path = null;
-        try { path = await restoreKept(options.kept); } catch (e) { /* said below */ }
-        if (path) args.push(path);
-        else status('That game is no longer kept in this browser; open it again from its .zip or folder.');
+      let startGame = game;
+      if (!game && options.kept) {
+        try { startGame = await restoreKept(options.kept); } catch (e) { /* said below */ }
+        if (!startGame) status('That game is no longer kept in this browser; open it again from its .zip or folder.');
       }
+      if (startGame) args.push(startGame);
+      // The recording names the game open at its first pass by its digest.
+      if (!options.input && !options.watch) await noteGameDigest(startGame);
       api.loadMs = performance.now() - t0;
       setRunning(true);
       Module.FS.chdir('/');
@@ -221,12 +241,6 @@ async function start() {
   document.body.appendChild(script);
 }
 
-async function fetchOk(url) {
-  const r = await fetch(url);
-  if (!r.ok) throw new Error(url + ': cannot be fetched (HTTP ' + r.status + ')');
-  return new Uint8Array(await r.arrayBuffer());
-}
-
 async function main() {
   $('mute').addEventListener('change', (e) => setMute(e.target.checked));
   $('exit').addEventListener('click', () => { closeRequest = true; });
@@ -238,6 +252,8 @@ async function main() {
   touchControls();
   if (touchScreen) $('press').textContent = 'Tap to start';
   installSaveButtons($('controls'));
+  installRecordButton($('controls'));
+  api.recording = recordingText;
   const plays = options.game || options.play || options.input || options.kept;
   const games = loadGames();
   if (!plays) {

@@ -67,6 +67,10 @@ set(LV_GLYPHS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/build/release/glyphs.bin CACHE FI
 set(LV_NATIVE_PLAYER ${CMAKE_CURRENT_SOURCE_DIR}/build/release/leapvista CACHE FILEPATH
     "The native player that draws the bundled games' title screens")
 
+# The native build's reader of game files' titles, for the list of games.
+set(LV_TITLE_TOOL ${CMAKE_CURRENT_SOURCE_DIR}/build/release/leapvista-game-title CACHE FILEPATH
+    "The native build's leapvista-game-title, which reads the bundled games' titles")
+
 # The project's icon tool, for the page's icons.
 set(LV_ICON_TOOL ${CMAKE_CURRENT_SOURCE_DIR}/build/release/make_icon CACHE FILEPATH
     "The native build's make_icon, which draws the page's icons")
@@ -83,6 +87,7 @@ add_custom_target(leapvista_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
           -DGLYPHS=${LV_GLYPHS_FILE} -DPLAYER=${LV_NATIVE_PLAYER} -DICON_TOOL=${LV_ICON_TOOL} -DVERSION=${PROJECT_VERSION}
+          -DTITLE_TOOL=${LV_TITLE_TOOL}
           -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
   DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js.in
           ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest

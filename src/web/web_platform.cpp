@@ -133,6 +133,7 @@ class WebKeyboard : public Keyboard {
     s_->keys->TakeEvents();
     return s_->keys->KeyDown(vk);
   }
+  void Listen(KeyListener* listener) override { s_->keys->Listen(listener); }
 
  private:
   std::shared_ptr<WebState> s_;

@@ -40,7 +40,8 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/jav
 
 // A plain static server over the site folder, as any host would be (no
 // compression, no special headers), plus the games' and tests' scripts from
-// the source folder. `extra` maps a URL path to bytes the test serves.
+// the source folder. `extra` maps a URL path to bytes the test serves, or
+// to a handler (req, res) that answers as it likes.
 export async function serveSite(siteDir, sourceDir) {
   const extra = new Map();
   const stats = {bytes: 0, requests: []};
@@ -48,6 +49,10 @@ export async function serveSite(siteDir, sourceDir) {
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     stats.requests.push(url);
+    if (extra.has(url) && typeof extra.get(url) === 'function') {
+      extra.get(url)(req, res);
+      return;
+    }
     if (extra.has(url)) {
       res.writeHead(200, {'Content-Type': types[path.extname(url)] || 'application/octet-stream',
                           'Content-Length': extra.get(url).length});
@@ -198,7 +203,7 @@ export function pixelsDiffer(a, b) {
 // a visitor would press them; `!close` presses Exit and waits for the page
 // to go back to the list, which it does once the store holds all. A link carrying the
 // script (input=) would play in a folder of its own, apart from the store.
-const scriptKeys = {Space: 'Space', Enter: 'Enter', Escape: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight',
+const scriptKeys = {Space: ' ', Enter: 'Enter', Escape: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight',
                     Up: 'ArrowUp', Down: 'ArrowDown'};
 export async function playScriptByKeys(page, scriptFile) {
   const held = new Set();
