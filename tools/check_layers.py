@@ -62,7 +62,7 @@ SYSTEM_HEADERS = [
 LIBRARIES = {
     "lv_base": "base", "lv_codepages": "base",
     "lv_platform": "seam",
-    "lv_input": "media", "lv_music": "media", "lv_fluidsynth": "media", "lv_sound": "media",
+    "lv_input": "media", "lv_record": "media", "lv_music": "media", "lv_fluidsynth": "media", "lv_sound": "media",
     "lv_text": "media", "lv_freetype": "media", "lv_png_writer": "media", "lv_pictures": "media",
     "lv_shell": "state", "lv_services": "services", "lv_content": "content", "lv_scenes": "scenes",
     "lv_loop": "loop",
@@ -147,15 +147,16 @@ def check_libraries(build):
     define."""
     rank = {name: r for r, (name, _) in enumerate(LAYERS)}
     defined, needed = {}, {}
+    faults = []
     for archive in sorted(glob.glob(os.path.join(build, "liblv_*.a"))):
         library = os.path.basename(archive)[3:-2]
         if library not in LIBRARIES:
+            faults.append(f"{archive}:1: library {library} has no layer in tools/check_layers.py")
             continue
         defined[library] = symbols(archive, "--defined-only")
         needed[library] = symbols(archive, "--undefined-only") - defined[library]
     if not defined:
-        return [f"{build}:1: no liblv_*.a libraries to check"]
-    faults = []
+        return faults + [f"{build}:1: no liblv_*.a libraries to check"]
     for library, wants in sorted(needed.items()):
         own = rank[LIBRARIES[library]]
         for symbol in sorted(wants):

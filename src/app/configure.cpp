@@ -76,10 +76,13 @@ int RunConfigure(const std::filesystem::path& home) {
   PadMappingsFile padsFile = ReadPadMappingsFile(home);
   std::string pads = padsFile.text;
 
-  std::string note;
-  std::unique_ptr<TextRenderer> text = FreeTypeText::FromFontconfig(note);
-  if (!note.empty()) ReportVerbatim(note);
-  if (!text) return 1;
+  Result<FreeTypeText::Found> font = FreeTypeText::FromFontconfig();
+  if (!font) {
+    ReportLine(font.problem().Line());
+    return 1;
+  }
+  if (font.value().warning) ReportLine(*font.value().warning);
+  std::unique_ptr<TextRenderer> text = std::move(font.value().text);
 
   Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text);
   if (!ran) {

@@ -16,6 +16,7 @@
 #include "app/trace.h"
 #include "base/report.h"
 #include "desktop/desktop.h"
+#include "desktop/soundfonts.h"
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
@@ -43,7 +44,12 @@ std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
                 VersionNotice());
     return 0;
   }
-  if (o.check) return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
+  if (o.check) {
+    // The tune's soundfont is the desktop's choice; said where the check's
+    // own lines do not go.
+    if (o.verbose) ReportLine(SoundfontLine(ChooseSoundfont(o.soundfont)));
+    return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
+  }
 
   return std::nullopt;
 }
@@ -57,6 +63,9 @@ int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, 
   if (o.input) {
     try {
       script = InputScript::Load(*o.input);
+    } catch (const ScriptUnreadable& e) {
+      ReportLine(e.what());
+      return 2;
     } catch (const UsageError& e) {
       ReportVerbatim(e.what());
       return 2;
@@ -81,10 +90,14 @@ int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, 
     }
   }
   if (!platform.text) {
-    std::string note;
-    platform.text = FreeTypeText::FromFontconfig(note);
-    if (!note.empty()) ReportVerbatim(note);
-    if (!platform.text) platform.text = std::make_unique<NullText>();
+    Result<FreeTypeText::Found> font = FreeTypeText::FromFontconfig();
+    if (font) {
+      if (font.value().warning) ReportLine(*font.value().warning);
+      platform.text = std::move(font.value().text);
+    } else {
+      ReportLine(font.problem().Line());
+      platform.text = std::make_unique<NullText>();
+    }
   }
 
   return 0;
@@ -139,12 +152,12 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   SessionObserver observer;
 
   Game game(platform);
-  try {
-    game.env.home = FindProgramFolder(o.home, executablePath);
-  } catch (const ProgramFolderFailure& e) {
-    ReportLine(e.what());
+  Result<std::filesystem::path> home = FindProgramFolder(o.home, executablePath);
+  if (!home) {
+    ReportLine(home.problem().Line());
     return 1;
   }
+  game.env.home = std::move(home.value());
   game.env.verbose = o.verbose;
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;

@@ -52,7 +52,7 @@ std::string MappingGuid(const std::string& deviceGuid);
 std::string MergeMappingFile(const std::string& file, const PadMapping& m);
 
 // The shared key rules (input/key_rules.h) with the desktop's key names.
-std::string RefuseKey(int vk, int forKey, const std::array<int, kConfigureKeys>& keys);
+std::optional<std::string> RefuseKey(int vk, int forKey, const std::array<int, kConfigureKeys>& keys);
 
 // A key's name as SDL's keyboard shows it ("Space", "Z", "Left").
 std::string KeyName(int vk);

@@ -135,9 +135,8 @@ class ConfigureWindow {
         return std::nullopt;
       }
       int vk = VirtualKeyForScancode(sc);
-      std::string refusal = RefuseKey(vk, cursor_, s_.keys);
-      if (!refusal.empty()) {
-        status_ = refusal;
+      if (std::optional<std::string> refusal = RefuseKey(vk, cursor_, s_.keys)) {
+        status_ = *refusal;
         warn_ = true;
         return std::nullopt;
       }

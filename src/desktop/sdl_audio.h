@@ -31,15 +31,11 @@ class SdlAudio : public Audio {
   class Driver : public MusicDriver {
    public:
     explicit Driver(SdlAudio& a) : a_(a) {}
-    std::unique_ptr<MusicDevice> Open(const std::string& path, int& error) override {
+    Result<std::unique_ptr<MusicDevice>> Open(const std::string& path) override {
       Result<MidiSong> song = LoadSong(path);
-      if (!song) {
-        error = TuneOpenError(song.problem());
-        return nullptr;
-      }
-      error = kMciOk;
-      if (!a_.mixerOpen_) return std::make_unique<ClockedMusicDevice>(song.value());
-      return std::make_unique<SequencedDevice>(a_.tunes_, std::move(song.value()));
+      if (!song) return song.problem();
+      if (!a_.mixerOpen_) return std::unique_ptr<MusicDevice>(std::make_unique<ClockedMusicDevice>(song.value()));
+      return std::unique_ptr<MusicDevice>(std::make_unique<SequencedDevice>(a_.tunes_, std::move(song.value())));
     }
 
    private:

@@ -47,7 +47,7 @@ struct TileRecords : TileGrid {
   };
   static constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
   // All records together at most this many entries (2 MB) in at most
-  // this many records, so that they take under 8 MB whatever the level:
+  // this many records, so that they take a few MB whatever the level:
   // past either, records are drawn out a few at a time, round the list.
   static constexpr size_t kMaxRecorded = size_t{1} << 19, kMaxRecords = 4096;
   // A record is compacted when it reaches its cap (a bound from kMinCap
@@ -77,9 +77,12 @@ struct TileRecords : TileGrid {
     const uint32_t r = recordOf[tile];
     Recorded& rec = records[r];
     recorded -= rec.entries.size();
-    // The room stays for the next record: at most kMaxRecords + 1 records
-    // of at most kMaxCap entries each, under 8 MB.
-    rec.entries.clear();
+    // A small record's room stays for the next one; a large one's goes, so
+    // that the records' room follows what they hold.
+    if (rec.entries.capacity() > 64)
+      std::vector<Entry>().swap(rec.entries);
+    else
+      rec.entries.clear();
     --liveRecords;
     recordOf[tile] = kNoRecord;
     freeRecords.push_back(r);
@@ -87,6 +90,10 @@ struct TileRecords : TileGrid {
 
   static uint32_t KeyOf(const Entry& e) {
     return e.shape | uint32_t{static_cast<uint8_t>(e.x)} << 8 | uint32_t{static_cast<uint8_t>(e.y)} << 16;
+  }
+
+  static Entry EntryOf(uint32_t key) {
+    return Entry{static_cast<uint8_t>(key), static_cast<int8_t>(key >> 8), static_cast<int8_t>(key >> 16), 0};
   }
 
   // Drops every entry that a newer one repeats (same shape, same corner),

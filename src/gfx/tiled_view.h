@@ -78,9 +78,12 @@ class TiledView : public Surface {
   size_t RecordedSprites() const;
   size_t RecordBytes() const;
 
-  // Tiles that left memory to keep the bound, since SetTiled, by how.
+  // Tiles that left memory to keep the bound, since SetTiled, by how, and
+  // the records of sprites that left it as records (not as the pixels they
+  // draw), by where they went.
   struct TileCounts {
     long dropped = 0, packed = 0, spilled = 0;
+    long recordsPacked = 0, recordsSpilled = 0;
     size_t packedBytesPeak = 0, spilledBytesPeak = 0;
   };
   long EvictedTiles() const;

@@ -62,6 +62,9 @@ struct Game {
   Random rng;
   Environment env;
   WriteProblems writeProblems;
+  // The settings file is there but could not be read: the close leaves it
+  // as it is rather than write defaults over the player's keys.
+  bool keepSettingsFile = false;
 
   // The program folder as HOME in the trace: absolute, no trailing "/".
   std::string HomeText() const { return env.home.string(); }

@@ -159,7 +159,11 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s) {
   } catch (const FileFailure& e) {
     // No settings file yet is the first run, nothing to tell. A file that
     // fails while it is read was opened: the command line counts.
-    if (e.error != ENOENT) r.lines.push_back(std::string(e.what()) + "; the settings keep their defaults");
+    if (e.error != ENOENT) {
+      r.unread = true;
+      r.lines.push_back(std::string(e.what()) +
+                        "; the settings keep their defaults, and are not saved over it when the player closes");
+    }
     r.opened = e.opened;
     return r;
   }
@@ -173,6 +177,7 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s) {
 bool LoadSettings(Game& game) {
   auto path = SettingsPath(game.env.home);
   SettingsRead r = ReadSettingsFile(path, game.state);
+  game.keepSettingsFile = r.unread;
   for (const auto& line : r.lines) game.platform.ReportProblem(line);
   if (r.problems.size() == 1) {
     game.platform.ReportProblem(SettingProblemText(path, r.problems[0]));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/result.h"
 #include "input/key_model.h"
 
 namespace lv {
@@ -16,9 +17,9 @@ class WebKeys {
  public:
   struct Game {
     std::function<GameKeySet()> keys;
-    // Gives the game these keys and writes them to its settings file;
-    // empty, or why they were not written.
-    std::function<std::string(const GameKeySet&)> save;
+    // Gives the game these keys and writes them to its settings file: the
+    // write's Status.
+    std::function<Status(const GameKeySet&)> save;
   };
   explicit WebKeys(Game game);
 

@@ -68,7 +68,7 @@ std::string Open(const fs::path& folder, const std::string& path, milliseconds p
 }
 
 // The player's frame loop: Serve once per 25 ms pass on a thread of its
-// own, noting what it was asked and its longest pass.
+// own, noting what it was asked and how long each pass took.
 struct Frames {
   lv::InstanceServer server;
   std::atomic<bool> stop{false};
@@ -76,6 +76,7 @@ struct Frames {
   std::vector<std::string> opened;
   int raised = 0;
   Clock::duration longest{};
+  int passes = 0, slowPasses = 0;  // slow: over 5 ms
   std::thread loop;
 
   void Start() {
@@ -88,7 +89,10 @@ struct Frames {
           ++raised;
           return std::string();
         });
-        longest = std::max(longest, Clock::now() - t0);
+        auto took = Clock::now() - t0;
+        longest = std::max(longest, took);
+        ++passes;
+        slowPasses += took > milliseconds(5);
         std::this_thread::sleep_for(milliseconds(25));
       }
     });
@@ -206,8 +210,12 @@ TEST(InstanceSocket, SlowAndIdlePeersDoNotFreezeFrames) {
   f.loop.join();
   EXPECT_EQ(f.opened, std::vector<std::string>{"/real.lvd"});
   EXPECT_LT(waited, milliseconds(1500));
-  EXPECT_LT(f.longest, milliseconds(1)) << "longest pass "
-                                        << std::chrono::duration<double, std::milli>(f.longest).count() << " ms";
+  // A pass that waited for the slow peer's next byte would take 90 ms; one
+  // that polled with a timeout, every pass with peers. A loaded machine
+  // may preempt a few passes for some milliseconds.
+  EXPECT_LT(f.longest, milliseconds(80)) << "longest pass "
+                                         << std::chrono::duration<double, std::milli>(f.longest).count() << " ms";
+  EXPECT_LT(f.slowPasses * 4, f.passes) << f.slowPasses << " of " << f.passes << " passes took over 5 ms";
 }
 
 // A request that arrives in pieces over several passes is kept until it is

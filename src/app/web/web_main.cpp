@@ -160,14 +160,12 @@ int RunWeb(const std::vector<std::string>& args) {
     return GameKeySet{st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave};
   };
   // The keys panel writes as --configure does: the game's own writer.
-  config.game.save = [&game](const GameKeySet& keys) -> std::string {
+  config.game.save = [&game](const GameKeySet& keys) -> Status {
     for (int i = 0; i < kGameKeys; ++i) game.state.*kSettingFields[i + 2].member = static_cast<int16_t>(keys[static_cast<size_t>(i)]);
     auto path = SettingsPath(game.env.home);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (const Status written = WriteFileAtomic(path, SettingsText(game.state)); !written)
-      return "system/config.dat: the keys were not saved: " + written.problem().Line();
-    return {};
+    return WriteFileAtomic(path, SettingsText(game.state));
   };
   observer.web = InstallWeb(platform, config);
   platform.text = MakeWebText();

@@ -195,11 +195,10 @@ int MciInterpreter::Open(const std::string& path, const std::vector<std::string>
     }
   }
   if (Find(alias)) return kMciErrDuplicateAlias;
-  int error = kMciOk;
   // Games made on Windows name their tune in any letter case and with "\".
-  std::unique_ptr<MusicDevice> device = driver_.Open(ResolveGameFile(path).string(), error);
-  if (!device) return error != kMciOk ? error : kMciErrInvalidFile;
-  devices_[AsciiLowered(alias)] = std::move(device);
+  Result<std::unique_ptr<MusicDevice>> device = driver_.Open(ResolveGameFile(path).string());
+  if (!device) return TuneOpenError(device.problem());
+  devices_[AsciiLowered(alias)] = std::move(device.value());
   return kMciOk;
 }
 

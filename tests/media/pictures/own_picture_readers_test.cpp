@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
 #include "base/files.h"
 #include "media/pictures/bmp_reader.h"
 #include "media/pictures/picture_codecs.h"
@@ -32,12 +31,10 @@ std::vector<fs::path> Files(const std::string& sub, const std::string& ext) {
 
 template <typename F>
 std::optional<Surface> Try(F&& f, std::string& why) {
-  try {
-    return f();
-  } catch (const Failure& e) {
-    why = e.what();
-    return std::nullopt;
-  }
+  Result<Surface> read = f();
+  if (read) return std::move(read.value());
+  why = read.problem().Line();
+  return std::nullopt;
 }
 
 // The first differing pixel, or empty.
@@ -53,20 +50,20 @@ std::string Difference(const Surface& a, const Surface& b) {
   return {};
 }
 
-std::string ZlibInflate(std::string_view in, size_t limit) {
+Result<std::string> ZlibInflate(std::string_view in, size_t limit) {
   std::string out(limit, '\0');
   uLongf size = static_cast<uLongf>(limit);
   int r = uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
                      static_cast<uLong>(in.size()));
-  if (r != Z_OK && r != Z_BUF_ERROR) Fail("damaged compressed data");
+  if (r != Z_OK && r != Z_BUF_ERROR) return ContentProblem("damaged compressed data");
   out.resize(size);
   return out;
 }
 
 // Every picture the desktop decodes, ours decodes to the same pixels.
 void CompareAll(const std::string& sub, const std::string& ext,
-                Surface (*desktop)(std::string_view, const std::string&),
-                Surface (*ours)(std::string_view, const std::string&)) {
+                Result<Surface> (*desktop)(std::string_view, const std::string&),
+                Result<Surface> (*ours)(std::string_view, const std::string&)) {
   auto files = Files(sub, ext);
   ASSERT_FALSE(files.empty());
   int compared = 0;
@@ -84,7 +81,7 @@ void CompareAll(const std::string& sub, const std::string& ext,
   EXPECT_GT(compared, 0);
 }
 
-Surface OurPng(std::string_view b, const std::string& p) { return ReadPng(b, p, ZlibInflate); }
+Result<Surface> OurPng(std::string_view b, const std::string& p) { return ReadPng(b, p, ZlibInflate); }
 
 TEST(OwnPictureReaders, BmpMatchesTheDesktopDecoderOnEveryGoodAndQuestionableFile) {
   CompareAll("bmp/g", ".bmp", DecodeBmp, ReadBmp);

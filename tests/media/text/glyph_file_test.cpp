@@ -38,10 +38,11 @@ struct Renderers {
 const Renderers& Get() {
   static const Renderers r = [] {
     Renderers r;
-    std::string note;
-    r.freetype = lv::FreeTypeText::FromFontconfig(note);
+    auto font = lv::FreeTypeText::FromFontconfig();
+    if (font) r.freetype = std::move(font.value().text);
     if (!r.freetype || r.freetype->Family() != "IPAGothic") {
-      r.skip = "the desktop's font is not IPA Gothic (fonts-ipafont-gothic): " + note;
+      r.skip = "the desktop's font is not IPA Gothic (fonts-ipafont-gothic): " +
+               (font ? font.value().warning.value_or("") : font.problem().Line());
       return r;
     }
     const fs::path tool = fs::path(lvtest::PlayerExe()).parent_path() / "leapvista-glyphs";

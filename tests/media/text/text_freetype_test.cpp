@@ -53,9 +53,9 @@ Ink Changed(const Surface& s, const Surface& before) {
 class Text : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string note;
-    text = lv::FreeTypeText::FromFontconfig(note);
-    if (!text) GTEST_SKIP() << note;
+    auto font = lv::FreeTypeText::FromFontconfig();
+    if (!font) GTEST_SKIP() << font.problem().Line();
+    text = std::move(font.value().text);
   }
   Ink Draw(const std::string& s, int points, int x = 10, int y = 10, Color c = 0xFFFFFF) {
     Surface surface = Patterned(), before = surface;
