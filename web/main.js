@@ -183,7 +183,11 @@ async function start() {
       const tryTo = async (what) => { try { return await what(); } catch (e) { problems.push(String(e.message || e)); return null; } };
       if (options.home) seed = await tryTo(async () => unzip((await fetchBounded(options.home, LIMITS.home)).buffer));
       if (options.game) game = await tryTo(() => gamePath(options.game));
-      for (const a of options.answerOpen) answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      // A bundled game as an answer is its pack, as game= is.
+      for (const a of options.answerOpen) {
+        await bundledGameIn(a);
+        answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      }
       await mountStore(seed);
       // What could not be fetched: the program then starts without it.
       for (const p of problems) {
