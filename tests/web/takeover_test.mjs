@@ -44,9 +44,11 @@ const ask = async (answer) => {
   return asked;
 };
 const askedNo = await ask('no');
-await new Promise((r) => setTimeout(r, 500));
+await new Promise((r) => setTimeout(r, 200));
+// The first, now behind, still passes (slowly: a hidden tab's timers are
+// held back).
 const f0 = await first.evaluate(() => window.leapvista.frame);
-await first.waitForFunction((f) => window.leapvista.frame > f + 5, {timeout: 5000}, f0).catch(() => {});
+await first.waitForFunction((f) => window.leapvista.frame > f, {timeout: 5000, polling: 50}, f0).catch(() => {});
 check(askedNo && (await first.evaluate(() => !window.leapvista.finished)) && (await second.evaluate(() => window.leapvista.frame)) < 0,
       'second tab: with the first in a stage it asks first; No leaves the first playing');
 
