@@ -7,7 +7,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
-import {check, clickView, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
+import {check, clickView, finish, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
 import {makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2);
@@ -128,8 +128,4 @@ for (const [name, query] of links) {
 await lister.close();
 
 await context.close();
-await browser.close();
-await server.close();
-const n = failed();
-console.log(n ? `${n} check(s) failed` : 'all checks passed');
-process.exit(n ? 1 : 0);
+await finish(browser, server);

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import {check, clickView, failed, launchChromium, loadPuppeteer, playScriptByKeys, serveSite} from './harness.mjs';
+import {check, clickView, finish, launchChromium, loadPuppeteer, playScriptByKeys, serveSite} from './harness.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2);
 const puppeteer = loadPuppeteer(sourceDir);
@@ -64,8 +64,4 @@ check(plays && save !== null && atob(read[0] || '').startsWith('#FALSE#') && rea
       `second tab: plays, on the store as the first left it (its settings "${atob(read[0] || '').trim()}" and its save)`);
 
 await context.close();
-await browser.close();
-await server.close();
-const n = failed();
-console.log(n ? `${n} check(s) failed` : 'all checks passed');
-process.exit(n ? 1 : 0);
+await finish(browser, server);
