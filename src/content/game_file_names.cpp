@@ -22,7 +22,8 @@ GameFileNames ReadGameFileNames(const std::string& path, const std::string& code
   try {
     BoundedFile source(ResolveGameFile(path), kGameFileLimit);
     FieldReader in(source, codepage, path);
-    ReadGameFile(*game, in, &record);
+    auto rows = ReadGameFile(*game, in, &record);
+    if (!rows) out.problem = rows.problem().Line();
   } catch (const FileFailure& e) {
     out.problem = path + ": cannot read the game file: " + e.reason;
   } catch (const Failure& e) {

@@ -30,6 +30,9 @@ namespace {
 
 struct DesktopTaps : ::testing::Test {
   static void SetUpTestSuite() {
+    // An earlier test of the same process may have left SDL's video open on
+    // the dummy driver; this suite's window must open on its own X server.
+    SDL_Quit();
     if (Have("Xvfb") && Have("xdotool")) server = new XServer();
   }
   static void TearDownTestSuite() {
