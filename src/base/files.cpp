@@ -158,6 +158,11 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
   Result<std::filesystem::path> resolved = WriteTarget(path);
   if (!resolved) return resolved.problem();
   const std::filesystem::path& target = resolved.value();
+  // A link's end is replaced only when it is a file: never a device, a
+  // FIFO or a folder that the link leads to (a save linked to /dev/null).
+  struct stat st {};
+  if (target != path && ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return FileProblem{path.string(), "its link's target " + target.string() + " is not a regular file"};
   Status written = WriteFileAtomicAt(target, bytes);
   if (!written && target != path) {
     // Said of the file the caller names: its link, and where it leads.
