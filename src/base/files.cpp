@@ -146,6 +146,9 @@ Result<std::filesystem::path> WriteTarget(const std::filesystem::path& path) {
     std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
     const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
     if (n < 0) return SystemProblem(at);
+    // Filled whole: the link changed since it was looked at.
+    if (static_cast<size_t>(n) == to.size())
+      return FileProblem{at.string(), std::strerror(ENAMETOOLONG), ENAMETOOLONG};
     to.resize(static_cast<size_t>(n));
     const std::filesystem::path next(to);
     at = next.is_absolute() ? next : at.parent_path() / next;
