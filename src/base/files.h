@@ -85,8 +85,9 @@ Result<FilePrefix> ReadFilePrefix(const std::filesystem::path& path, size_t limi
 // temporary one, or the target for the rename). A link at `path` (the
 // user's, root's or its folder owner's) is written through: the file it leads to is replaced, beside
 // itself, and the link stays; a dangling one is written where it points
-// when that folder exists. When the link's target cannot be written the
-// problem names `path` and the target, and nothing is replaced.
+// when that folder exists. When the link's target cannot be written, or is
+// no regular file (a device, a FIFO, a folder), the problem names `path`
+// and the target, and nothing is replaced.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // The file a write of `path` replaces: `path`, or the end of the links that

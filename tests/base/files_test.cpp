@@ -147,7 +147,7 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
     const char* name;
     std::function<void(const fs::path& link)> make;
     std::string target;  // relative to d; written there, or empty when refused
-    int error;           // when refused: the system's reason
+    int error;           // when refused: the system's reason, or 0 for ours
   } cases[] = {
       {"Absolute", [&](const fs::path& l) { Put(elsewhere / "a", "old"); fs::create_symlink(elsewhere / "a", l); },
        "elsewhere/a", 0},
@@ -164,6 +164,15 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
        0},
       {"DanglingIntoNoFolder", [&](const fs::path& l) { fs::create_symlink(d / "none" / "new", l); }, "", ENOENT},
       {"IntoAFileAsFolder", [&](const fs::path& l) { fs::create_symlink(d / "plain" / "new", l); }, "", ENOTDIR},
+      // What a link leads to is replaced only when it is a file (a FIFO
+      // stands for /dev/null here).
+      {"IntoAFifo",
+       [&](const fs::path& l) {
+         ASSERT_EQ(::mkfifo((elsewhere / "fifo").c_str(), 0600), 0);
+         fs::create_symlink(elsewhere / "fifo", l);
+       },
+       "", 0},
+      {"IntoAFolder", [&](const fs::path& l) { fs::create_symlink(elsewhere, l); }, "", 0},
       {"Loop",
        [&](const fs::path& l) {
          fs::create_symlink(home / "loop-b", l);
@@ -193,6 +202,10 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
   for (const fs::path& folder : {home, elsewhere, d})
     for (const auto& e : fs::directory_iterator(folder))
       EXPECT_EQ(e.path().filename().string().rfind(".tmp-", 0), std::string::npos) << e.path();
+  EXPECT_TRUE(fs::is_fifo(elsewhere / "fifo"));
+  EXPECT_EQ(lv::WriteFileAtomic(home / "IntoAFifo", "x").ErrorText(),
+            (home / "IntoAFifo").string() + ": its link's target " + (elsewhere / "fifo").string() +
+                " is not a regular file");
   const lv::Status refused = lv::WriteFileAtomic(home / "DanglingIntoNoFolder", "x");
   EXPECT_EQ(refused.ErrorText(), (home / "DanglingIntoNoFolder").string() + ": its link's target " +
                                      (d / "none" / "new").string() + " cannot be written: " +
