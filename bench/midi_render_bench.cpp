@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "../tests/support/smf_builder.h"
-#include "desktop/audio.h"
+#include "media/music/fluidsynth/fluid_synth.h"
 #include "media/music/sequencer.h"
 
 namespace {

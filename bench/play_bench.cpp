@@ -105,10 +105,10 @@ struct BenchSession {
     observer.headless = lv::InstallHeadless(platform, {});
     // The text renderer of a headless run: the time display is part of the
     // frame.
-    std::string note;
-    platform.text = lv::FreeTypeText::FromFontconfig(note);
-    if (!platform.text) platform.text = std::make_unique<lv::NullText>();
-    state.counters["font"] = note.empty() ? 1 : 0;
+    auto font = lv::FreeTypeText::FromFontconfig();
+    if (font) platform.text = std::move(font.value().text);
+    else platform.text = std::make_unique<lv::NullText>();
+    state.counters["font"] = font && !font.value().warning ? 1 : 0;
     if (traceFile) {
       platform.logEnabled = true;
       observer.trace = std::fopen(traceFile, "w");

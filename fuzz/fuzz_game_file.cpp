@@ -7,6 +7,7 @@
 #include "content/load_game.h"
 #include "content/stage.h"
 #include "fuzz_support.h"
+#include "scenes/scenes.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.game.state.Scene = lv::ScenePlay;
   for (int i = 0; i < 8; ++i) {
     try {
-      lv::DispatchScene(g.game);
+      if (const lv::SceneEntry* scene = lv::FindScene(g.game.state.Scene)) scene->procedure(g.game);
     } catch (const lv::Failure&) {
     }
     ++g.game.state.FrameCount;

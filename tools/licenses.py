@@ -4,12 +4,19 @@
 
   licenses.py copyright [--source DIR]   debian/copyright (machine-readable) on stdout
   licenses.py web [--source DIR]         the web page's LICENSES.txt on stdout
-  licenses.py check [--source DIR]       every Files glob matches a file and
-                                         every Text in the repository exists
+  licenses.py check [--source DIR]       every Files glob matches a file, every
+                                         Text in the repository exists, a
+                                         copyleft part served with the page
+                                         names its Source, and no
+                                         file left to "Files: *" (ours) is a
+                                         byte copy of one attributed to others
 """
 import argparse
+import fnmatch
 import glob
+import hashlib
 import os
+import subprocess
 import sys
 
 # Licences whose text Debian keeps in /usr/share/common-licenses.
@@ -120,6 +127,8 @@ def web_file(source, stanzas):
             continue
         out.append(f"==== {' '.join(s['Part'])}: {' '.join(s['License'])} ====")
         out.append("Copyright: " + "; ".join(s["Copyright"]))
+        if s.get("Source"):
+            out.append("Source: " + "\n  ".join(s["Source"]))
         out.append("")
         for t in s.get("Text", []):
             body = read_text(source, t)
@@ -135,12 +144,73 @@ def check(source, stanzas):
         for g in words(s, "Files"):
             if not glob.glob(os.path.join(source, g)):
                 bad.append(f"{s['Part'][0]}: no file matches {g}")
+        # A copyleft part served with the page must say where its source is.
+        if "web" in words(s, "Used") and "GPL" in " ".join(s["License"]) and not s.get("Source"):
+            bad.append(f"{s['Part'][0]}: served with the page under {' '.join(s['License'])} but no Source names its source")
         for t in s.get("Text", []):
             if not os.path.isabs(t) and not t.startswith("node_modules/") and not os.path.exists(text_path(source, t)):
                 bad.append(f"{s['Part'][0]}: no licence text at {t}")
+    bad += copies_of_others(source, stanzas)
     for b in bad:
         print("licenses: " + b, file=sys.stderr)
     return 1 if bad else 0
+
+
+# Never the source's own: what builds and tools write inside it (the
+# package build's folder and staged install among them).
+SKIP_DIRS = {".git", "build", "node_modules", "debian/.debhelper", "debian/leapvista", "debian/tmp"}
+
+
+def source_files(source):
+    """The files of the source: git's list in a clone, else the tree."""
+    try:
+        out = subprocess.run(["git", "-C", source, "ls-files", "-z"], capture_output=True, check=True).stdout
+        if out:
+            return [f for f in out.decode("utf-8", "surrogateescape").split("\0")
+                    if f and os.path.isfile(os.path.join(source, f))]
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    files = []
+    for root, dirs, names in os.walk(source):
+        rel = os.path.relpath(root, source)
+        dirs[:] = [d for d in dirs if os.path.normpath(os.path.join(rel, d)) not in SKIP_DIRS
+                   and not (rel == "." and d.startswith("obj-"))]
+        files += [os.path.relpath(os.path.join(root, n), source) for n in names]
+    return files
+
+
+def copies_of_others(source, stanzas):
+    """A file no stanza names falls under "Files: *" as ours: one with the
+    bytes of a file attributed to someone else would pass their work off as
+    ours (a fuzz seed copied from tests/data, say). Globs as in the copyright
+    format: * matches across folders."""
+    globs = [(g, s) for s in stanzas for g in words(s, "Files")]
+    theirs, ours = {}, []
+    for f in sorted(source_files(source)):
+        owner = None
+        for g, s in globs:
+            if fnmatch.fnmatchcase(f, g):
+                owner = s
+        if owner is None:
+            ours.append(f)
+        else:
+            theirs.setdefault(digest(os.path.join(source, f)), (f, owner))
+    theirs.pop(None, None)
+    bad = []
+    for f in ours:
+        d = digest(os.path.join(source, f))
+        if d in theirs:
+            orig, s = theirs[d]
+            bad.append(f"{f} is a copy of {orig} ({s['Part'][0]}) but falls under Files: * as ours: "
+                       f"take it from {orig} instead, or give it {orig}'s stanza")
+    return bad
+
+
+def digest(path):
+    """The file's SHA-256, or None for an empty file (nothing to own)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return hashlib.sha256(data).hexdigest() if data else None
 
 
 def main():

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: leapvista-glyphs OUT.bin\n");
     return 2;
   }
-  std::string note;
-  auto text = lv::FreeTypeText::FromFontconfig(note);
+  auto font = lv::FreeTypeText::FromFontconfig();
+  std::unique_ptr<lv::FreeTypeText> text = font ? std::move(font.value().text) : nullptr;
   if (!text || !text->HasJapanese() || text->Family() != kFamily) {
     std::fprintf(stderr,
                  "leapvista-glyphs: the desktop's font is %s, not %s (install fonts-ipafont-gothic)\n",

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (the "fuzz" preset) and runs each for a given
-# time, all at once, each going on from its committed corpus (fuzz/corpus)
-# and the test files of its kind. Crashes, hangs (over 5 s an input) and
+# time, all at once, each going on from its seeds (fuzz/seeds.txt) and more
+# test files of its kind. Crashes, hangs (over 5 s an input) and
 # out-of-memory inputs land in build/fuzz/crashes/TARGET/; the grown corpora
 # stay in build/fuzz/corpus/TARGET/ for the next run.
 #
@@ -10,7 +10,8 @@
 #
 # FUZZ_JOBS caps the cores used (default: all); targets beyond it take turns.
 #
-# To refresh a committed corpus from a grown one (minimised first):
+# To refresh a committed corpus from a grown one (minimised first; then take
+# out what is a copy of a test file: `tools/licenses.py check` names them):
 #   build/fuzz/fuzz/fuzz_NAME -merge=1 NEWDIR fuzz/corpus/NAME build/fuzz/corpus/fuzz_NAME
 set -eu
 cd "$(dirname "$0")/.."
@@ -24,18 +25,33 @@ cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >/dev/null
 
 targets=${*:-$(cd "$out/fuzz" && ls fuzz_* | grep -v '\.' || true)}
 
-# Seeds of each target: its own folder under fuzz/corpus plus test files.
+# Seeds of each target: what fuzz/seeds.txt names for it (its header says
+# how), copied under their hashes as libFuzzer names its own inputs, so
+# that two files of one name do not hide each other; then, for the long
+# runs only, more test files of its kind.
+seed_copy() { # file dir
+  [ -f "$1" ] || return 0
+  h=$(sha1sum <"$1") && cp -n "$1" "$2/${h%% *}"
+}
 seed() {
   name=$1
   dir=$out/corpus/$name
   mkdir -p "$dir"
-  [ -d "fuzz/corpus/${name#fuzz_}" ] && cp -n fuzz/corpus/"${name#fuzz_}"/* "$dir"/ 2>/dev/null || true
+  while read -r kind paths; do
+    [ "$kind" = "${name#fuzz_}" ] || continue
+    for p in $paths; do
+      if [ -d "$p" ]; then
+        for f in "$p"/*; do seed_copy "$f" "$dir"; done
+      else
+        seed_copy "$p" "$dir"
+      fi
+    done
+  done <fuzz/seeds.txt
   case $name in
     fuzz_game_file) cp -n games/*/*.lvd "$dir"/ 2>/dev/null || true ;;
     fuzz_picture) find tests/data -type f \( -name '*.bmp' -o -name '*.gif' -o -name '*.jpg' -o -name '*.png' \) \
                     -size -64k -exec cp -n {} "$dir"/ \; ; cp -n games/*/sheet.bmp "$dir"/ 2>/dev/null || true ;;
     fuzz_midi*) find tests/data games -type f -name '*.mid' -size -64k -exec cp -n {} "$dir"/ \; ;;
-    fuzz_settings) cp -n data/system/config.dat "$dir"/ 2>/dev/null || true ;;
   esac
   if [ -d ../shared/testdata ]; then
     case $name in

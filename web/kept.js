@@ -5,6 +5,7 @@
 // Bounded: the least recently played go first.
 
 import {writePack} from './loading.js';
+import {options} from './options.js';
 
 // A title in the game's code page, as the player decodes it (CP932; the
 // browser's Shift_JIS decoder is the same table).
@@ -154,8 +155,11 @@ export async function restoreKept(id) {
     const game = await get('games');
     const entry = await get('files');
     if (!game || !entry) return null;
-    game.played = Date.now();
-    tx.objectStore('games').put(game);
+    // A link of the test contract changes nothing this browser keeps.
+    if (!options.ownFolder) {
+      game.played = Date.now();
+      tx.objectStore('games').put(game);
+    }
     const root = '/opened/kept';
     writePack(root, entry.files);
     await done(tx).catch(() => {});

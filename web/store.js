@@ -189,26 +189,44 @@ function writeSettingsNow() {
   }
   syncStore();
 }
+// As the window's close writes them (a tab that gives way to another).
+export function writeSettings() { writeSettingsNow(); }
 window.addEventListener('pagehide', writeSettingsNow);
 document.addEventListener('visibilitychange', () => { if (document.hidden) writeSettingsNow(); });
-
-function wipe(FS, dir) {
-  for (const name of FS.readdir(dir)) {
-    if (name === '.' || name === '..') continue;
-    const p = dir + '/' + name;
-    if (FS.isDir(FS.stat(p).mode)) { wipe(FS, p); FS.rmdir(p); } else FS.unlink(p);
-  }
-}
 
 // The files of a program folder ([relative path, bytes]) over what is there.
 export function seedHome(files) { writeTree(HOME, files); }
 
-// Mounts the store at HOME and reads it; it starts as the build's program
-// folder does. `seed` (a program folder's files) is laid over it before the
-// start, as fresh as fresh=1 asks.
+// The build's own files of the program folder (system/...): the menu sound
+// always, the default settings only where asked (a folder that has none).
+function builtInFiles(FS, withSettings) {
+  try { FS.mkdir(HOME + '/system'); } catch (e) { /* exists */ }
+  for (const name of FS.readdir('/program/system')) {
+    if (name === '.' || name === '..') continue;
+    const target = HOME + '/system/' + name;
+    let exists = true;
+    try { FS.stat(target); } catch (e) { exists = false; }
+    if (name !== 'config.dat' || (withSettings && !exists)) FS.writeFile(target, FS.readFile('/program/system/' + name));
+  }
+}
+
+// Mounts the program folder at HOME. A plain visit's folder is the store,
+// read here; it starts as the build's program folder does. A link of the
+// test contract gets a folder of its own instead: `seed` (a program
+// folder's files, home=) is then exactly that folder, as --home gives the
+// headless player, else it starts from the build's defaults.
 export async function mountStore(seed) {
   const FS = Module.FS;
   renameRemovesTarget(FS);
+  try { FS.mkdir('/home'); } catch (e) { /* exists */ }
+  FS.mkdir(HOME);
+  if (options.ownFolder) {
+    db = null;
+    stored = new Map();
+    if (seed) seedHome(seed);
+    builtInFiles(FS, !seed);
+    return;
+  }
   // The game's fsync asks the mount to write itself out and waits for the
   // answer, which a refused IndexedDB transaction never gives: it is
   // answered at once, and the page's own sync carries the write after the
@@ -216,8 +234,6 @@ export async function mountStore(seed) {
   const IDBFS = Module.IDBFS;
   const load = IDBFS.syncfs;
   IDBFS.syncfs = (mount, populate, callback) => (populate ? load(mount, populate, callback) : callback(null));
-  try { FS.mkdir('/home'); } catch (e) { /* exists */ }
-  FS.mkdir(HOME);
   FS.mount(Module.IDBFS, {}, HOME);
   // Read here rather than by emscripten's sync, whose read error reaches
   // its caller as no error at all: the page would then write the defaults
@@ -229,23 +245,14 @@ export async function mountStore(seed) {
   } catch (e) {
     unreadable = reason(e);
     console.error('leapvista: the store could not be read: ' + unreadable);
-    // Nothing is written over what could not be read (unless asked fresh).
-    if (!options.fresh || !db) db = null;
+    // Nothing is written over what could not be read.
+    db = null;
   }
   // What was read is what the store holds.
   stored = snapshot();
-  if (options.fresh) wipe(FS, HOME);
-  try { FS.mkdir(HOME + '/system'); } catch (e) { /* exists */ }
-  if (seed) seedHome(seed);
-  for (const name of FS.readdir('/program/system')) {
-    if (name === '.' || name === '..') continue;
-    const target = HOME + '/system/' + name;
-    let exists = true;
-    try { FS.stat(target); } catch (e) { exists = false; }
-    if (!exists || name !== 'config.dat') FS.writeFile(target, FS.readFile('/program/system/' + name));
-  }
+  builtInFiles(FS, true);
   await syncStore();
-  if (unreadable && !db) {
+  if (unreadable) {
     showProblem('The settings and saves kept in this browser could not be read: ' + unreadable +
                 '. This session starts from the defaults and keeps nothing in the browser; what was kept before stays as it was. ' +
                 'Export keeps a copy of this session\'s saves in a file.');

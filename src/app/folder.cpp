@@ -33,7 +33,7 @@ std::string UserHomeFolder() {
   return {};
 }
 
-std::filesystem::path FindProgramFolder(const std::optional<std::string>& homeOption,
+Result<std::filesystem::path> FindProgramFolder(const std::optional<std::string>& homeOption,
                                         const std::string& executablePath) {
   namespace fs = std::filesystem;
   if (homeOption) return NormalisedFolder(*homeOption);
@@ -50,9 +50,9 @@ std::filesystem::path FindProgramFolder(const std::optional<std::string>& homeOp
   } else {
     std::string userHome = UserHomeFolder();
     if (userHome.empty())
-      throw ProgramFolderFailure("no folder for the settings and saves: HOME is not set and user " +
-                                 std::to_string(getuid()) +
-                                 " has no home folder in the password database (give one with --home DIR)");
+      return ContentProblem("no folder for the settings and saves: HOME is not set and user " +
+                            std::to_string(getuid()) +
+                            " has no home folder in the password database (give one with --home DIR)");
     base = fs::path(userHome) / ".local" / "share";
   }
   fs::path home = NormalisedFolder(base / "leapvista");
@@ -73,12 +73,9 @@ std::filesystem::path FindProgramFolder(const std::optional<std::string>& homeOp
   for (const auto& f : files) {
     if (f.firstRunOnly && !firstRun) continue;
     if (fs::exists(home / "system" / f.name, ec)) continue;
-    try {
-      FilePrefix bytes = ReadFilePrefix(share / "defaults" / f.name, f.limit);
-      if (!bytes.truncated) WriteFileAtomic(home / "system" / f.name, bytes.bytes);
-    } catch (const FileFailure&) {
-      // An installation without its defaults: the player runs on its own.
-    }
+    // An installation without its defaults: the player runs on its own.
+    Result<FilePrefix> bytes = ReadFilePrefix(share / "defaults" / f.name, f.limit);
+    if (bytes && !bytes.value().truncated) WriteFileAtomic(home / "system" / f.name, bytes.value().bytes);
   }
   return home;
 }

@@ -2,15 +2,11 @@
 #pragma once
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-namespace lv {
+#include "base/result.h"
 
-// No folder can be named for the player's files (no home folder at all).
-struct ProgramFolderFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+namespace lv {
 
 // The program's folder (settings, saves, screenshots, system sounds):
 // --home when given; else the executable's folder when a system/ folder
@@ -19,9 +15,10 @@ struct ProgramFolderFailure : std::runtime_error {
 // folder is the player's: on the first run (no system/ folder in it yet) it
 // is made from the install's defaults, PREFIX/share/leapvista/defaults,
 // and an install never writes there. With HOME unset or empty the home
-// comes from the password database; with none there either, throws
-// ProgramFolderFailure. Absolute and normalised, no trailing "/".
-std::filesystem::path FindProgramFolder(const std::optional<std::string>& homeOption,
+// comes from the password database; with none there either, no folder can
+// be named and the problem says so. Absolute and normalised, no trailing
+// "/".
+Result<std::filesystem::path> FindProgramFolder(const std::optional<std::string>& homeOption,
                                         const std::string& executablePath);
 
 // The user's home folder: HOME when set and absolute, else the password

@@ -130,7 +130,7 @@ void ApplyOption(CommandLineOptions& o, const std::string& a, const std::functio
   } else if (a == "--soundfont") {
     o.soundfont = value();
   } else if (a == "--check") {
-    o.check = value();
+    o.check = true;
   } else {
     throw UsageError("unknown option " + a);
   }
@@ -150,6 +150,10 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
       rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
     }
+    // "-" alone names no file here (a game called "-" follows "--"); a
+    // short option but the two above is a mistake, never a game path.
+    if (a == "-") throw UsageError("\"-\" is not an option; a game named \"-\" follows \"--\"");
+    if (a.size() > 1 && a[0] == '-' && a[1] != '-') throw UsageError("unknown option " + a);
     if (a.rfind("--", 0) != 0) {
       rest.push_back(a);
       continue;
@@ -159,6 +163,13 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (size_t eq = a.find('='); eq != std::string::npos) {
       inlineValue = a.substr(eq + 1);
       a.resize(eq);
+    }
+    // "--check=GAME" as it was before --check took every word: the value is
+    // the first game to check.
+    if (a == "--check" && inlineValue) {
+      o.check = true;
+      rest.push_back(*inlineValue);
+      continue;
     }
     bool valueTaken = false;
     auto value = [&]() -> std::string {
@@ -171,19 +182,21 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (inlineValue && !valueTaken) throw UsageError(a + " takes no value");
   }
   if (o.configure && o.headless) throw UsageError("--configure opens a window: not with --headless");
+  if (o.check && rest.empty() && !o.help && !o.version) throw UsageError("--check needs a game file to check");
   std::string joined;
   for (size_t i = 0; i < rest.size(); ++i) {
     if (i) joined += ' ';
     joined += rest[i];
   }
   o.commandLine = GamePathFromCommandLine(joined);
+  o.words = std::move(rest);
   return o;
 }
 
 const char* UsageText() {
   return "Usage: leapvista [OPTION...] [GAME.lvd | /develop]\n"
          "       leapvista --configure [--home DIR]\n"
-         "       leapvista --check GAME.lvd\n"
+         "       leapvista --check GAME.lvd...\n"
          "Plays a Leapvista game in a 224 x 224 window.\n"
          "\n"
          "  --home DIR           the program's folder (settings, saves, screenshots)\n"
@@ -191,11 +204,11 @@ const char* UsageText() {
          "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
          "  --configure          choose the keys, the gamepad buttons and the sound switches\n"
          "  --record FILE        write the session's keys as an input script\n"
-         "  --input FILE         scripted keys (in the window: replay a recording)\n"
+         "  --input FILE         scripted keys, '-' for stdin (in the window: a replay)\n"
          "  --seed N             seed the random generator\n"
          "  --codepage NAME      code page of game files (default CP932)\n"
          "  --soundfont FILE     General MIDI soundfont for the tune (default TimGM6mb)\n"
-         "  --check GAME.lvd     print the game's errors and warnings, then exit\n"
+         "  --check              print the errors and warnings of each game named\n"
          "  --headless           no window, no sound card, no sleeping; keys from --input\n"
          "  --frames N           close the window after N passes of the main loop\n"
          "  --trace FILE         one JSON line per pass ('-' is standard output)\n"
@@ -209,12 +222,26 @@ const char* UsageText() {
          "  -v, --version        print the version, copyright and licence\n"
          "\n"
          "An option's value may follow it as the next word or after '=' (--scale=2).\n"
-         "Option names are matched exactly. '--' ends the options: the words after\n"
-         "the options, joined by spaces, are the game's path or /develop.\n"
+         "Option names are matched exactly; -h and -v are the only short ones, and a\n"
+         "lone '-' is no game. '--' ends the options: the words after the options,\n"
+         "joined by spaces, are the game's path or /develop (with --check, each word\n"
+         "is a game file of its own).\n"
          "\n"
-         "Exit status: 0 when the player closes normally, 1 on a failure, 2 when\n"
-         "the command line or a file it names cannot be used; --check: 1 when the\n"
-         "game has an error.\n"
+         "An input script or a recording holds a line per change, 'FRAME KEY...': from\n"
+         "that pass on exactly those keys are held. '+KEY' taps a key at that pass\n"
+         "(pressed and released within it, as a quick press on the keyboard is): it\n"
+         "reads as down once, at the next query of that key, so a tap in play may not\n"
+         "jump; hold a key for a sure jump. A recording begins with comments giving\n"
+         "its seed, the settings line and the game; replay it with the same settings\n"
+         "file, seed and game: leapvista --seed N --input FILE GAME.lvd (in the\n"
+         "window), or with --headless and --trace for the passes it makes.\n"
+         "\n"
+         "Exit status: 0 when the player closes, also when the game named on the\n"
+         "command line cannot be read (it says why, and the title opens); 1 when it\n"
+         "cannot run (no window, a file it writes, such as the trace or the recording,\n"
+         "cannot be written, or another player that is open refuses the game); 2 when\n"
+         "the command line or the input script cannot be used. --check: 0 when no\n"
+         "game has an error, 1 when one has or cannot be read, 2 when none is named.\n"
          "\n"
          "The manual page, man 6 leapvista, tells more.\n";
 }

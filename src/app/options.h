@@ -40,12 +40,14 @@ struct CommandLineOptions {
   std::optional<std::string> codepage;
   std::optional<std::string> record;
   std::optional<std::string> soundfont;
-  std::optional<std::string> check;  // a game file to check instead of playing
+  bool check = false;  // check the game files of `words` instead of playing
   int scale = 0;  // 0: the remembered scale, or one that fits the screen
   bool fullscreen = false;
   bool fullView = false;  // the view buffer at the level's full size, for comparisons
-  // The arguments that are not options, joined by spaces; a game path with
-  // no folder at all reads as one in the current folder ("./NAME").
+  // The arguments that are not options, in order.
+  std::vector<std::string> words;
+  // The same joined by spaces; a game path with no folder at all reads as
+  // one in the current folder ("./NAME").
   std::string commandLine;
 };
 

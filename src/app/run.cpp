@@ -11,11 +11,12 @@
 #include "app/configure.h"
 #include "app/folder.h"
 #include "app/options.h"
-#include "app/replay.h"
+#include "headless/replay.h"
 #include "app/run_steps.h"
 #include "app/trace.h"
 #include "base/report.h"
 #include "desktop/desktop.h"
+#include "desktop/soundfonts.h"
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
@@ -43,7 +44,12 @@ std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
                 VersionNotice());
     return 0;
   }
-  if (o.check) return CheckGame(*o.check, o.codepage.value_or(Environment().codepage), stdout);
+  if (o.check) {
+    // The tune's soundfont is the desktop's choice; said where the check's
+    // own lines do not go.
+    if (o.verbose) ReportLine(SoundfontLine(ChooseSoundfont(o.soundfont)));
+    return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
+  }
 
   return std::nullopt;
 }
@@ -57,6 +63,9 @@ int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, 
   if (o.input) {
     try {
       script = InputScript::Load(*o.input);
+    } catch (const ScriptUnreadable& e) {
+      ReportLine(e.what());
+      return 2;
     } catch (const UsageError& e) {
       ReportVerbatim(e.what());
       return 2;
@@ -81,10 +90,14 @@ int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, 
     }
   }
   if (!platform.text) {
-    std::string note;
-    platform.text = FreeTypeText::FromFontconfig(note);
-    if (!note.empty()) ReportVerbatim(note);
-    if (!platform.text) platform.text = std::make_unique<NullText>();
+    Result<FreeTypeText::Found> font = FreeTypeText::FromFontconfig();
+    if (font) {
+      if (font.value().warning) ReportLine(*font.value().warning);
+      platform.text = std::move(font.value().text);
+    } else {
+      ReportLine(font.problem().Line());
+      platform.text = std::make_unique<NullText>();
+    }
   }
 
   return 0;
@@ -95,7 +108,7 @@ int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
   // The seed is fixed here so that a recording can name it.
   uint32_t seed = RunSeed(o.seed);
   RunOutputs outputs;
-  if (int status = OpenRunOutputs(o, game.platform, observer, seed, outputs)) return status;
+  if (int status = OpenRunOutputs(o, game.platform, observer, seed, game.env.home, outputs)) return status;
 
   if (o.shots) {
     std::error_code ec;
@@ -112,7 +125,7 @@ int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
   int status;
   try {
     status = Main(game, mo);
-  } catch (const FullViewTooLarge& e) {
+  } catch (const UsageError& e) {  // --full-view and a level too large for it
     ReportLine(e.what());
     status = 2;
   }
@@ -139,12 +152,12 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
   SessionObserver observer;
 
   Game game(platform);
-  try {
-    game.env.home = FindProgramFolder(o.home, executablePath);
-  } catch (const ProgramFolderFailure& e) {
-    ReportLine(e.what());
+  Result<std::filesystem::path> home = FindProgramFolder(o.home, executablePath);
+  if (!home) {
+    ReportLine(home.problem().Line());
     return 1;
   }
+  game.env.home = std::move(home.value());
   game.env.verbose = o.verbose;
   game.env.headless = o.headless;
   if (o.codepage) game.env.codepage = *o.codepage;
@@ -166,7 +179,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     }
   }
 
-  if (o.configure) return RunConfigure(game.env.home);
+  if (o.configure) return RunConfigure(game.env.home, instance.server.get());
 
   if (int status = InstallBackEnd(o, game, instance, observer, executablePath)) return status;
   return Play(o, game, observer);

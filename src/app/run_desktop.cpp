@@ -27,16 +27,14 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_p
   // A game opened in the middle of a recording would end its replay.
   if (o.input) desktop.refuseGames = "it is playing back a recording; open the game there once it has ended";
   desktop.onScreenshot = [&game](const std::string& dir, const Status& written, const std::string& line) {
-    game.writeProblems.Note(game.platform, dir, written.ErrorText(), line);
+    game.writeProblems.NoteLine(game.platform, dir, written, line);
   };
   const GameState& st = game.state;
   desktop.gameKeys = [&st] {
     return GameKeySet{st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave};
   };
   SoundfontChoice soundfont = ChooseSoundfont(o.soundfont);
-  if (soundfont.path.empty())
-    ReportLine("no General MIDI soundfont (looked for " + soundfont.lookedFor +
-               "); the tune is silent: install timgm6mb-soundfont or give --soundfont FILE");
+  if (soundfont.path.empty() || o.verbose) ReportLine(SoundfontLine(soundfont));
   platform.audio = MakeSdlAudio(soundfont.path);
   // Open starts in the folder of the game last opened, else in an
   // installed player's bundled games.

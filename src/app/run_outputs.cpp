@@ -4,19 +4,26 @@
 #include <cstring>
 
 #include "app/run_steps.h"
+#include "base/files.h"
 #include "base/report.h"
+#include "shell/settings.h"
 
 namespace lv {
 
 int OpenRunOutputs(const CommandLineOptions& o, Platform& platform, SessionObserver& observer, uint32_t seed,
-                   RunOutputs& out) {
+                   const std::filesystem::path& home, RunOutputs& out) {
   if (o.record) {
     out.recordFile = std::fopen(o.record->c_str(), "w");
     if (!out.recordFile) {
       ReportLine(*o.record + ": cannot write the recording: " + std::strerror(errno));
       return 1;
     }
-    out.recorder = std::make_unique<Recorder>(out.recordFile, seed);
+    RecordingHeader header;
+    header.seed = seed;
+    header.settings = SettingsFirstLine(home);
+    FILE* file = out.recordFile;
+    out.recorder = std::make_unique<Recorder>(
+        [file](const std::string& text) { std::fwrite(text.data(), 1, text.size(), file); }, header);
     out.recorder->Attach(platform);
     observer.recorder = out.recorder.get();
   }

@@ -10,7 +10,7 @@
 
 #include "app/instance_lock.h"
 #include "app/options.h"
-#include "app/recorder.h"
+#include "record/recorder.h"
 #include "app/trace.h"
 #include "desktop/instance_socket.h"
 #include "shell/game.h"
@@ -53,7 +53,7 @@ struct RunOutputs {
 };
 // Zero, or the exit status of a run whose files cannot be written.
 int OpenRunOutputs(const CommandLineOptions& o, Platform& platform, SessionObserver& observer, uint32_t seed,
-                   RunOutputs& out);
+                   const std::filesystem::path& home, RunOutputs& out);
 // A recording or a trace that did not reach its file makes the run fail.
 void CloseRunOutputs(const CommandLineOptions& o, RunOutputs& out, int& status);
 

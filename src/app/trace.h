@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/recorder.h"
+#include "record/recorder.h"
 #include "headless/headless.h"
 #include "loop/main_loop.h"
 
@@ -45,6 +45,7 @@ class SessionObserver : public PassObserver {
 
  private:
   std::string line_;  // reused from line to line
+  bool recorderBegun_ = false;
 };
 
 }  // namespace lv

@@ -51,7 +51,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 FieldReader::FieldReader(std::string bytes, std::string codepage, std::string path)
     : bytes_(std::move(bytes)), codepage_(std::move(codepage)), path_(std::move(path)) {
-  if (!IsKnownCodepage(codepage_)) throw LoadError(path_ + ": unknown code page " + codepage_);
+  if (!IsKnownCodepage(codepage_)) throw GameFileDamage{FileProblem{path_, "unknown code page " + codepage_}};
   // Most code pages leave ASCII as it is; for those an all-ASCII line needs
   // no conversion, and a line that does not all decode can still be split
   // into its fields byte by byte (no multi-byte character of such a code
@@ -67,21 +67,20 @@ FieldReader::FieldReader(BoundedFile& file, std::string codepage, std::string pa
   file_ = &file;
 }
 
-void FieldReader::FailHere(const std::string& why) const {
-  std::string where = path_;
-  if (lineNumber_ > 0) {
-    where += ':';
-    where += std::to_string(lineNumber_);
-  }
-  where += ": ";
-  where += why;
-  throw LoadError(where);
+FileProblem FieldReader::ProblemHere(const std::string& why) const {
+  FileProblem problem{path_, why};
+  problem.line = lineNumber_;
+  return problem;
 }
+
+void FieldReader::FailHere(const std::string& why) const { throw GameFileDamage{ProblemHere(why)}; }
 
 void FieldReader::FailPastBound() const {
   const std::string limit = SizeText(file_->Limit());
-  throw LoadError(path_ + ":" + std::to_string(lineNumber_ + 1) + ": the file is larger than " + limit +
-                  ", the most of a game file that is read, and this line lies past that");
+  FileProblem problem{path_, "the file is larger than " + limit +
+                                ", the most of a game file that is read, and this line lies past that"};
+  problem.line = lineNumber_ + 1;
+  throw GameFileDamage{problem};
 }
 
 bool FieldReader::Fill() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace lv {
 
 class BoundedFile;
@@ -17,8 +19,9 @@ class BoundedFile;
 // the game's code page only where a text is used: a title or a file name
 // that is not valid there fails with its byte offset, while text that
 // names nothing (a note, what follows the last map column, the markers)
-// loads whatever its bytes. Every failure is a LoadError naming the file
-// and the line.
+// loads whatever its bytes. Every problem is a GameFileDamage naming the
+// file and the line (content/load_error.h), which the reader's caller
+// turns into its Result.
 class FieldReader {
  public:
   // Over the whole file in memory.
@@ -56,6 +59,8 @@ class FieldReader {
   int32_t LineNumber() const { return lineNumber_; }
   const std::string& Path() const { return path_; }
 
+  // The problem `why` at the line read last.
+  FileProblem ProblemHere(const std::string& why) const;
   [[noreturn]] void FailHere(const std::string& why) const;
 
  private:

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <string>
-
-#include "base/failure.h"
+#include "base/result.h"
 
 namespace lv {
 
-// A failure of a load that already says where (file and line): the loader
-// prints it as it stands.
-struct LoadError : Failure {
-  explicit LoadError(const std::string& where_and_why) : Failure(where_and_why) {}
+// How the game file's reader stops at the first problem from deep in its
+// fields: thrown by FieldReader and caught at the reader's entry
+// (ReadGameFile), never past it; the reader gives a Result. Not a Failure:
+// the file is at fault, not the game.
+struct GameFileDamage {
+  FileProblem problem;  // the file and the line, the reason
 };
 
 }  // namespace lv

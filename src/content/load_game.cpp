@@ -32,15 +32,23 @@ struct Backup {
     state_ = game.state;
     fill1_ = game.form.Picture1->fillColor;
   }
+  // Whatever ends the load before Commit, a problem or a Failure, puts the
+  // game back.
+  ~Backup() {
+    if (!committed_) Restore();
+  }
+  Backup(const Backup&) = delete;
+  Backup& operator=(const Backup&) = delete;
+  void Commit() { committed_ = true; }
   // Takes the surface out of the game before a step replaces it.
   template <class S>
   void Keep(S& live, std::optional<S>& slot) {
     if (slot) return;
-    const Surface& was = live;
+    const Canvas& was = live;
     Color fill = was.fillColor, background = was.background;
     slot = std::move(live);
     live = S();
-    Surface& now = live;
+    Canvas& now = live;
     now.fillColor = fill;
     now.background = background;
   }
@@ -58,6 +66,7 @@ struct Backup {
   }
 
   Game& game_;
+  bool committed_ = false;
   CellGrid map_;
   GameState state_;
   Color fill1_ = 0;
@@ -73,17 +82,13 @@ int32_t TuneLength(const std::string& tune, double replyMs) {
 }
 
 // Step 13: the sheet, decoded before it replaces the game's.
-void LoadSheet(Game& game, Backup& backup, const std::string& file, LoadRecord* rec) {
+Status LoadSheet(Game& game, Backup& backup, const std::string& file, LoadRecord* rec) {
   GameState& s = game.state;
   std::string sheetName = s.GameFolder + s.SheetFile;
-  Surface sheet;
   const std::string sheetPath = ResolveGameFile(sheetName).string();
-  try {
-    sheet = LoadPicture(sheetPath);
-  } catch (const Failure& e) {
-    std::string detail = e.what();
-    const std::string prefix = sheetPath + ": ";
-    if (detail.compare(0, prefix.size(), prefix) == 0) detail.erase(0, prefix.size());
+  Result<Surface> sheet = ReadPicture(sheetPath);
+  if (!sheet) {
+    const std::string& detail = sheet.problem().reason;
     std::string why = "sheet picture ";
     why += sheetPath;
     why += ": ";
@@ -92,23 +97,21 @@ void LoadSheet(Game& game, Backup& backup, const std::string& file, LoadRecord* 
       rec->sheetPath = sheetPath;
       rec->sheetError = detail;
     }
-    throw LoadError(file + ": " + why);
+    return FileProblem{file, why};
   }
   backup.Keep(game.form.Picture3, backup.p3);
-  game.form.Picture3 = std::move(sheet);
+  game.form.Picture3 = std::move(sheet.value());
+  return Ok();
 }
 
 // Steps 14 and 15: the enemy lists emptied, then every cell: its effect
 // (the start, a flyer's or a walker's home), then its tile.
-void PlaceCells(Game& game, const std::string& file, const std::vector<int32_t>& rowLines) {
+Status PlaceCells(Game& game, const std::string& file, const std::vector<int32_t>& rowLines) {
   GameState& s = game.state;
-  auto failAtLine = [&](int32_t line, const std::string& why) {
-    std::string where = file;
-    where += ':';
-    where += std::to_string(line);
-    where += ": ";
-    where += why;
-    throw LoadError(where);
+  auto atLine = [&](int32_t line, const std::string& why) {
+    FileProblem problem{file, why};
+    problem.line = line;
+    return problem;
   };
   s.FlyerAlive.Fill(0);
   s.WalkerState.Fill(0);
@@ -129,8 +132,8 @@ void PlaceCells(Game& game, const std::string& file, const std::vector<int32_t>&
           break;
         case kCellFlyer:
           if (s.LastFlyer + 1 >= kMaxFlyers)
-            failAtLine(rowLines[static_cast<size_t>(r)],
-                       "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxFlyers) + " flyers");
+            return atLine(rowLines[static_cast<size_t>(r)],
+                          "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxFlyers) + " flyers");
           s.LastFlyer = Add16(s.LastFlyer, 1);
           s.FlyerAlive[s.LastFlyer] = 1;
           s.FlyerHomeX[s.LastFlyer] = Mul16(s.TileCol, 32);
@@ -138,8 +141,8 @@ void PlaceCells(Game& game, const std::string& file, const std::vector<int32_t>&
           break;
         case kCellWalker:
           if (s.LastWalker + 1 >= kMaxWalkers)
-            failAtLine(rowLines[static_cast<size_t>(r)],
-                       "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxWalkers) + " walkers");
+            return atLine(rowLines[static_cast<size_t>(r)],
+                          "cell " + std::to_string(c + 1) + ": more than " + std::to_string(kMaxWalkers) + " walkers");
           s.LastWalker = Add16(s.LastWalker, 1);
           s.WalkerState[s.LastWalker] = 1;
           s.WalkerHomeX[s.LastWalker] = static_cast<float>(Mul16(s.TileCol, 32));
@@ -151,6 +154,7 @@ void PlaceCells(Game& game, const std::string& file, const std::vector<int32_t>&
       DrawMapTile(game, SheetCellForCode(code));
     }
   }
+  return Ok();
 }
 
 // Step 16: the tune opened and measured, unless the game names none or the
@@ -182,8 +186,8 @@ void OpenTune(Game& game) {
 }
 
 // Steps 12 to 19, after the file is read and closed.
-void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::vector<int32_t>& rowLines,
-                LoadRecord* rec) {
+Status BuildLevel(Game& game, Backup& backup, const std::string& file, const std::vector<int32_t>& rowLines,
+                  LoadRecord* rec) {
   GameState& s = game.state;
   Form1& form = game.form;
 
@@ -194,9 +198,9 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
   backup.Keep(form.Picture2, backup.p2);
   SizeLevelSurfaces(game, Add16(Mul16(cols, 32), 4), Add32(Mul32(rows, 32), 4));
 
-  LoadSheet(game, backup, file, rec);  // 13
-  PlaceCells(game, file, rowLines);    // 14, 15
-  OpenTune(game);                      // 16
+  if (Status sheet = LoadSheet(game, backup, file, rec); !sheet) return sheet;  // 13
+  if (Status cells = PlaceCells(game, file, rowLines); !cells) return cells;    // 14, 15
+  OpenTune(game);                                                                // 16
 
   // 17. The caption.
   game.platform.window->SetCaption(s.GameTitle);
@@ -208,6 +212,7 @@ void BuildLevel(Game& game, Backup& backup, const std::string& file, const std::
   // 19.
   s.MenuCursor = 0;
   s.GameLoaded = 1;
+  return Ok();
 }
 
 }  // namespace
@@ -232,62 +237,77 @@ std::string ChooseGameFile(Game& game) {
 
 namespace {
 
-void Load(Game& game, const std::string& path, LoadRecord* rec) {
-  GameState& s = game.state;
-  // 1. The path, or the user's choice; a cancelled dialog changes nothing.
-  std::string file = path.empty() ? ChooseGameFile(game) : path;
-  if (file.empty()) return;
-
-  Backup backup(game);
-  std::string shown = file;  // the name in messages
+// Step 4 to 11: the file, read and closed.
+Result<std::vector<int32_t>> ReadTheFile(Game& game, const std::string& shown, LoadRecord* rec) {
   try {
-    s.GameFile = file;
-    // 2. A path in double quotes.
-    s.GameFile = UnwrapQuotes(s.GameFile);
-    shown = s.GameFile;
-    if (rec) rec->file = shown;
-    // 3. The folder.
-    auto folder = GameFolderOf(s.GameFile);
-    if (!folder) throw LoadError(shown + ": no folder in the path (write it as ./" + shown + ")");
-    s.GameFolder = *folder;
-    if (rec) rec->folder = *folder;
-    // 4. The file.
-    std::vector<int32_t> rowLines;
-    try {
-      BoundedFile source(ResolveGameFile(s.GameFile), kGameFileLimit);
-      FieldReader in(source, game.env.codepage, shown);
-      try {
-        rowLines = ReadGameFile(game, in, rec);
-      } catch (const LoadError&) {
-        throw;
-      } catch (const FileFailure&) {
-        throw;
-      } catch (const Failure& e) {
-        in.FailHere(e.what());
-      }
-    } catch (const FileFailure& e) {  // cannot be opened, or a read error
-      throw LoadError(shown + ": cannot read the game file: " + e.reason);
-    }  // 11. The file is closed.
-    BuildLevel(game, backup, shown, rowLines, rec);
-  } catch (const Failure& e) {
-    backup.Restore();
-    if (rec) throw;
-    if (dynamic_cast<const LoadError*>(&e))
-      game.platform.ReportProblem(e.what());
-    else
-      game.platform.ReportProblem(shown + ": " + e.what());
-    throw;
+    BoundedFile source(ResolveGameFile(game.state.GameFile), kGameFileLimit);
+    FieldReader in(source, game.env.codepage, shown);
+    return ReadGameFile(game, in, rec);
+  } catch (const FileFailure& e) {  // cannot be opened
+    return FileProblem{shown, "cannot read the game file: " + e.reason};
+  } catch (const GameFileDamage& damage) {  // a code page the reader does not know
+    return damage.problem;
   }
+}
+
+// Steps 2 to 19 on a chosen file, all or nothing: a problem of the file
+// comes back, a fault of the steps themselves is a Failure; either way the
+// game is as it was.
+Status Load(Game& game, const std::string& file, LoadRecord* rec) {
+  GameState& s = game.state;
+  Backup backup(game);
+  s.GameFile = file;
+  // 2. A path in double quotes.
+  s.GameFile = UnwrapQuotes(s.GameFile);
+  const std::string shown = s.GameFile;  // the name in messages
+  if (rec) rec->file = shown;
+  // 3. The folder.
+  auto folder = GameFolderOf(s.GameFile);
+  if (!folder) return FileProblem{shown, "no folder in the path (write it as ./" + shown + ")"};
+  s.GameFolder = *folder;
+  if (rec) rec->folder = *folder;
+  // 4 to 11.
+  Result<std::vector<int32_t>> rowLines = ReadTheFile(game, shown, rec);
+  if (!rowLines) return rowLines.problem();
+  if (Status built = BuildLevel(game, backup, shown, rowLines.value(), rec); !built) return built;
+  backup.Commit();
+  return Ok();
 }
 
 }  // namespace
 
-void LoadGame(Game& game, const std::string& path) { Load(game, path, nullptr); }
+void LoadGame(Game& game, const std::string& path) {
+  // 1. The path, or the user's choice; a cancelled dialog changes nothing.
+  const std::string file = path.empty() ? ChooseGameFile(game) : path;
+  if (file.empty()) return;
+  std::optional<Status> loaded;
+  try {
+    loaded = Load(game, file, nullptr);
+  } catch (const Failure& e) {
+    // A fault of the load's own steps: the player is told which game.
+    game.platform.ReportProblem(UnwrapQuotes(file) + ": " + e.what());
+    throw;
+  }
+  if (*loaded) return;
+  // The player is told; the step that asked for the load ends there.
+  const std::string line = loaded->problem().Line();
+  game.platform.ReportProblem(line);
+  Fail(line);
+}
 
-void LoadGame(Game& game, const std::string& path, LoadRecord& record) {
-  record = LoadRecord();
-  record.file = path;
-  Load(game, path, &record);
+RecordedLoad LoadGameRecorded(Game& game, const std::string& path) {
+  RecordedLoad out;
+  out.record.file = path;
+  const std::string file = path.empty() ? ChooseGameFile(game) : path;
+  if (file.empty()) return out;
+  try {
+    out.loaded = Load(game, file, &out.record);
+  } catch (const Failure& e) {
+    // The check plays nothing: a fault of the load's steps is one more
+    // thing to report about the game, with what was recorded before it.
+    out.loaded = FileProblem{out.record.file, e.what()};
+  }
+  return out;
 }
 
 }  // namespace lv

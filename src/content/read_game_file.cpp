@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/checked.h"
+#include "base/files.h"
 #include "content/load_error.h"
 #include "shell/cells.h"
 
@@ -99,8 +100,6 @@ std::vector<int32_t> ReadMapRows(GameState& s, FieldReader& in, LoadRecord* rec,
       s.TileCol = static_cast<int16_t>(c);
       try {
         s.TileMap.At(r, c) = row.Cell(c);
-      } catch (const LoadError&) {
-        throw;
       } catch (const Failure& e) {
         in.FailHere("cell " + std::to_string(c + 1) + ": " + e.what());
       }
@@ -178,9 +177,7 @@ void ReadExtensions(GameState& s, FieldReader& in, LoadRecord* rec) {
   if (s.MenuStyle == 2) ReadSkin(s, in, rec);
 }
 
-}  // namespace
-
-std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) {
+std::vector<int32_t> ReadFields(Game& game, FieldReader& in, LoadRecord* rec) {
   GameState& s = game.state;
   const MapSize size = ReadHeader(s, in, rec);
   std::vector<int32_t> rowLines = ReadMapRows(s, in, rec, size);
@@ -189,6 +186,22 @@ std::vector<int32_t> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) 
   // 10. The view buffer's fill colour.
   game.form.Picture1->fillColor = static_cast<Color>(s.Colors[6]);
   return rowLines;
+}
+
+}  // namespace
+
+Result<std::vector<int32_t>> ReadGameFile(Game& game, FieldReader& in, LoadRecord* rec) {
+  try {
+    return ReadFields(game, in, rec);
+  } catch (const GameFileDamage& damage) {
+    return damage.problem;
+  } catch (const FileFailure& e) {  // a read error
+    return FileProblem{in.Path(), "cannot read the game file: " + e.reason};
+  } catch (const Failure& e) {
+    // The reading's own arithmetic failed on what the file holds: said at
+    // the line it was reading.
+    return in.ProblemHere(e.what());
+  }
 }
 
 }  // namespace lv

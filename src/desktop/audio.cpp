@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -30,40 +29,6 @@ namespace lv {
 // The desktop audio
 
 namespace sdl_audio {
-
-SequencedDevice::SequencedDevice(SdlAudio& audio, MidiSong song)
-    : seq(std::move(song), kMixerRate), audio_(audio), length_(seq.Song().LengthMs()) {
-  std::lock_guard<std::mutex> lock(audio_.mu);
-  audio_.live.push_back(this);
-  seq.Seek(0, audio_.SynthFor(this));
-}
-
-SequencedDevice::~SequencedDevice() {
-  std::lock_guard<std::mutex> lock(audio_.mu);
-  if (MidiSynth* s = audio_.SynthFor(this)) s->AllNotesOff();
-  audio_.live.erase(std::remove(audio_.live.begin(), audio_.live.end(), this), audio_.live.end());
-}
-
-int64_t SequencedDevice::PositionMs() {
-  std::lock_guard<std::mutex> lock(audio_.mu);
-  return seq.PositionFloorMs();
-}
-bool SequencedDevice::Playing() {
-  std::lock_guard<std::mutex> lock(audio_.mu);
-  return seq.Playing();
-}
-void SequencedDevice::Play() {
-  std::lock_guard<std::mutex> lock(audio_.mu);
-  seq.Play();
-}
-void SequencedDevice::Stop() {
-  std::lock_guard<std::mutex> lock(audio_.mu);
-  seq.Stop();
-}
-void SequencedDevice::Seek(int64_t ms) {
-  std::lock_guard<std::mutex> lock(audio_.mu);
-  seq.Seek(ms, audio_.SynthFor(this));
-}
 
 bool SdlAudio::OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -134,7 +99,7 @@ void SdlAudio::Start(const std::string& soundfont) {
   if (!soundfont.empty()) {
     Result<std::unique_ptr<FluidSynthSynth>> made = FluidSynthSynth::Create(soundfont, kMixerRate);
     if (made)
-      synth = std::move(made.value());
+      tunes_.SetSynth(std::move(made.value()));
     else
       ReportLine(made.problem().Line() + "; the tune is silent");
   }

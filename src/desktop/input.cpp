@@ -68,6 +68,7 @@ class SdlKeyboard : public Keyboard {
  public:
   explicit SdlKeyboard(std::shared_ptr<KeyLatch> latch) : latch_(std::move(latch)) {}
   bool KeyDown(int vk) override { return latch_->model.KeyDown(vk); }
+  void Listen(KeyListener* listener) override { latch_->model.Listen(listener); }
 
  private:
   std::shared_ptr<KeyLatch> latch_;

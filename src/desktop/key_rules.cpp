@@ -30,7 +30,7 @@ std::string KeyName(int vk) {
   return "code " + std::to_string(vk);
 }
 
-std::string RefuseKey(int vk, int forKey, const std::array<int, kConfigureKeys>& keys) {
+std::optional<std::string> RefuseKey(int vk, int forKey, const std::array<int, kConfigureKeys>& keys) {
   return lv::RefuseKey(vk, forKey, keys, KeyName);
 }
 

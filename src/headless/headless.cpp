@@ -19,6 +19,7 @@ class HeadlessWindow : public Window {
   bool ProcessMessages() override {
     bool c = s_->closePending;
     s_->closePending = false;
+    HeadlessTookIn(*s_);
     return c;
   }
   void Present(const Surface&) override {}
@@ -34,7 +35,12 @@ class HeadlessWindow : public Window {
 class HeadlessKeyboard : public Keyboard {
  public:
   explicit HeadlessKeyboard(std::shared_ptr<HeadlessState> s) : s_(std::move(s)) {}
-  bool KeyDown(int vk) override { return s_->script.Focused() && s_->script.KeyHeld(vk); }
+  bool KeyDown(int vk) override {
+    KeyRead how = s_->script.Query(vk);
+    if (s_->listener) s_->listener->Read(vk, how);
+    return how != KeyRead::Up;
+  }
+  void Listen(KeyListener* listener) override { s_->listener = listener; }
 
  private:
   std::shared_ptr<HeadlessState> s_;
@@ -89,6 +95,15 @@ std::unique_ptr<Keyboard> MakeScriptKeyboard(std::shared_ptr<HeadlessState> stat
 
 void HeadlessBeginPass(HeadlessState& state, int64_t frameCount) {
   if (state.script.Advance(frameCount)) state.closePending = true;
+}
+
+void HeadlessTookIn(HeadlessState& state) {
+  if (!state.listener) return;
+  KeyIntake in;
+  in.focused = state.script.Focused();
+  in.dropped = state.script.Dropped();
+  in.latched = state.script.LatchedUp();
+  state.listener->TookIn(in);
 }
 
 }  // namespace lv

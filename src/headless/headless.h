@@ -23,6 +23,7 @@ struct HeadlessState {
   bool closePending = false;
   std::string caption = "Leapvista";
   bool shown = false;
+  KeyListener* listener = nullptr;  // a recorder's, told by the keyboard
 };
 
 // Fills the platform with the headless back end: scripted keys, no window,
@@ -36,5 +37,9 @@ std::unique_ptr<Keyboard> MakeScriptKeyboard(std::shared_ptr<HeadlessState> stat
 
 // Moves the script to the pass with this FrameCount.
 void HeadlessBeginPass(HeadlessState& state, int64_t frameCount);
+
+// The message step's end for the script's keyboard: tells the listener
+// what the pass took in.
+void HeadlessTookIn(HeadlessState& state);
 
 }  // namespace lv

@@ -2,6 +2,7 @@
 #include "input/key_model.h"
 
 #include <algorithm>
+#include <set>
 
 #include "input/vk.h"
 
@@ -80,6 +81,7 @@ void KeyModel::Slot(int slot, bool down) {
 }
 
 void KeyModel::Drop() {
+  dropped_ = true;
   held_.fill(0);
   pressed_.fill(false);
   padPressed_.fill(false);
@@ -127,21 +129,47 @@ bool KeyModel::PadHolds(int vk) const {
   return false;
 }
 
+// Escape pauses and resumes where it is none of the game keys, as the pad's
+// Start button does: the query for the pause key sees it.
+bool KeyModel::EscapeIsPause(int vk, const GameKeySet& k) const {
+  return vk == k[kSlotPause] && vk != vk::Escape && std::find(k.begin(), k.end(), vk::Escape) == k.end();
+}
+
+// What a query of the code would read now, taking nothing.
+KeyRead KeyModel::Look(int vk, const GameKeySet& k) const {
+  auto i = static_cast<size_t>(vk);
+  bool escape = EscapeIsPause(vk, k);
+  // Keys typed into other programs are none of our business.
+  if (!focused_) return KeyRead::Up;
+  if (held_[i] || (escape && held_[vk::Escape]) || PadHolds(vk)) return KeyRead::Held;
+  bool latched = pressed_[i] || padPressed_[i] || (escape && pressed_[vk::Escape]);
+  return latched ? KeyRead::Latched : KeyRead::Up;
+}
+
 bool KeyModel::KeyDown(int vk) {
   if (vk < 0 || vk > 255) return false;
   auto i = static_cast<size_t>(vk);
   GameKeySet k = keys_();
-  // Escape pauses and resumes where it is none of the game keys, as the
-  // pad's Start button does: the query for the pause key sees it.
-  bool escape = vk == k[kSlotPause] && vk != vk::Escape && std::find(k.begin(), k.end(), vk::Escape) == k.end();
-  bool latched = pressed_[i] || padPressed_[i] || (escape && pressed_[vk::Escape]);
+  KeyRead how = Look(vk, k);
   pressed_[i] = false;
   padPressed_[i] = false;
-  if (escape) pressed_[vk::Escape] = false;
-  // Keys typed into other programs are none of our business.
-  if (!focused_) return false;
-  if (held_[i] || (escape && held_[vk::Escape])) return true;
-  return latched || PadHolds(vk);
+  if (EscapeIsPause(vk, k)) pressed_[vk::Escape] = false;
+  if (listener_) listener_->Read(vk, how);
+  return how != KeyRead::Up;
+}
+
+void KeyModel::EndMessages() {
+  bool dropped = dropped_;
+  dropped_ = false;
+  if (!listener_) return;
+  KeyIntake in;
+  in.focused = focused_;
+  in.dropped = dropped;
+  GameKeySet k = keys_();
+  std::set<int> codes(k.begin(), k.end());
+  for (int vk : codes)
+    if (InRange(vk) && Look(vk, k) == KeyRead::Latched) in.latched.push_back(vk);
+  listener_->TookIn(in);
 }
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/key_rules.h"
+#include "platform/key_listener.h"
 
 namespace lv {
 
@@ -49,6 +50,12 @@ class KeyModel {
   // The query, by the key-down contract; it takes the key's press.
   bool KeyDown(int vk);
 
+  // For a recorder: told of every query's reading, and by EndMessages of
+  // what a message step took in. Null: none.
+  void Listen(KeyListener* listener) { listener_ = listener; }
+  // The back end's message step has fed its events and the focus.
+  void EndMessages();
+
   bool Focused() const { return focused_; }
   bool IsGameKey(int vk) const;
   // The player's own keys act only when they are none of the game's.
@@ -67,6 +74,8 @@ class KeyModel {
   Pad& PadOf(int id);
   void PadChange(int pad, const std::function<void(Pad&)>& change);
   bool PadHolds(int vk) const;
+  bool EscapeIsPause(int vk, const GameKeySet& k) const;
+  KeyRead Look(int vk, const GameKeySet& k) const;
 
   std::function<GameKeySet()> keys_;
   std::array<uint8_t, 256> held_{};  // physical keys holding each code
@@ -75,6 +84,8 @@ class KeyModel {
   std::array<int, kGameKeys> slotHeld_{};  // the code each on-screen control holds, 0: none
   std::vector<Pad> pads_;
   bool focused_ = false;
+  bool dropped_ = false;  // since the last EndMessages
+  KeyListener* listener_ = nullptr;
 };
 
 }  // namespace lv

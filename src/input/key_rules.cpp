@@ -8,7 +8,7 @@ namespace lv {
 const char* const kGameKeyLabels[kGameKeys] = {
     "Jump, choose", "Spare (unused)", "Left", "Right", "Down", "Up", "Pause", "Save the stage"};
 
-std::string RefuseKey(int vk, int forKey, const GameKeySet& keys, KeyNamer name) {
+std::optional<std::string> RefuseKey(int vk, int forKey, const GameKeySet& keys, KeyNamer name) {
   if (vk == vk::F1 + 10) return "F11 is kept for fullscreen";
   if (vk == vk::F1 + 11) return "F12 is kept for screenshots";
   if (vk == vk::Escape) return "Escape is kept for leaving this window";
@@ -16,14 +16,14 @@ std::string RefuseKey(int vk, int forKey, const GameKeySet& keys, KeyNamer name)
   for (int i = 0; i < kGameKeys; ++i)
     if (i != forKey && keys[static_cast<size_t>(i)] == vk)
       return name(vk) + " is already the key for \"" + kGameKeyLabels[i] + "\"";
-  return {};
+  return std::nullopt;
 }
 
-std::string RefuseKeySet(const GameKeySet& keys, KeyNamer name) {
+std::optional<std::string> RefuseKeySet(const GameKeySet& keys, KeyNamer name) {
   for (int i = 0; i < kGameKeys; ++i)
-    if (std::string why = RefuseKey(keys[static_cast<size_t>(i)], i, keys, name); !why.empty())
-      return std::string(kGameKeyLabels[i]) + ": " + why;
-  return {};
+    if (std::optional<std::string> why = RefuseKey(keys[static_cast<size_t>(i)], i, keys, name))
+      return std::string(kGameKeyLabels[i]) + ": " + *why;
+  return std::nullopt;
 }
 
 namespace {

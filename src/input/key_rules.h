@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 
 namespace lv {
@@ -21,12 +22,12 @@ using KeyNamer = std::string (*)(int vk);
 
 // Why a key cannot be given to the key `forKey` (another key has it, F11,
 // F12 and Escape are the player's own, a key with no Windows code), or
-// empty.
-std::string RefuseKey(int vk, int forKey, const GameKeySet& keys, KeyNamer name);
+// nothing when it can.
+std::optional<std::string> RefuseKey(int vk, int forKey, const GameKeySet& keys, KeyNamer name);
 
 // The first refusal among a whole set of keys, each checked against the
-// others, or empty.
-std::string RefuseKeySet(const GameKeySet& keys, KeyNamer name);
+// others, or nothing.
+std::optional<std::string> RefuseKeySet(const GameKeySet& keys, KeyNamer name);
 
 // Key names where no keyboard library names them (the page): the names the
 // desktop's keyboard library gives the same keys, "code N" for the rest.

@@ -15,10 +15,6 @@
 
 namespace lv {
 
-void ReportFailure(Game& game, const std::string& where, const std::string& why) {
-  if (game.env.verbose) ReportVerbatim("failure: " + where + ": " + why);
-}
-
 namespace {
 
 constexpr const char* kAppTitle = "Leapvista";
@@ -38,6 +34,7 @@ std::optional<std::string> Step(Game& game, const char* where, F&& f) {
 }
 
 void WriteSettings(Game& game) {
+  if (game.keepSettingsFile) return;  // said when it was read
   auto path = SettingsPath(game.env.home);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -65,15 +62,17 @@ bool RunPass(Game& game, const MainOptions& options, LoopState& loop) {
     }
   }
   if (s.Scene == SceneQuit) return false;
-  int call = SceneProcedureCode(s.Scene);
+  // Loading a game leaves the scene as it is: the entry found now is the
+  // one called.
+  const SceneEntry* scene = FindScene(s.Scene);
   std::optional<std::string> failure;
   // A game passed by a second launch opens at the start of a title pass,
   // as one chosen through Open would: a failed load ends that pass's work.
   std::optional<std::string> request;
   if (s.Scene == SceneTitle) request = p.window->TakeOpenRequest();
   if (request) failure = Step(game, "LoadGame", [&] { LoadGame(game, *request); });
-  if (!failure) failure = Step(game, "scene", [&] { DispatchScene(game); });
-  if (options.observer) options.observer->EndPass(game, call, failure);
+  if (!failure && scene) failure = Step(game, "scene", [&] { scene->procedure(game); });
+  if (options.observer) options.observer->EndPass(game, scene ? scene->code : 0, failure);
   Step(game, "Main: frame count", [&] { s.FrameCount = Add32(s.FrameCount, 1); });
   p.clock->FrameSleep(25);
   p.audio->AdvanceClock(25);
@@ -93,37 +92,6 @@ void Unload(Game& game, int16_t& cancel) {
   if (game.state.Scene != SceneQuit) {
     game.state.Scene = SceneQuit;
     cancel = 1;
-  }
-}
-
-int SceneProcedureCode(int16_t scene) { return scene >= SceneTitle && scene <= ScenePause ? scene : 0; }
-
-int DispatchScene(Game& game) {
-  switch (game.state.Scene) {
-    case SceneTitle:
-      TitleLoop(game);
-      return SceneTitle;
-    case SceneOption:
-      OptionLoop(game);
-      return SceneOption;
-    case ScenePlay:
-      PlayLoop(game);
-      return ScenePlay;
-    case SceneCleared:
-    case SceneTimeUp:
-    case SceneMissed:
-    case SceneClearShown:
-    case SceneTimeUpShown:
-    case SceneMissShown: {
-      int code = game.state.Scene;
-      EndLoop(game);
-      return code;
-    }
-    case ScenePause:
-      PauseLoop(game);
-      return ScenePause;
-    default:
-      return 0;
   }
 }
 

@@ -44,12 +44,6 @@ int Main(Game& game, const MainOptions& options);
 // the request into the Quit scene (setting `cancel`) unless it is Quit.
 void Unload(Game& game, int16_t& cancel);
 
-// Calls the procedure of the current scene; returns the code called (0 when
-// none).
-int DispatchScene(Game& game);
-// The scene code whose procedure Scene calls (0 when none).
-int SceneProcedureCode(int16_t scene);
-
 // Start-up steps 3 to 8: the values the record has before the settings file.
 void SetStartupValues(Game& game);
 

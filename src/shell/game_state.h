@@ -48,12 +48,18 @@ class CellGrid {
   int32_t Cols() const { return cols_; }
   bool Contains(int64_t r, int64_t c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
   int16_t& At(int64_t r, int64_t c) {
-    if (!Contains(r, c)) Fail("TileMap(" + std::to_string(r) + ", " + std::to_string(c) + ") outside the map");
+    if (!Contains(r, c)) [[unlikely]] Outside(r, c);
     return cells_[static_cast<size_t>(r) * cols_ + c];
   }
   int16_t At(int64_t r, int64_t c) const { return const_cast<CellGrid*>(this)->At(r, c); }
 
  private:
+  // Out of line and cold, so that At stays small enough to inline: the
+  // failure's text is built only when it happens.
+  [[noreturn, gnu::cold, gnu::noinline]] static void Outside(int64_t r, int64_t c) {
+    Fail("TileMap(" + std::to_string(r) + ", " + std::to_string(c) + ") outside the map");
+  }
+
   int32_t rows_ = 0, cols_ = 0;
   std::vector<int16_t> cells_;
 };

@@ -3,9 +3,9 @@
 
 namespace lv {
 
-void WriteProblems::Note(Platform& platform, const std::string& file, const std::string& error,
-                         const std::string& line) {
-  if (error.empty()) {
+void WriteProblems::NoteLine(Platform& platform, const std::string& file, const Status& written,
+                             const std::string& line) {
+  if (written) {
     told_.erase(file);
     return;
   }

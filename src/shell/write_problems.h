@@ -13,13 +13,13 @@ namespace lv {
 // written again and then fails is told again.
 class WriteProblems {
  public:
-  // After a write of `file` (a path, or a folder for numbered files): an
-  // empty `error` forgets the file, else the player is told `line` unless
-  // already told about this file.
-  void Note(Platform& platform, const std::string& file, const std::string& error, const std::string& line);
-  // The same for a write's Status: the player is told "WHAT: PROBLEM".
+  // After a write of `file` (a path, or a folder for numbered files): a
+  // write that succeeded forgets the file; one that failed tells the
+  // player `line`, unless already told about this file.
+  void NoteLine(Platform& platform, const std::string& file, const Status& written, const std::string& line);
+  // The same with the line "WHAT: PROBLEM".
   void Note(Platform& platform, const std::string& file, const Status& written, const std::string& what) {
-    Note(platform, file, written.ErrorText(), what + ": " + written.ErrorText());
+    NoteLine(platform, file, written, written ? std::string() : what + ": " + written.problem().Line());
   }
 
  private:

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/failure.h"
 #include "media/pictures/bmp_reader.h"
 #include "media/pictures/picture_codecs.h"
 #include "media/pictures/png_reader.h"
@@ -76,17 +75,17 @@ EM_ASYNC_JS(int, lv_js_decode_jpeg, (const uint8_t* src, int n, int* wh, uint8_t
 
 namespace lv {
 
-Surface DecodeBmp(std::string_view bytes, const std::string& path) { return ReadBmp(bytes, path); }
+Result<Surface> DecodeBmp(std::string_view bytes, const std::string& path) { return ReadBmp(bytes, path); }
 
-Surface DecodePng(std::string_view bytes, const std::string& path) {
-  return ReadPng(bytes, path, [&path](std::string_view zlib, size_t limit) {
+Result<Surface> DecodePng(std::string_view bytes, const std::string& path) {
+  return ReadPng(bytes, path, [](std::string_view zlib, size_t limit) -> Result<std::string> {
     uint8_t* out = nullptr;
     int n = lv_js_inflate(reinterpret_cast<const uint8_t*>(zlib.data()), static_cast<int>(zlib.size()),
                           static_cast<int>(limit), &out);
     if (n < 0) {
       std::string why(reinterpret_cast<char*>(out));
       std::free(out);
-      Fail(path + ": " + why);
+      return ContentProblem(why);
     }
     std::string unpacked(reinterpret_cast<char*>(out), static_cast<size_t>(n));
     std::free(out);
@@ -94,11 +93,11 @@ Surface DecodePng(std::string_view bytes, const std::string& path) {
   });
 }
 
-Surface DecodeJpeg(std::string_view bytes, const std::string& path) {
+Result<Surface> DecodeJpeg(std::string_view bytes, const std::string& path) {
   int wh[2] = {0, 0};
   uint8_t* out = nullptr;
   if (lv_js_decode_jpeg(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), wh, &out) != 0)
-    Fail(path + ": not a picture (the browser cannot decode this JPEG)");
+    return PictureProblem(path, "not a picture (the browser cannot decode this JPEG)");
   Surface s(wh[0], wh[1]);
   for (int y = 0; y < wh[1]; ++y)
     for (int x = 0; x < wh[0]; ++x) {

@@ -35,6 +35,7 @@ void WebKeys::TakeEvents() {
 void WebKeys::AtMessages(bool focused) {
   TakeEvents();
   model_.SetFocused(focused);
+  model_.EndMessages();
   TellKeys();
 }
 
@@ -69,9 +70,8 @@ void WebKeys::Apply(int type, int a, int b) {
       break;
     case kPanelKey: {
       if (!panelOpen_ || a < 0 || a >= kGameKeys || a == kSlotSpare) break;
-      std::string why = RefuseKey(b, a, draft_, KeyTableName);
-      if (!why.empty()) {
-        TellPanel(why, true);
+      if (std::optional<std::string> why = RefuseKey(b, a, draft_, KeyTableName)) {
+        TellPanel(*why, true);
         break;
       }
       draft_[static_cast<size_t>(a)] = b;
@@ -83,12 +83,12 @@ void WebKeys::Apply(int type, int a, int b) {
       // The spare key is written back as it is now.
       GameKeySet keys = draft_;
       keys[kSlotSpare] = game_.keys()[kSlotSpare];
-      if (std::string why = RefuseKeySet(keys, KeyTableName); !why.empty()) {
-        TellPanel(why, true);
+      if (std::optional<std::string> why = RefuseKeySet(keys, KeyTableName)) {
+        TellPanel(*why, true);
         break;
       }
-      if (std::string err = game_.save(keys); !err.empty()) {
-        TellPanel(err, true);
+      if (const Status saved = game_.save(keys); !saved) {
+        TellPanel("system/config.dat: the keys were not saved: " + saved.problem().Line(), true);
         break;
       }
       panelOpen_ = false;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/result.h"
 #include "input/key_model.h"
 
 namespace lv {
@@ -16,9 +17,9 @@ class WebKeys {
  public:
   struct Game {
     std::function<GameKeySet()> keys;
-    // Gives the game these keys and writes them to its settings file;
-    // empty, or why they were not written.
-    std::function<std::string(const GameKeySet&)> save;
+    // Gives the game these keys and writes them to its settings file: the
+    // write's Status.
+    std::function<Status(const GameKeySet&)> save;
   };
   explicit WebKeys(Game game);
 
@@ -27,6 +28,8 @@ class WebKeys {
   // The message step: the events, then the focus as the page saw it.
   void AtMessages(bool focused);
   bool KeyDown(int vk) { return model_.KeyDown(vk); }
+  // A recorder hears what each message step took in and each query read.
+  void Listen(KeyListener* listener) { model_.Listen(listener); }
 
   // The event codes of web/keys.js, three numbers each.
   enum Event {

@@ -34,19 +34,15 @@ void WebMusic::AdvanceClock(int ms) {
   mci_->ForEachDevice([ms](MusicDevice& d) { d.AdvanceClock(ms); });
 }
 
-std::unique_ptr<MusicDevice> WebMusic::Open(const std::string& path, int& error) {
+Result<std::unique_ptr<MusicDevice>> WebMusic::Open(const std::string& path) {
   Result<MidiSong> song = LoadSong(path);
-  if (!song) {
-    error = TuneOpenError(song.problem());
-    return nullptr;
-  }
-  error = kMciOk;
-  if (rate_ <= 0) return std::make_unique<ClockedMusicDevice>(song.value());
+  if (!song) return song.problem();
+  if (rate_ <= 0) return std::unique_ptr<MusicDevice>(std::make_unique<ClockedMusicDevice>(song.value()));
   auto d = std::make_unique<StampedTuneDevice>(*this, std::move(song.value()), rate_,
                                                static_cast<int64_t>(kTuneLeadMs) * rate_ / 1000);
   live_.push_back(d.get());
   d->Start();
-  return d;
+  return std::unique_ptr<MusicDevice>(std::move(d));
 }
 
 double WebMusic::NowFrame() { return lv_js_tune_now(); }

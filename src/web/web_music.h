@@ -22,7 +22,7 @@ class WebMusic : public MusicDriver, public StampedOutput {
   // so the next events go out well before their frame.
   void AdvanceClock(int ms);
 
-  std::unique_ptr<MusicDevice> Open(const std::string& path, int& error) override;
+  Result<std::unique_ptr<MusicDevice>> Open(const std::string& path) override;
 
   double NowFrame() override;
   bool Drives(const MusicDevice* d) override { return !live_.empty() && live_.back() == d; }

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "desktop/soundfonts.h"
 #include "support/fixtures.h"
 #include "support/paths.h"
 #include "support/session.h"
@@ -60,14 +63,14 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A wave file of a few silent 8-bit samples.
-std::string TinyWave() {
+std::string TinyWave(size_t samples = 16) {
   auto le = [](uint32_t v, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
     return s;
   };
   std::string fmt = le(1, 2) + le(1, 2) + le(11025, 4) + le(11025, 4) + le(1, 2) + le(8, 2);
-  std::string data(16, static_cast<char>(0x80));
+  std::string data(samples, static_cast<char>(0x80));
   std::string body = "WAVE";
   body += "fmt " + le(16, 4) + fmt;
   body += "data" + le(static_cast<uint32_t>(data.size()), 4) + data;
@@ -245,6 +248,10 @@ const std::vector<Case>& Cases() {
         "{dir}/game.lvd:13: error: StompBounce 40000 is outside -32768 to 32767",
         "{dir}/miss.wav: error: not a wave file (no RIFF WAVE header)"},
        1},
+      // A wave the reader takes but the mixer could not play is an error.
+      {"AWaveWithoutSamples", nullptr, [](const fs::path& dir) { WriteText(dir / "clear.wav", TinyWave(0)); },
+       {"{dir}/clear.wav: error: wave file whose data hold no whole sample"},
+       1},
   };
   return cases;
 }
@@ -331,6 +338,51 @@ TEST(Check, AMissingGameFileIsAnError) {
   CheckRun r = RunPlayer({"--check", (tmp / "none.lvd").string()}, tmp.path, tmp.path);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, (tmp / "none.lvd").string() + ": error: cannot read the game file: No such file or directory\n");
+}
+
+// Every word that is no option is a game of its own, checked in the order
+// given; a folder, a missing file and a broken game each make the status 1
+// without hiding the games after them.
+TEST(Check, ChecksEveryGameNamedInOrder) {
+  TempDir tmp;
+  for (const char* name : {"good", "broken"}) {
+    GameSpec spec = CleanGame();
+    if (std::string(name) == "broken") spec.rows[0] = Cells({1, 0, 0});
+    fs::create_directories(tmp / name);
+    for (const char* w : {"jump.wav", "stomp.wav", "clear.wav", "miss.wav"}) WriteText(tmp / name / w, TinyWave());
+    WriteGame(tmp / name, spec);
+  }
+  WriteText(tmp / "broken" / "miss.wav", "RIFF");
+  fs::path scratch = tmp / "scratch";
+  fs::create_directories(scratch);
+  const std::string good = "good/game.lvd", broken = "broken/game.lvd";
+
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // each begins with its game file
+    int status;
+  } cases[] = {
+      {{"--check", good, good}, {}, 0},
+      {{"--check", broken, good, "--verbose"},
+       {"broken/game.lvd: warning: the map has no goal cell (6)",
+        "broken/miss.wav: error: not a wave file (no RIFF WAVE header)"},
+       1},
+      {{"--check", good, "none.lvd", "good", broken},
+       {"./none.lvd: error: cannot read the game file: No such file or directory",
+        "./good: error: cannot read the game file: is a folder, not a file",
+        "broken/game.lvd: warning: the map has no goal cell (6)",
+        "broken/miss.wav: error: not a wave file (no RIFF WAVE header)"},
+       1},
+  };
+  // Under --verbose stderr names the soundfont the tune would play with.
+  const std::string soundfont = "leapvista: " + lv::SoundfontLine(lv::ChooseSoundfont(std::nullopt)) + "\n";
+  for (const Case& c : cases) {
+    CheckRun r = RunPlayer(c.args, tmp.path, scratch);
+    EXPECT_EQ(Lines(r.out), c.lines) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.out;
+    const bool verbose = std::find(c.args.begin(), c.args.end(), "--verbose") != c.args.end();
+    EXPECT_EQ(r.err, verbose ? soundfont : "");
+  }
 }
 
 // Nothing but the report: no settings, no save, no lock, no screenshots,

@@ -86,6 +86,11 @@ TEST(CommandLine, UsageErrorsPrintOneLineThenTheUsage) {
       {{"--shot-frames", "9-3"}, "leapvista: --shot-frames: bad range \"9-3\""},
       {{"--seed"}, "leapvista: --seed needs a value"},
       {{"--configure", "--headless"}, "leapvista: --configure opens a window: not with --headless"},
+      {{"-x"}, "leapvista: unknown option -x"},
+      {{"-V"}, "leapvista: unknown option -V"},
+      {{"-hv"}, "leapvista: unknown option -hv"},
+      {{"-"}, "leapvista: \"-\" is not an option; a game named \"-\" follows \"--\""},
+      {{"--check"}, "leapvista: --check needs a game file to check"},
   };
   TempDir home;
   for (const auto& c : cases) {
@@ -118,7 +123,28 @@ TEST(CommandLine, GnuStyleForms) {
       {{"--", "--headless"}, [](const O& o) { return !o.headless && o.commandLine == "./--headless"; }, ""},
       {{"--", "/develop"}, [](const O& o) { return o.commandLine == "/develop"; }, ""},
       {{"--"}, [](const O& o) { return o.commandLine.empty(); }, ""},
-      {{"-game.lvd"}, [](const O& o) { return o.commandLine == "./-game.lvd"; }, ""},
+      {{"--", "-game.lvd"}, [](const O& o) { return o.commandLine == "./-game.lvd"; }, ""},
+      {{"--", "-"}, [](const O& o) { return o.commandLine == "./-"; }, ""},
+      // An option's value is never an option itself.
+      {{"--input", "-"}, [](const O& o) { return o.input == "-" && o.commandLine.empty(); }, ""},
+      {{"--trace", "-", "-h"}, [](const O& o) { return o.trace == "-" && o.help; }, ""},
+      // --check takes every word that is no option, in order.
+      {{"--check", "a.lvd", "--verbose", "b.lvd", "--", "-c.lvd"},
+       [](const O& o) {
+         return o.check && o.verbose && o.words == std::vector<std::string>{"a.lvd", "b.lvd", "-c.lvd"};
+       },
+       ""},
+      {{"a.lvd", "--check=b.lvd"},
+       [](const O& o) { return o.check && o.words == std::vector<std::string>{"a.lvd", "b.lvd"}; }, ""},
+      {{"--check", "--help"}, [](const O& o) { return o.check && o.help; }, ""},
+      {{"-game.lvd"}, nullptr, "unknown option -game.lvd"},
+      {{"-x"}, nullptr, "unknown option -x"},
+      {{"-V"}, nullptr, "unknown option -V"},
+      {{"-hv"}, nullptr, "unknown option -hv"},
+      {{"-"}, nullptr, "\"-\" is not an option; a game named \"-\" follows \"--\""},
+      {{"game.lvd", "-"}, nullptr, "\"-\" is not an option; a game named \"-\" follows \"--\""},
+      {{"--check"}, nullptr, "--check needs a game file to check"},
+      {{"--check", "--codepage", "UTF-8"}, nullptr, "--check needs a game file to check"},
       {{"a", "--headless", "b.lvd"}, [](const O& o) { return o.headless && o.commandLine == "./a b.lvd"; }, ""},
       {{"--head"}, nullptr, "unknown option --head"},
       {{"--head", "--fr", "5"}, nullptr, "unknown option --head"},

@@ -48,16 +48,16 @@ TEST(ProgramFolder, MadeFromTheDefaultsOnTheFirstRunOnly) {
   WriteText(prefix / "share/leapvista/defaults/select.wav", "RIFF");
   EnvVar xdg("XDG_DATA_HOME", data.path.c_str());
   const std::string exe = (prefix / "bin/leapvista").string();
-  fs::path home = lv::FindProgramFolder(std::nullopt, exe);
+  fs::path home = lv::FindProgramFolder(std::nullopt, exe).value();
   EXPECT_EQ(home, data / "leapvista");
   EXPECT_EQ(ReadText(home / "system/config.dat"), "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n");
   // The player's settings stay the player's: changed, or removed.
   WriteText(home / "system/config.dat", "#FALSE#,#TRUE#,90,88,37,39,40,38,81,82\r\n");
-  lv::FindProgramFolder(std::nullopt, exe);
+  lv::FindProgramFolder(std::nullopt, exe).value();
   EXPECT_EQ(ReadText(home / "system/config.dat"), "#FALSE#,#TRUE#,90,88,37,39,40,38,81,82\r\n");
   fs::remove(home / "system/config.dat");
   fs::remove(home / "system/select.wav");
-  lv::FindProgramFolder(std::nullopt, exe);
+  lv::FindProgramFolder(std::nullopt, exe).value();
   EXPECT_FALSE(fs::exists(home / "system/config.dat"));
   EXPECT_EQ(ReadText(home / "system/select.wav"), "RIFF");  // ours: back when missing
 }

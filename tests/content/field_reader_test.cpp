@@ -30,8 +30,8 @@ TEST(FieldReaderBound, WhatLiesWithinTheBoundReadsAndWhatLiesPastItFails) {
     try {
       in.Line("more");
       ADD_FAILURE() << "read past the bound";
-    } catch (const lv::LoadError& e) {
-      EXPECT_EQ(std::string(e.what()), "g.lvd:4: the file is larger than 20 bytes, the most of a game file "
+    } catch (const lv::GameFileDamage& e) {
+      EXPECT_EQ(e.problem.Line(), "g.lvd:4: the file is larger than 20 bytes, the most of a game file "
                                        "that is read, and this line lies past that");
     }
   }
@@ -41,7 +41,7 @@ TEST(FieldReaderBound, WhatLiesWithinTheBoundReadsAndWhatLiesPastItFails) {
     lv::FieldReader in(f, "CP932", "g.lvd");
     in.Text("first");
     in.Text("second");
-    EXPECT_THROW(in.Line("row"), lv::LoadError);
+    EXPECT_THROW(in.Line("row"), lv::GameFileDamage);
   }
   {
     // A long line that only has to begin: its first bytes, nothing more.
@@ -52,7 +52,7 @@ TEST(FieldReaderBound, WhatLiesWithinTheBoundReadsAndWhatLiesPastItFails) {
     in.Line("three");
     EXPECT_EQ(in.LooseLine("junk", 5), "xxxxx");
     EXPECT_FALSE(in.AtEnd());
-    EXPECT_THROW(in.Line("after"), lv::LoadError);
+    EXPECT_THROW(in.Line("after"), lv::GameFileDamage);
   }
 }
 

@@ -127,7 +127,7 @@ TEST(SheetPictures, EveryKindOfPngLoadsWithItsOwnColours) {
   for (const auto& p : FilesIn(Pictures() / "png")) {
     if (p.extension() != ".png") continue;
     SCOPED_TRACE(p.filename().string());
-    lv::Surface s = lv::LoadPicture(p.string());
+    lv::Surface s = lv::ReadPicture(p.string()).value();
     ASSERT_EQ(s.Width(), 13);
     ASSERT_EQ(s.Height(), 7);
     for (int y = 0; y < 7; ++y)
@@ -149,7 +149,7 @@ TEST(SheetPictures, PixelsStayAsTheyHaveAlwaysBeen) {
     std::string name, size, hash;
     fields >> name >> size >> hash;
     SCOPED_TRACE(name);
-    lv::Surface s = lv::LoadPicture((Pictures() / name).string());
+    lv::Surface s = lv::ReadPicture((Pictures() / name).string()).value();
     uint64_t h = 1469598103934665603ull;
     for (int y = 0; y < s.Height(); ++y)
       for (int x = 0; x < s.Width(); ++x) {

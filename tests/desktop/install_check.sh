@@ -36,6 +36,27 @@ if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate --no-net "$p/share/metainfo/io.github.leapvista.Leapvista.metainfo.xml" >"$tmp/as.txt" 2>&1 ||
     { cat "$tmp/as.txt"; fail "metainfo not valid"; }
 fi
+# The entry names the installed player by its full path, so that a desktop
+# whose PATH lacks the install's bin folder starts it all the same; a path
+# with a space and a dollar sign is quoted and escaped as entries quote
+# arguments (gio, when there, launches it from a plain PATH).
+grep -qx "Exec=$p/bin/leapvista %f" "$p/share/applications/io.github.leapvista.Leapvista.desktop" ||
+  fail "the desktop entry's Exec: $(grep Exec= "$p/share/applications/io.github.leapvista.Leapvista.desktop")"
+odd="$tmp/a prefix \$HOME"
+cmake --install "$build" --prefix "$odd" >/dev/null 2>&1
+entry="$odd/share/applications/io.github.leapvista.Leapvista.desktop"
+grep -qxF "Exec=\"$tmp/a prefix \\\\\$HOME/bin/leapvista\" %f" "$entry" || fail "the quoted Exec: $(grep Exec= "$entry")"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$entry" || fail "the entry with a quoted Exec is not valid"
+fi
+if command -v gio >/dev/null 2>&1; then
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$tmp/launched" >"$odd/bin/leapvista"
+  env -i PATH=/usr/bin:/bin HOME="$tmp" gio launch "$entry" "$tmp/some game.lvd" >/dev/null 2>&1 || fail "gio launch failed"
+  n=0
+  while [ ! -s "$tmp/launched" ] && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+  [ "$(cat "$tmp/launched" 2>/dev/null)" = "$tmp/some game.lvd" ] || fail "gio launch did not start the installed player with the game"
+fi
+rm -rf "$odd"
 # Without DESTDIR the databases are updated by the install.
 if command -v update-mime-database >/dev/null 2>&1; then
   grep -q "application/x-leapvista-game" "$p/share/mime/globs2" 2>/dev/null || fail "MIME database not updated"
@@ -47,6 +68,8 @@ fi
 # A staged install leaves them to the packager.
 DESTDIR="$tmp/stage" cmake --install "$build" --prefix /usr >/dev/null 2>&1
 [ -f "$tmp/stage/usr/share/leapvista/games/demo/demo.lvd" ] || fail "staged install has no games"
+grep -qx "Exec=/usr/bin/leapvista %f" "$tmp/stage/usr/share/applications/io.github.leapvista.Leapvista.desktop" ||
+  fail "a staged install's Exec does not name /usr/bin/leapvista"
 [ ! -e "$tmp/stage/usr/share/mime/mime.cache" ] || fail "a staged install updated the MIME database"
 [ ! -e "$tmp/stage/usr/share/applications/mimeinfo.cache" ] || fail "a staged install updated the desktop database"
 
@@ -115,8 +138,15 @@ sums >"$tmp/before"
 HOME="$u" cmake --install "$build" --prefix "$u/.local" >"$tmp/install2.txt" 2>&1 || fail "the second install failed"
 ! grep -q "/system/\|\.sav\|screenshots" "$tmp/install2.txt" || fail "the install names the player's files: $(grep system "$tmp/install2.txt")"
 sums | cmp -s - "$tmp/before" || fail "installing again changed the player's files"
+# The README's uninstall: remove what the install wrote, then update the
+# databases, which then no longer name the removed player.
 xargs rm -f <"$tmp/manifest"
 [ ! -e "$u/.local/bin/leapvista" ] || fail "the uninstall left the player"
+if command -v update-mime-database >/dev/null 2>&1 && command -v update-desktop-database >/dev/null 2>&1; then
+  update-mime-database "$u/.local/share/mime" && update-desktop-database "$u/.local/share/applications"
+  ! grep -qs "leapvista" "$u/.local/share/mime/globs2" || fail "globs2 still names the removed type"
+  ! grep -qs "leapvista" "$u/.local/share/applications/mimeinfo.cache" || fail "mimeinfo.cache still names the removed entry"
+fi
 sums | cmp -s - "$tmp/before" || fail "uninstalling changed the player's files"
 
 # HOME unset: the password database's home (root's, here, is not ours to

@@ -31,7 +31,7 @@ TEST(ConfigureKeys, RefusesTheWindowsKeysTakenKeysAndKeysWithoutACode) {
       {27, 2, "Escape is kept for leaving this window"},
       {0, 0, "that key has no Windows key code, so the game cannot ask for it"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RefuseKey(c.vk, c.forKey, kDefaults), c.refusal) << c.vk;
+  for (const auto& c : cases) EXPECT_EQ(RefuseKey(c.vk, c.forKey, kDefaults).value_or(""), c.refusal) << c.vk;
 }
 
 TEST(ConfigureKeys, NamesAsTheKeyboardShowsThem) {

@@ -14,7 +14,7 @@ TEST(Record, HeadlessRecordingReplaysToTheSameTrace) {
   auto first = RunHeadless(home1.path, {"--frames", "40", "--seed", "99", "--record", rec.string()}, script);
   ASSERT_EQ(first.status, 0) << first.err;
   std::string recorded = ReadText(rec);
-  EXPECT_EQ(recorded.rfind("# seed 99", 0), 0u) << recorded;
+  EXPECT_EQ(recorded.rfind("# leapvista recording\n# seed 99\n# settings", 0), 0u) << recorded;
   auto replay = RunHeadless(home2.path, {"--frames", "40", "--seed", "99"}, recorded);
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(first.lines, replay.lines);
@@ -26,9 +26,10 @@ TEST(Record, TheRecordingNamesTheClockSeedWhenNoneIsGiven) {
   auto rec = work / "rec.txt";
   auto first = RunHeadless(home1.path, {"--frames", "5", "--record", rec.string()}, "2 !close\n");
   std::string recorded = ReadText(rec);
-  ASSERT_EQ(recorded.rfind("# seed ", 0), 0u);
+  const std::string head = "# leapvista recording\n# seed ";
+  ASSERT_EQ(recorded.rfind(head, 0), 0u) << recorded;
   EXPECT_NE(recorded.find("2 !close"), std::string::npos) << recorded;
-  std::string seed = recorded.substr(7, recorded.find(':') - 7);
+  std::string seed = recorded.substr(head.size(), recorded.find('\n', head.size()) - head.size());
   auto replay = RunHeadless(home2.path, {"--seed", seed}, recorded);
   EXPECT_EQ(first.lines, replay.lines);
   EXPECT_EQ(replay.trace.size(), 2u);

@@ -24,7 +24,7 @@ TEST(KeyRules, AWholeSetIsRefusedByItsFirstBadKey) {
       {{32, 88, 0, 39, 40, 38, 81, 82}, "Left: that key has no Windows key code, so the game cannot ask for it"},
       {{32, 88, 37, 39, 40, 38, 81, 300}, "Save the stage: that key has no Windows key code, so the game cannot ask for it"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RefuseKeySet(c.keys, KeyTableName), c.refusal);
+  for (const auto& c : cases) EXPECT_EQ(RefuseKeySet(c.keys, KeyTableName).value_or(""), c.refusal);
 }
 
 // The page names keys by its own table: every key the desktop can press

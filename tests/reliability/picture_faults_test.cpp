@@ -12,7 +12,6 @@
 
 #include <chrono>
 
-#include "base/failure.h"
 #include "base/files.h"
 #include "media/pictures/picture.h"
 #include "media/pictures/picture_codecs.h"
@@ -116,14 +115,11 @@ TEST(PictureFaults, HostilePicturesFailQuicklyWithTheirNameAndWhy) {
     const std::string path = Damaged(h.name).string();
     auto t0 = std::chrono::steady_clock::now();
     testing::internal::CaptureStderr();
-    try {
-      lv::LoadPicture(path);
-      ADD_FAILURE() << "loaded";
-    } catch (const lv::Failure& e) {
-      const std::string what = e.what();
-      EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
-      EXPECT_NE(what.find(h.says), std::string::npos) << what;
-    }
+    lv::Result<lv::Surface> read = lv::ReadPicture(path);
+    EXPECT_FALSE(read) << "loaded";
+    const std::string what = read.ErrorText();
+    EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
+    EXPECT_NE(what.find(h.says), std::string::npos) << what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the decoders print nothing
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   }
@@ -167,25 +163,15 @@ TEST(PictureFaults, CheckReportsHostileSheetsAsErrorsInBoundedTimeAndMemory) {
 TEST(PictureFaults, TheDecodersRefuseALargeSizeThemselves) {
   const std::string jpeg = Bytes(Damaged("jpeg-fill-byte-30000.jpg"));
   const std::string png = Bytes(Damaged("png-claims-30000.png"));
-  try {
-    lv::DecodeJpeg(jpeg, "x.jpg");
-    ADD_FAILURE();
-  } catch (const lv::Failure& e) {
-    EXPECT_STREQ(e.what(), "x.jpg: picture too large (30000 x 30000; at most 67108864 pixels)");
-  }
-  try {
-    lv::DecodePng(png, "x.png");
-    ADD_FAILURE();
-  } catch (const lv::Failure& e) {
-    EXPECT_STREQ(e.what(), "x.png: picture too large (30000 x 30000; at most 67108864 pixels)");
-  }
+  EXPECT_EQ(lv::DecodeJpeg(jpeg, "x.jpg").ErrorText(), "x.jpg: picture too large (30000 x 30000; at most 67108864 pixels)");
+  EXPECT_EQ(lv::DecodePng(png, "x.png").ErrorText(), "x.png: picture too large (30000 x 30000; at most 67108864 pixels)");
 }
 
 // A picture the decoder gets past with a warning loads, and the warning
 // stays off stderr.
 TEST(PictureFaults, DecoderWarningsStayOffStderr) {
   testing::internal::CaptureStderr();
-  lv::Surface s = lv::LoadPicture(Damaged("png-text-bad-crc.png").string());
+  lv::Surface s = lv::ReadPicture(Damaged("png-text-bad-crc.png").string()).value();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(s.Width(), 16);
   EXPECT_EQ(s.Height(), 16);
@@ -202,12 +188,7 @@ TEST(PictureFaults, APictureFileOverTheBoundIsRefused) {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(lv::kPictureLimit) + 1), 0);  // sparse: no disk used
     ::close(fd);
   }
-  try {
-    lv::LoadPicture(big.string());
-    ADD_FAILURE() << "loaded";
-  } catch (const lv::Failure& e) {
-    EXPECT_STREQ(e.what(), (big.string() + ": picture file too large (over 64 MB)").c_str());
-  }
+  EXPECT_EQ(lv::ReadPicture(big.string()).ErrorText(), big.string() + ": picture file too large (over 64 MB)");
 }
 
 namespace {
@@ -242,15 +223,16 @@ TEST(PictureFaults, PicturesUpToTwoToTheTwentySixPixelsLoad) {
   for (const Case& c : {Case{4200, 4100, true}, Case{8193, 8192, false}}) {
     const fs::path p = dir / ("s" + std::to_string(c.w) + ".bmp");
     WriteText(p, OneBitBmp(c.w, c.h));
-    try {
-      lv::Surface s = lv::LoadPicture(p.string());
+    lv::Result<lv::Surface> read = lv::ReadPicture(p.string());
+    if (read) {
+      const lv::Surface& s = read.value();
       EXPECT_TRUE(c.loads) << c.w;
       EXPECT_EQ(s.Width(), c.w);
       EXPECT_EQ(s.Height(), c.h);
       EXPECT_EQ(s.Get(c.w - 1, c.h - 1), lv::Rgb(0x20, 0x40, 0x60));
-    } catch (const lv::Failure& e) {
-      EXPECT_FALSE(c.loads) << e.what();
-      EXPECT_EQ(std::string(e.what()), p.string() + ": picture too large (8193 x 8192; at most 67108864 pixels)");
+    } else {
+      EXPECT_FALSE(c.loads) << read.ErrorText();
+      EXPECT_EQ(read.ErrorText(), p.string() + ": picture too large (8193 x 8192; at most 67108864 pixels)");
     }
   }
 }

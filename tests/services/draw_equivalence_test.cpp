@@ -209,8 +209,7 @@ Recorded Session(const std::filesystem::path& game, const std::vector<std::strin
   platform.audio = std::make_unique<lv::SilentAudio>();
   Capture observer(out);
   observer.headless = lv::InstallHeadless(platform, std::move(config));
-  std::string note;
-  platform.text = lv::FreeTypeText::FromFontconfig(note);
+  if (auto font = lv::FreeTypeText::FromFontconfig()) platform.text = std::move(font.value().text);
   Game g(platform);
   g.env.home = home.path;
   g.env.headless = true;

@@ -41,8 +41,7 @@ DrawGame::DrawGame(bool text) {
   keys = k.get();
   platform.keyboard = std::move(k);
   if (text) {
-    std::string note;
-    platform.text = lv::FreeTypeText::FromFontconfig(note);
+    if (auto font = lv::FreeTypeText::FromFontconfig()) platform.text = std::move(font.value().text);
   }
   game = std::make_unique<lv::Game>(platform);
   game->state.Colors.v = lv::kDefaultColors;

@@ -134,7 +134,7 @@ lv::Surface Shot(const std::filesystem::path& dir, long long f) {
   std::string name = std::to_string(f);
   name.insert(0, 6 - name.size(), '0');
   name += ".png";
-  return lv::LoadPicture((dir / name).string());
+  return lv::ReadPicture((dir / name).string()).value();
 }
 
 int CountColor(const lv::Surface& s, int x1, int y1, int x2, int y2, lv::Color c) {

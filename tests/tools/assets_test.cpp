@@ -66,7 +66,7 @@ TEST(AssetsTest, RegeneratingGivesTheCommittedBytes) {
 TEST(AssetsTest, SpritesAreBlackWhereTheirMasksLetTheSceneThrough) {
   for (const char* game : kGames) {
     SCOPED_TRACE(game);
-    const lv::Surface sheet = lv::LoadPicture((Games() / game / "sheet.bmp").string());
+    const lv::Surface sheet = lv::ReadPicture((Games() / game / "sheet.bmp").string()).value();
     ASSERT_GE(sheet.Width(), 11 * 32);
     ASSERT_GE(sheet.Height(), 64);
     int opaque = 0;

@@ -55,6 +55,12 @@ apt-get DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends libsdl
 # The package set: what `make deb` needs, and only that.
 run "root, deb set, two missing" 0 "debhelper lintian xdotool" "apt-get DEBIAN_FRONTEND= update
 apt-get DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends debhelper lintian" deb
+# The play set: what building and playing needs, never the test tools.
+run "root, play set, test tools missing too" 0 "libsdl2-dev fonts-ipafont-gothic emscripten xvfb" "apt-get DEBIAN_FRONTEND= update
+apt-get DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends libsdl2-dev fonts-ipafont-gothic" play
+# The test set holds play's and the browser tests' engines.
+run "root, test set" 0 "libsdl2-dev firefox-esr webkit2gtk-driver" "apt-get DEBIAN_FRONTEND= update
+apt-get DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends libsdl2-dev firefox-esr webkit2gtk-driver" test
 if env PATH="$bin" LOG="$log" UID_STUB=0 MISSING= sh "$script" bogus >/dev/null 2>&1; then
   echo "an unknown set was taken"; fail=1
 fi

@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import zlib from 'node:zlib';
-import {clickView, freshHome, headlessRun, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
+import {clickView, freshHome, headlessRun, pixelsDiffer, playScriptByKeys, pngRgb, serveSite} from './harness.mjs';
 import {crc32, makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -232,7 +232,7 @@ for (const g of games) {
 
 // --- A second tab of the page is refused: both would share the store ---------
 {
-  const first = await openPage('?play&fresh=1');
+  const first = await openPage('?play');
   await first.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
   const second = await openPage('?play');
   const refused = await second.waitForFunction('window.leapvista.refused === true', {timeout: 10000}).then(() => true, () => false);
@@ -255,10 +255,12 @@ for (const g of games) {
   const wantSettings = fs.readFileSync(path.join(home, 'system/config.dat'));
   check(!wantSettings.equals(fs.readFileSync(path.join(sourceDir, 'data/system/config.dat'))),
         'reload: the script changes the settings');
-  let page = await openPage(`?game=games/demo/demo.lvd&seed=1&input=${script}&fast=1&fresh=1`);
-  await page.waitForFunction('window.leapvista.stored === true', {timeout: 30000});
+  // Played by the page's own keys: a scripted link keeps nothing.
+  let page = await openPage('?game=games/demo/demo.lvd&seed=1');
+  await clickView(page);
+  await playScriptByKeys(page, path.join(sourceDir, script));
   await page.close();
-  // A new page on the same store: no fresh=1.
+  // A new page on the same store.
   page = await openPage('?play');
   await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
   const got = await page.evaluate((names) => ({
@@ -274,11 +276,16 @@ for (const g of games) {
 
 // --- The settings are written when the page is hidden ------------------------
 {
-  const page = await openPage('?game=games/demo/demo.lvd&seed=1&input=tests/web/settings_only.txt&fast=1&fresh=1');
-  await page.waitForFunction('window.leapvista.frame > 300', {timeout: 30000});
+  // A store of its own: the reload's settings are in the shared one.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(base + 'index.html?game=games/demo/demo.lvd&seed=1');
+  await clickView(page);
+  await playScriptByKeys(page, path.join(sourceDir, 'tests/web/settings_only.txt'));
+  await page.waitForFunction('window.leapvista.frame > 225', {timeout: 30000});
   const before = await page.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat')));
   // Another tab in front hides this one.
-  const other = await browser.newPage();
+  const other = await context.newPage();
   await other.bringToFront();
   const hidden = await page.waitForFunction('document.hidden', {timeout: 5000}).then(() => true, () => false);
   await new Promise((r) => setTimeout(r, 500));
@@ -287,11 +294,12 @@ for (const g of games) {
         `hidden: the settings are written when the page is hidden ("${before.trim()}" then "${after.trim()}")`);
   await other.close();
   await page.close();
-  const again = await openPage('?play');
+  const again = await context.newPage();
+  await again.goto(base + 'index.html?play');
   await again.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
   const stored = await again.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat')));
   check(stored.startsWith('#FALSE#'), `hidden: and they are in the store for the next page ("${stored.trim()}")`);
-  await again.close();
+  await context.close();
 }
 
 // --- Open: a .zip (names in CP932), a folder of loose files, a damaged zip ---

@@ -11,7 +11,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {check, clickView, failed, freshHome, headlessRun, launchBrowser, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
+import {check, clickView, failed, freshHome, headlessRun, launchBrowser, loadPuppeteer, pixelsDiffer, playScriptByKeys, pngRgb,
+        serveSite} from './harness.mjs';
 import {makeZip, readZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -307,7 +308,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
 // --- A store that refuses writes: the game goes on, the dialog shows once,
 // the old save stays ------------------------------------------------------------
 {
-  const page = await openPage('?game=games/demo/demo.lvd&seed=1&fresh=1', 'refusing store');
+  const page = await openPage('?game=games/demo/demo.lvd&seed=1', 'refusing store');
   await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
   await press(page, ' ', 120);  // Start
@@ -367,8 +368,12 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     return page;
   };
   const config = (page) => page.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat') || ''));
-  let page = await open('?game=games/demo/demo.lvd&seed=1&input=tests/web/settings_and_save.txt&fast=1&fresh=1');
-  await page.waitForFunction('window.leapvista.stored === true', {timeout: 30000});
+  let page = await open('?game=games/demo/demo.lvd&seed=1');
+  await clickView(page);
+  await playScriptByKeys(page, path.join(sourceDir, 'tests/web/settings_and_save.txt'));
+  await page.close();
+  page = await open('?play');
+  await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
   const kept = await config(page);
   const save = await page.evaluate(() => window.leapvista.readFile('/home/web/Hop Trail.sav'));
   await page.close();

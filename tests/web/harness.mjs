@@ -45,7 +45,8 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/jav
 
 // A plain static server over the site folder, as any host would be (no
 // compression, no special headers), plus the games' and tests' scripts from
-// the source folder. `extra` maps a URL path to bytes the test serves.
+// the source folder. `extra` maps a URL path to bytes the test serves, or
+// to a handler (req, res) that answers as it likes.
 export async function serveSite(siteDir, sourceDir) {
   const extra = new Map();
   const stats = {bytes: 0, requests: []};
@@ -53,6 +54,10 @@ export async function serveSite(siteDir, sourceDir) {
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     stats.requests.push(url);
+    if (extra.has(url) && typeof extra.get(url) === 'function') {
+      extra.get(url)(req, res);
+      return;
+    }
     if (extra.has(url)) {
       res.writeHead(200, {'Content-Type': types[path.extname(url)] || 'application/octet-stream',
                           'Content-Length': extra.get(url).length});
@@ -187,4 +192,39 @@ export function pixelsDiffer(a, b) {
   let n = 0;
   for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
   return n;
+}
+
+// Plays an input script's key lines (FRAME KEY...) on a plain page through
+// its own keyboard, each set of keys from the pass of its FrameCount on, as
+// a visitor would press them; `!close` presses Exit and waits for the page
+// to go back to the list, which it does once the store holds all. A link carrying the
+// script (input=) would play in a folder of its own, apart from the store.
+const scriptKeys = {Space: ' ', Enter: 'Enter', Escape: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight',
+                    Up: 'ArrowUp', Down: 'ArrowDown'};
+export async function playScriptByKeys(page, scriptFile) {
+  const held = new Set();
+  for (const raw of fs.readFileSync(scriptFile, 'utf8').split('\n')) {
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) continue;
+    const [frame, ...words] = line.split(/\s+/);
+    await page.waitForFunction((f) => window.leapvista.frame >= f, {polling: 5, timeout: 30000}, Number(frame) - 1);
+    if (words.includes('!close')) {
+      await Promise.all([page.waitForNavigation({timeout: 30000}), page.click('#exit')]);
+      return;
+    }
+    const want = new Set(words.map((w) => scriptKeys[w] || (/^[A-Z]$/.test(w) ? 'Key' + w : w)));
+    for (const k of held) if (!want.has(k)) { await page.keyboard.up(k); held.delete(k); }
+    for (const k of want) if (!held.has(k)) { await page.keyboard.down(k); held.add(k); }
+  }
+  for (const k of held) await page.keyboard.up(k);
+}
+
+// Closes the browser and the server, says how the checks went and exits
+// with the test's status.
+export async function finish(browser, server) {
+  await browser.close();
+  await server.close();
+  const n = failed();
+  console.log(n ? `${n} check(s) failed` : 'all checks passed');
+  process.exit(n ? 1 : 0);
 }

@@ -83,7 +83,7 @@ const playerShown = (page) => page.evaluate(() =>
 
 // --- Your games ----------------------------------------------------------------
 {
-  const page = await openPage('?play&fresh=1');
+  const page = await openPage('?play');
   await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
   for (const k of ['ArrowDown', 'ArrowDown', ' ']) {

@@ -9,7 +9,6 @@
 
 #include <jpeglib.h>
 
-#include "base/failure.h"
 #include "media/pictures/picture_codecs.h"
 
 namespace lv {
@@ -101,14 +100,14 @@ bool ReadJpeg(JpegRead& r, std::string_view bytes, Surface& s, std::vector<JSAMP
 
 }  // namespace
 
-Surface DecodeJpeg(std::string_view bytes, const std::string& path) {
+Result<Surface> DecodeJpeg(std::string_view bytes, const std::string& path) {
   JpegRead r;
   Surface s;
   std::vector<JSAMPLE> line;
   bool tooLarge = false;
   if (!ReadJpeg(r, bytes, s, line, tooLarge)) {
-    if (tooLarge) FailTooLarge(path, r.info.image_width, r.info.image_height);
-    Fail(path + ": damaged JPEG picture (" + r.error.message + ")");
+    if (tooLarge) return PictureTooLarge(path, r.info.image_width, r.info.image_height);
+    return PictureProblem(path, std::string("damaged JPEG picture (") + r.error.message + ")");
   }
   return s;
 }

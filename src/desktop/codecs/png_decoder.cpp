@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/failure.h"
 #include "media/pictures/picture_codecs.h"
 
 namespace lv {
@@ -86,17 +85,17 @@ bool ReadPng(PngRead& r, PngInput& in, Surface& s, std::vector<png_bytep>& rows)
 
 }  // namespace
 
-Surface DecodePng(std::string_view bytes, const std::string& path) {
+Result<Surface> DecodePng(std::string_view bytes, const std::string& path) {
   PngInput in{bytes};
   PngRead r;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, OnError, OnWarning);
   if (r.png) r.info = png_create_info_struct(r.png);
-  if (!r.info) Fail(path + ": cannot read the picture (out of memory)");
+  if (!r.info) return PictureProblem(path, "cannot read the picture (out of memory)");
   Surface s;
   std::vector<png_bytep> rows;
   if (!ReadPng(r, in, s, rows)) {
-    if (in.width > 0) FailTooLarge(path, in.width, in.height);
-    Fail(path + ": damaged PNG picture (" + in.message + ")");
+    if (in.width > 0) return PictureTooLarge(path, in.width, in.height);
+    return PictureProblem(path, std::string("damaged PNG picture (") + in.message + ")");
   }
   return s;
 }

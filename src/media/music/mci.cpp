@@ -75,14 +75,14 @@ Result<MidiSong> LoadSong(const std::string& path) {
     ReportLine(problem.Line());
     return problem;
   };
-  FilePrefix bytes;
-  try {
-    bytes = ReadFilePrefix(std::filesystem::u8path(path), kTuneLimit);
-  } catch (const FileFailure& e) {
-    FileProblem problem = ProblemOf(e, path);
-    if (e.error == ENOENT) problem.reason = "no such file";
+  Result<FilePrefix> read = ReadFilePrefix(std::filesystem::u8path(path), kTuneLimit);
+  if (!read) {
+    FileProblem problem = read.problem();
+    problem.path = path;
+    if (problem.error == ENOENT) problem.reason = "no such file";
     return refuse(std::move(problem));
   }
+  const FilePrefix& bytes = read.value();
   // A tune is read whole: one past the bound is refused, not played cut.
   if (bytes.truncated)
     return refuse(
@@ -195,11 +195,10 @@ int MciInterpreter::Open(const std::string& path, const std::vector<std::string>
     }
   }
   if (Find(alias)) return kMciErrDuplicateAlias;
-  int error = kMciOk;
   // Games made on Windows name their tune in any letter case and with "\".
-  std::unique_ptr<MusicDevice> device = driver_.Open(ResolveGameFile(path).string(), error);
-  if (!device) return error != kMciOk ? error : kMciErrInvalidFile;
-  devices_[AsciiLowered(alias)] = std::move(device);
+  Result<std::unique_ptr<MusicDevice>> device = driver_.Open(ResolveGameFile(path).string());
+  if (!device) return TuneOpenError(device.problem());
+  devices_[AsciiLowered(alias)] = std::move(device.value());
   return kMciOk;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "media/music/midi.h"
 
 namespace lv {
@@ -44,11 +45,12 @@ class MusicDevice {
   virtual void AdvanceClock(double /*ms*/) {}
 };
 
-// Makes devices for files; errors are MCI error codes.
+// Makes devices for files: the device, or why the file does not open (the
+// interpreter answers with TuneOpenError's code).
 class MusicDriver {
  public:
   virtual ~MusicDriver() = default;
-  virtual std::unique_ptr<MusicDevice> Open(const std::string& path, int& error) = 0;
+  virtual Result<std::unique_ptr<MusicDevice>> Open(const std::string& path) = 0;
 };
 
 // The most events a tune may hold within one millisecond: 65,536, sixteen

@@ -3,14 +3,10 @@
 
 namespace lv {
 
-std::unique_ptr<MusicDevice> SilentAudio::Driver::Open(const std::string& path, int& error) {
+Result<std::unique_ptr<MusicDevice>> SilentAudio::Driver::Open(const std::string& path) {
   Result<MidiSong> song = LoadSong(path);
-  if (!song) {
-    error = TuneOpenError(song.problem());
-    return nullptr;
-  }
-  error = kMciOk;
-  return std::make_unique<ClockedMusicDevice>(song.value());
+  if (!song) return song.problem();
+  return std::unique_ptr<MusicDevice>(std::make_unique<ClockedMusicDevice>(song.value()));
 }
 
 void SilentAudio::AdvanceClock(int ms) {

@@ -19,7 +19,7 @@ class SilentAudio : public Audio {
  private:
   class Driver : public MusicDriver {
    public:
-    std::unique_ptr<MusicDevice> Open(const std::string& path, int& error) override;
+    Result<std::unique_ptr<MusicDevice>> Open(const std::string& path) override;
   };
   Driver driver_;
   MciInterpreter mci_;

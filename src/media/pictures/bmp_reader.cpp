@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/failure.h"
 #include "media/pictures/picture_codecs.h"
+#include "media/pictures/picture_damage.h"
 
 namespace lv {
 
@@ -15,7 +15,7 @@ struct Bytes {
   std::string_view b;
   const std::string& path;
   uint32_t U8(size_t at) const {
-    if (at >= b.size()) Fail(path + ": BMP file cut short");
+    if (at >= b.size()) Damaged(path, "BMP file cut short");
     return static_cast<uint8_t>(b[at]);
   }
   uint32_t U16(size_t at) const { return U8(at) | (U8(at + 1) << 8); }
@@ -52,7 +52,7 @@ struct Header {
 };
 
 Header ReadHeader(const Bytes& in, std::string_view data, const std::string& path) {
-  if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') Fail(path + ": not a BMP file");
+  if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') Damaged(path, "not a BMP file");
   Header h;
   h.pixelsAt = in.U32(10);
   h.headerSize = in.U32(14);
@@ -69,33 +69,33 @@ Header ReadHeader(const Bytes& in, std::string_view data, const std::string& pat
     if (headerSize >= 20) h.compression = in.U32(30);
     if (headerSize >= 36) h.colorsUsed = in.U32(46);
   } else {
-    Fail(path + ": unknown BMP header size " + std::to_string(headerSize));
+    Damaged(path, "unknown BMP header size " + std::to_string(headerSize));
   }
   const int64_t width = h.width;
   h.topDown = h.height < 0;
   if (h.topDown) h.height = -h.height;
   const int64_t height = h.height;
   const uint32_t bpp = h.bpp, compression = h.compression;
-  if (width <= 0 || height <= 0) Fail(path + ": BMP size " + std::to_string(width) + " x " + std::to_string(height));
+  if (width <= 0 || height <= 0) Damaged(path, "BMP size " + std::to_string(width) + " x " + std::to_string(height));
   if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels)
-    Fail(path + ": picture too large");
+    Damaged(path, "picture too large");
   // OS/2 2.x headers (64 bytes) number their RLE24 method 4: not read. Their
   // Huffman method shares bit fields' number 3, which palette pictures
   // ignore, as the desktop's reader does.
-  if (headerSize == 64 && compression == 4) Fail(path + ": unsupported OS/2 BMP compression");
+  if (headerSize == 64 && compression == 4) Damaged(path, "unsupported OS/2 BMP compression");
   h.rle8 = compression == 1;
   h.rle4 = compression == 2;
   // Bit fields with alpha (6) keep the default layout, as the desktop's
   // reader, which does not know them, reads them.
   h.fields = compression == 3 && bpp > 8;
-  if (compression > 3 && compression != 6) Fail(path + ": unsupported BMP compression " + std::to_string(compression));
-  if (h.rle8 && bpp != 8) Fail(path + ": RLE8 BMP with " + std::to_string(bpp) + " bits");
-  if (h.rle4 && bpp != 4) Fail(path + ": RLE4 BMP with " + std::to_string(bpp) + " bits");
+  if (compression > 3 && compression != 6) Damaged(path, "unsupported BMP compression " + std::to_string(compression));
+  if (h.rle8 && bpp != 8) Damaged(path, "RLE8 BMP with " + std::to_string(bpp) + " bits");
+  if (h.rle4 && bpp != 4) Damaged(path, "RLE4 BMP with " + std::to_string(bpp) + " bits");
   if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    Fail(path + ": BMP with " + std::to_string(bpp) + " bits a pixel");
-  if (h.fields && bpp != 16 && bpp != 32) Fail(path + ": bit fields with " + std::to_string(bpp) + " bits a pixel");
+    Damaged(path, "BMP with " + std::to_string(bpp) + " bits a pixel");
+  if (h.fields && bpp != 16 && bpp != 32) Damaged(path, "bit fields with " + std::to_string(bpp) + " bits a pixel");
   if ((compression == 3 || compression == 6) && bpp < 8 && headerSize != 64)
-    Fail(path + ": bit fields with " + std::to_string(bpp) + " bits a pixel");
+    Damaged(path, "bit fields with " + std::to_string(bpp) + " bits a pixel");
   return h;
 }
 
@@ -134,7 +134,7 @@ class Palette {
     }
   }
   Color operator[](uint32_t index) const {
-    if (index >= colors_.size()) Fail(path_ + ": BMP colour index " + std::to_string(index) + " beyond the palette");
+    if (index >= colors_.size()) Damaged(path_, "BMP colour index " + std::to_string(index) + " beyond the palette");
     return colors_[index];
   }
   // The colour of the pixels that runs skip.
@@ -154,7 +154,7 @@ int RowY(const Header& h, int64_t fileRow) {
 void DecodeRle(Surface& s, const Bytes& in, std::string_view data, const Header& h, const Palette& palette) {
   const std::string& path = in.path;
   const int w = s.Width(), height = s.Height();
-  if (h.topDown) Fail(path + ": top-down BMP with RLE");
+  if (h.topDown) Damaged(path, "top-down BMP with RLE");
   // Pixels the runs skip keep palette colour 0.
   Color zero = palette.First();
   for (int y = 0; y < height; ++y)
@@ -167,7 +167,7 @@ void DecodeRle(Surface& s, const Bytes& in, std::string_view data, const Header&
     ++x;
   };
   while (true) {
-    if (at + 1 >= data.size()) Fail(path + ": RLE data cut short");
+    if (at + 1 >= data.size()) Damaged(path, "RLE data cut short");
     uint32_t n = in.U8(at), v = in.U8(at + 1);
     at += 2;
     if (n) {
@@ -185,7 +185,7 @@ void DecodeRle(Surface& s, const Bytes& in, std::string_view data, const Header&
       at += 2;
     } else {  // v pixels as they are, padded to 16 bits
       size_t bytes = rle8 ? v : (v + 1) / 2;
-      if (at + bytes > data.size()) Fail(path + ": RLE data cut short");
+      if (at + bytes > data.size()) Damaged(path, "RLE data cut short");
       for (uint32_t i = 0; i < v; ++i)
         put(rle8 ? in.U8(at + i) : (i & 1 ? in.U8(at + i / 2) & 0xF : in.U8(at + i / 2) >> 4));
       at += bytes + (bytes & 1);
@@ -199,7 +199,7 @@ void DecodeRows(Surface& s, const Bytes& in, std::string_view data, const Header
   const int w = s.Width(), height = s.Height();
   const uint32_t bpp = h.bpp;
   const size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
-  if (h.pixelsAt + stride * static_cast<size_t>(height) > data.size()) Fail(in.path + ": BMP pixels cut short");
+  if (h.pixelsAt + stride * static_cast<size_t>(height) > data.size()) Damaged(in.path, "BMP pixels cut short");
   for (int fr = 0; fr < height; ++fr) {
     const size_t base = h.pixelsAt + stride * static_cast<size_t>(fr);
     const int y = RowY(h, fr);
@@ -238,20 +238,24 @@ void DecodeRows(Surface& s, const Bytes& in, std::string_view data, const Header
   }
 }
 
-}  // namespace
-
-Surface ReadBmp(std::string_view data, const std::string& path) {
+Surface Bmp(std::string_view data, const std::string& path) {
   Bytes in{data, path};
   const Header h = ReadHeader(in, data, path);
   const Channels channels = ReadChannels(in, h);
   const Palette palette(in, data, h, channels.paletteAt);
   Surface s(static_cast<int>(h.width), static_cast<int>(h.height));
-  if (h.pixelsAt >= data.size()) Fail(path + ": BMP has no pixels");
+  if (h.pixelsAt >= data.size()) Damaged(path, "BMP has no pixels");
   if (h.rle4 || h.rle8)
     DecodeRle(s, in, data, h, palette);
   else
     DecodeRows(s, in, data, h, channels, palette);
   return s;
+}
+
+}  // namespace
+
+Result<Surface> ReadBmp(std::string_view data, const std::string& path) {
+  return CatchDamage([&] { return Bmp(data, path); });
 }
 
 }  // namespace lv

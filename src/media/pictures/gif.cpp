@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/failure.h"
 #include "media/pictures/picture_codecs.h"
+#include "media/pictures/picture_damage.h"
 
 namespace lv {
 
@@ -39,7 +39,7 @@ class Reader {
       at_ += n;
     }
   }
-  [[noreturn]] void Bad(const std::string& why) const { Fail(path_ + ": damaged GIF picture (" + why + ")"); }
+  [[noreturn]] void Bad(const std::string& why) const { Damaged(path_, "damaged GIF picture (" + why + ")"); }
 
  private:
   std::string_view b_;
@@ -122,9 +122,7 @@ std::vector<uint8_t> Decompress(const std::string& data, int minSize, size_t pix
   return out;
 }
 
-}  // namespace
-
-Surface DecodeGif(std::string_view bytes, const std::string& path) {
+Surface Gif(std::string_view bytes, const std::string& path) {
   Reader r(bytes, path);
   if (bytes.substr(0, 3) != "GIF") r.Bad("no GIF signature");
   r.Skip(6);
@@ -179,6 +177,12 @@ Surface DecodeGif(std::string_view bytes, const std::string& path) {
     }
     return s;
   }
+}
+
+}  // namespace
+
+Result<Surface> DecodeGif(std::string_view bytes, const std::string& path) {
+  return CatchDamage([&] { return Gif(bytes, path); });
 }
 
 }  // namespace lv

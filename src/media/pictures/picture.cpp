@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-#include "base/failure.h"
 #include "base/files.h"
 #include "media/pictures/gif.h"
 #include "media/pictures/picture_codecs.h"
+#include "media/pictures/picture_damage.h"
 
 namespace lv {
 
@@ -78,7 +78,7 @@ std::optional<Size> JpegFrameSize(std::string_view b) {
 // unknown.
 Size ClaimedSize(Format f, std::string_view b, const std::string& path) {
   auto damaged = [&](const char* why) -> Size {
-    Fail(path + ": damaged " + Name(f) + " picture (" + why + ")");
+    Damaged(path, std::string("damaged ") + Name(f) + " picture (" + why + ")");
   };
   switch (f) {
     case Format::Bmp: {
@@ -105,29 +105,33 @@ Size ClaimedSize(Format f, std::string_view b, const std::string& path) {
 
 }  // namespace
 
-void FailTooLarge(const std::string& path, uint64_t width, uint64_t height) {
-  Fail(path + ": picture too large (" + std::to_string(width) + " x " + std::to_string(height) + "; at most " +
-       std::to_string(kMaxPicturePixels) + " pixels)");
+FileProblem PictureTooLarge(const std::string& path, uint64_t width, uint64_t height) {
+  return PictureProblem(path, "picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                                  "; at most " + std::to_string(kMaxPicturePixels) + " pixels)");
 }
 
-Surface LoadPicture(const std::string& path) {
-  FilePrefix file = ReadFilePrefix(path, kPictureLimit);
+Result<Surface> ReadPicture(const std::string& path) {
+  Result<FilePrefix> read = ReadFilePrefix(path, kPictureLimit);
+  if (!read) return read.problem();
+  const FilePrefix& file = read.value();
   if (file.truncated)
-    Fail(path + ": picture file too large (over " + std::to_string(kPictureLimit >> 20) + " MB)");
+    return PictureProblem(path, "picture file too large (over " + std::to_string(kPictureLimit >> 20) + " MB)");
   std::string_view bytes = file.bytes;
   // Only the formats a sheet may have reach a decoder: picture libraries also
   // read GIMP, SVG, TGA and more, each another reader of untrusted bytes.
   std::optional<Format> format = Sniff(bytes);
-  if (!format) Fail(path + ": not a picture (not a BMP, GIF, JPEG or PNG file)");
-  Size size = ClaimedSize(*format, bytes, path);
-  if (size.w * size.h > kMaxPicturePixels) FailTooLarge(path, size.w, size.h);
+  if (!format) return PictureProblem(path, "not a picture (not a BMP, GIF, JPEG or PNG file)");
+  Result<Size> claimed = CatchDamage([&] { return ClaimedSize(*format, bytes, path); });
+  if (!claimed) return claimed.problem();
+  const Size size = claimed.value();
+  if (size.w * size.h > kMaxPicturePixels) return PictureTooLarge(path, size.w, size.h);
   switch (*format) {
     case Format::Bmp: return DecodeBmp(bytes, path);
     case Format::Gif: return DecodeGif(bytes, path);  // our own reader on every back end
     case Format::Jpeg: return DecodeJpeg(bytes, path);
     case Format::Png: return DecodePng(bytes, path);
   }
-  return {};
+  return Surface();
 }
 
 }  // namespace lv

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "base/result.h"
 #include "gfx/surface.h"
 
 namespace lv {
@@ -10,7 +11,8 @@ namespace lv {
 // surface would). At most kPictureLimit bytes are read, the format is known
 // by its signature (no other format reaches a decoder), and the size the
 // header claims is checked against kMaxPicturePixels before any decoding.
-// A missing, damaged, oversized or unknown file is a Failure "PATH: REASON".
-Surface LoadPicture(const std::string& path);
+// A missing, damaged, oversized or unknown file is the problem
+// "PATH: REASON".
+Result<Surface> ReadPicture(const std::string& path);
 
 }  // namespace lv

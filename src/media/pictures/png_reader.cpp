@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/failure.h"
 #include "media/pictures/picture_codecs.h"
+#include "media/pictures/picture_damage.h"
 
 namespace lv {
 
@@ -37,16 +37,16 @@ Chunks ReadChunks(std::string_view data, const std::string& path) {
   Chunks png;
   for (size_t at = 8; at + 12 <= data.size();) {
     uint32_t len = Be32(data, at);
-    if (len > data.size() - at - 12) Fail(path + ": PNG chunk cut short");
+    if (len > data.size() - at - 12) Damaged(path, "PNG chunk cut short");
     std::string_view name = data.substr(at + 4, 4), body = data.substr(at + 8, len);
     at += 12 + static_cast<size_t>(len);
     if (name == "IHDR") {
-      if (len < 13) Fail(path + ": PNG header cut short");
+      if (len < 13) Damaged(path, "PNG header cut short");
       png.width = Be32(body, 0);
       png.height = Be32(body, 4);
       png.depth = static_cast<uint8_t>(body[8]);
       png.type = static_cast<uint8_t>(body[9]);
-      if (body[10] || body[11]) Fail(path + ": unknown PNG compression or filter method");
+      if (body[10] || body[11]) Damaged(path, "unknown PNG compression or filter method");
       png.interlace = static_cast<uint8_t>(body[12]);
     } else if (name == "PLTE") {
       for (size_t i = 0; i + 2 < body.size() && png.palette.size() < 256; i += 3)
@@ -65,9 +65,9 @@ Chunks ReadChunks(std::string_view data, const std::string& path) {
 int CheckHeader(const Chunks& png, const std::string& path) {
   const uint32_t width = png.width, height = png.height;
   const int depth = png.depth, type = png.type;
-  if (type < 0) Fail(path + ": PNG without a header");
-  if (width == 0 || height == 0) Fail(path + ": PNG size 0");
-  if (static_cast<uint64_t>(width) * height > kMaxPicturePixels) Fail(path + ": picture too large");
+  if (type < 0) Damaged(path, "PNG without a header");
+  if (width == 0 || height == 0) Damaged(path, "PNG size 0");
+  if (static_cast<uint64_t>(width) * height > kMaxPicturePixels) Damaged(path, "picture too large");
   int channels = 0;
   switch (type) {
     case 0: channels = 1; break;
@@ -75,12 +75,12 @@ int CheckHeader(const Chunks& png, const std::string& path) {
     case 3: channels = 1; break;
     case 4: channels = 2; break;
     case 6: channels = 4; break;
-    default: Fail(path + ": unknown PNG colour type " + std::to_string(type));
+    default: Damaged(path, "unknown PNG colour type " + std::to_string(type));
   }
   bool depthOk = depth == 8 || (depth == 16 && type != 3) || ((depth == 1 || depth == 2 || depth == 4) && (type == 0 || type == 3));
-  if (!depthOk) Fail(path + ": PNG bit depth " + std::to_string(depth) + " with colour type " + std::to_string(type));
-  if (png.interlace > 1) Fail(path + ": unknown PNG interlace method");
-  if (type == 3 && png.palette.empty()) Fail(path + ": PNG palette missing");
+  if (!depthOk) Damaged(path, "PNG bit depth " + std::to_string(depth) + " with colour type " + std::to_string(type));
+  if (png.interlace > 1) Damaged(path, "unknown PNG interlace method");
+  if (type == 3 && png.palette.empty()) Damaged(path, "PNG palette missing");
   return channels;
 }
 
@@ -124,7 +124,7 @@ void Unfilter(uint8_t filter, const uint8_t* in, size_t bytesPerPixel, const std
       case 2: v += b; break;
       case 3: v += (a + b) / 2; break;
       case 4: v += Paeth(a, b, c); break;
-      default: Fail(path + ": unknown PNG filter " + std::to_string(filter));
+      default: Damaged(path, "unknown PNG filter " + std::to_string(filter));
     }
     cur[i] = static_cast<uint8_t>(v);
   }
@@ -142,7 +142,7 @@ Color PixelColor(const Chunks& png, int channels, const uint8_t* row, size_t x, 
   };
   if (png.type == 3) {
     uint32_t index = sample(0);
-    if (index >= png.palette.size()) Fail(path + ": PNG colour index beyond the palette");
+    if (index >= png.palette.size()) Damaged(path, "PNG colour index beyond the palette");
     return png.palette[index];
   }
   if (png.type == 0 || png.type == 4) {
@@ -153,18 +153,18 @@ Color PixelColor(const Chunks& png, int channels, const uint8_t* row, size_t x, 
   return Rgb(sample(0), sample(1), sample(2));
 }
 
-}  // namespace
-
-Surface ReadPng(std::string_view data, const std::string& path, const Inflater& inflate) {
-  if (data.size() < 8 || data.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8)) Fail(path + ": not a PNG file");
+Surface Png(std::string_view data, const std::string& path, const Inflater& inflate) {
+  if (data.size() < 8 || data.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8)) Damaged(path, "not a PNG file");
   const Chunks png = ReadChunks(data, path);
   const int channels = CheckHeader(png, path);
   const int bitsPerPixel = channels * png.depth;
   const size_t bytesPerPixel = static_cast<size_t>((bitsPerPixel + 7) / 8);
   const std::vector<Pass> passes = PassesOf(png.interlace);
   const size_t expected = ExpectedBytes(png, passes, bitsPerPixel);
-  std::string raw = inflate(png.idat, expected);
-  if (raw.size() < expected) Fail(path + ": PNG pixels cut short");
+  Result<std::string> inflated = inflate(png.idat, expected);
+  if (!inflated) Damaged(path, inflated.problem().reason);
+  const std::string& raw = inflated.value();
+  if (raw.size() < expected) Damaged(path, "PNG pixels cut short");
 
   Surface s(static_cast<int>(png.width), static_cast<int>(png.height));
   size_t at = 0;
@@ -188,6 +188,12 @@ Surface ReadPng(std::string_view data, const std::string& path, const Inflater& 
     }
   }
   return s;
+}
+
+}  // namespace
+
+Result<Surface> ReadPng(std::string_view data, const std::string& path, const Inflater& inflate) {
+  return CatchDamage([&] { return Png(data, path, inflate); });
 }
 
 }  // namespace lv

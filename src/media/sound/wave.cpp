@@ -39,20 +39,17 @@ bool Known(uint16_t e) {
          e == kWaveImaAdpcm;
 }
 
-// Sample frames the decoder can make of the data, from above.
+// Sample frames the decoder makes of the data: whole frames, and for ADPCM
+// whole blocks (the decoder drops a block cut short).
 uint64_t FramesOf(const WaveLayout& w) {
-  const uint64_t data = w.dataSize, ch = w.channels;
+  const uint64_t data = w.dataSize;
+  if (w.PlainPcm()) return data / (uint64_t{w.channels} * (w.bits / 8u));
   switch (w.encoding) {
-    case kWavePcm:
-    case kWaveFloat: return data / (ch * ((w.bits + 7u) / 8u));
-    case kWaveALaw:
-    case kWaveMuLaw: return data / ch;
-    default: {
-      // ADPCM: two samples a byte at most, a block's header giving fewer;
-      // one more frame a block for its header sample.
-      const uint64_t blocks = data / std::max<uint64_t>(w.blockAlign, 1) + 1;
-      return data * 2 / ch + blocks;
-    }
+    case kWaveMsAdpcm:
+    case kWaveImaAdpcm:
+      return data / w.blockAlign * w.samplesPerBlock;
+    default:
+      return data / w.blockAlign;
   }
 }
 
@@ -122,13 +119,116 @@ Status ReadFormat(const std::string& b, WaveLayout& w) {
   return Ok();
 }
 
+// The MS ADPCM coefficient pairs that every such file begins with.
+constexpr int16_t kMsAdpcmStandard[14] = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
+
+std::string Named(const char* what, const std::string& rest) {
+  return std::string(what) + " wave file " + rest;
+}
+
+// What the decoder of an encoding the player does not decode itself (SDL's
+// loader, given the format chunk and the data as read) would refuse, found
+// before it runs; for ADPCM, also the samples a block decodes to.
+Status CheckForDecoder(const std::string& b, WaveLayout& w, bool extensible) {
+  const size_t f = w.formatAt;
+  const size_t size = std::min(w.formatSize, b.size() - f);  // the chunk as the decoder's copy holds it
+  const uint32_t extra = size >= 18 ? Le16(b, f + 16) : 0;   // the size the chunk gives its extension
+  const uint32_t ch = w.channels;
+  const std::string bitsText = "of " + std::to_string(w.bits) + "-bit samples, which do not play";
+  if (extensible && extra < 22) return ContentProblem("wave file with a cut-off format chunk");
+  if (w.bits == 0) return ContentProblem("wave file " + bitsText);
+  if (w.blockAlign == 0) return ContentProblem("wave file with a block align of 0, which does not play");
+  const std::string alignText = "with a block align of " + std::to_string(w.blockAlign) + " for " +
+                                std::to_string(ch) + (ch == 1 ? " channel" : " channels") + " of " +
+                                std::to_string(w.bits) + "-bit samples, which does not play";
+  switch (w.encoding) {
+    case kWavePcm:
+    case kWaveFloat:
+      // The decoder counts frames by the block align: one shorter than a
+      // frame makes it read past the data.
+      if (uint32_t{w.blockAlign} * 8 != ch * w.bits) return ContentProblem("wave file " + alignText);
+      return Ok();
+    case kWaveALaw:
+    case kWaveMuLaw:
+      if (w.bits != 8) return ContentProblem(Named("A-law or mu-law", bitsText));
+      if (w.blockAlign != ch) return ContentProblem(Named("A-law or mu-law", alignText));
+      return Ok();
+    case kWaveMsAdpcm: {
+      const char* kind = "MS ADPCM";
+      if (extensible)
+        return ContentProblem(Named(kind, "with an extensible format chunk, which does not play"));
+      if (ch > 2)
+        return ContentProblem(Named(kind, "of " + std::to_string(ch) + " channels, which does not play"));
+      if (w.bits != 4) return ContentProblem(Named(kind, bitsText));
+      if (w.blockAlign < 7 * ch) return ContentProblem(Named(kind, alignText));
+      if (size < 22) return ContentProblem(Named(kind, "with a cut-off format chunk"));
+      // The predictor of a block is one byte: no more pairs than 256 count.
+      const uint32_t pairs = std::min<uint32_t>(Le16(b, f + 20), 256);
+      if (size < 22 + pairs * 4 || extra < 4 + pairs * 4)
+        return ContentProblem(Named(kind, "whose format chunk is shorter than its coefficients"));
+      if (pairs < 7) return ContentProblem(Named(kind, "with fewer than the 7 standard coefficient pairs"));
+      for (size_t i = 0; i < 14; ++i)
+        if (static_cast<int16_t>(Le16(b, f + 22 + 2 * i)) != kMsAdpcmStandard[i])
+          return ContentProblem(Named(kind, "whose first 7 coefficient pairs are not the standard ones"));
+      // A block holds two samples a channel in its header, and two a byte.
+      const uint32_t held = (w.blockAlign - 7 * ch) * 8 / (4 * ch) + 2;
+      w.samplesPerBlock = Le16(b, f + 18) == 0 ? held : Le16(b, f + 18);
+      if (w.samplesPerBlock < 2 || w.samplesPerBlock > held)
+        return ContentProblem(Named(kind, "of " + std::to_string(w.samplesPerBlock) +
+                                              " samples a block, which its blocks of " +
+                                              std::to_string(w.blockAlign) + " bytes do not hold"));
+      // Each whole block names its predictors, a byte a channel. The
+      // decoder takes one just past the pairs given, reading beyond them:
+      // that one is refused too.
+      const size_t end = w.dataAt + w.dataSize / w.blockAlign * w.blockAlign;
+      for (size_t at = w.dataAt; at < end; at += w.blockAlign)
+        for (size_t c = 0; c < ch; ++c)
+          if (static_cast<uint8_t>(b[at + c]) >= pairs)
+            return ContentProblem(
+                Named(kind, "whose block " + std::to_string((at - w.dataAt) / w.blockAlign + 1) +
+                                " names coefficient pair " + std::to_string(static_cast<uint8_t>(b[at + c])) +
+                                " of " + std::to_string(pairs)));
+      return Ok();
+    }
+    case kWaveImaAdpcm: {
+      const char* kind = "IMA ADPCM";
+      if (w.bits != 4) return ContentProblem(Named(kind, bitsText));
+      if (w.blockAlign < 4 * ch || w.blockAlign % 4 != 0) return ContentProblem(Named(kind, alignText));
+      // One sample a channel in the block's header, then two a byte; an
+      // unset count is the most a block holds so.
+      const uint32_t most = (w.blockAlign - 4 * ch) * 8 / (4 * ch) + 1;
+      const uint32_t given = size >= 20 ? Le16(b, f + 18) : 0;
+      w.samplesPerBlock = given == 0 ? most : given;
+      // The decoder takes the bytes after the header in groups of 4 a
+      // channel, eight samples each, and makes nothing of a block whose
+      // samples would need a part group.
+      const uint32_t held = (w.blockAlign - 4 * ch) / (4 * ch) * 8 + 1;
+      if (w.samplesPerBlock > held)
+        return ContentProblem(Named(kind, "of " + std::to_string(w.samplesPerBlock) +
+                                              " samples a block, which its blocks of " +
+                                              std::to_string(w.blockAlign) + " bytes do not hold"));
+      return Ok();
+    }
+    default:
+      return Ok();
+  }
+}
+
 }  // namespace
 
 Result<WaveLayout> ReadWaveLayout(const std::string& b) {
   WaveLayout w;
   if (Status chunks = FindChunks(b, w); !chunks) return chunks.problem();
   if (Status format = ReadFormat(b, w); !format) return format.problem();
+  if (!w.PlainPcm())
+    if (Status decoder = CheckForDecoder(b, w, Le16(b, w.formatAt) == kExtensible); !decoder)
+      return decoder.problem();
   w.frames = FramesOf(w);
+  // Nothing to play: the mixer takes no empty sound.
+  if (w.frames == 0)
+    return ContentProblem(w.samplesPerBlock ? "wave file whose data hold no whole block of " +
+                                                  std::to_string(w.blockAlign) + " bytes"
+                                            : "wave file whose data hold no whole sample");
   return w;
 }
 
@@ -159,11 +259,14 @@ std::string WaveTooLongText() {
 
 std::string CanonicalWave(const std::string& b, const WaveLayout& w) {
   // The format chunk whole as far as the file holds it (ADPCM keeps its
-  // coefficients there), evened as RIFF wants.
-  std::string format = b.substr(w.formatAt, std::min(w.formatSize, b.size() - w.formatAt));
-  if (format.size() & 1) format += '\0';
-  std::string out = "RIFF" + Le(static_cast<uint32_t>(4 + 8 + format.size() + 8 + w.dataSize), 4) + "WAVE";
+  // coefficients there), of the size it had: the pad byte RIFF wants after
+  // an odd one is no part of it (read as one, it would be the samples a
+  // block of IMA ADPCM).
+  const std::string format = b.substr(w.formatAt, std::min(w.formatSize, b.size() - w.formatAt));
+  const size_t pad = format.size() & 1;
+  std::string out = "RIFF" + Le(static_cast<uint32_t>(4 + 8 + format.size() + pad + 8 + w.dataSize), 4) + "WAVE";
   out += "fmt " + Le(static_cast<uint32_t>(format.size()), 4) + format;
+  if (pad) out += '\0';
   out += "data" + Le(static_cast<uint32_t>(w.dataSize), 4);
   out.append(b, w.dataAt, w.dataSize);
   return out;

@@ -30,9 +30,10 @@ struct WaveLayout {
   uint32_t rate = 0;
   uint16_t blockAlign = 0;
   uint16_t bits = 0;
+  uint32_t samplesPerBlock = 0;         // ADPCM: sample frames a whole block decodes to
   size_t formatAt = 0, formatSize = 0;  // the first format chunk's body, within the file
   size_t dataAt = 0, dataSize = 0;      // the first data chunk's body, cut at the end of the file
-  uint64_t frames = 0;                  // sample frames once decoded, from above
+  uint64_t frames = 0;                  // sample frames once decoded
 
   // Plain 8- or 16-bit samples, which the player decodes itself.
   bool PlainPcm() const { return encoding == kWavePcm && (bits == 8 || bits == 16); }
@@ -41,7 +42,11 @@ struct WaveLayout {
 // The layout of a RIFF WAVE file, or its problem (without a path): no RIFF
 // WAVE header, no format or data chunk (as the RIFF size bounds the
 // search), a format chunk after the data, an encoding or layout that does
-// not play.
+// not play, data that hold no whole sample frame. This is the one decision
+// on whether a wave plays: the check reports what it refuses, and the
+// desktop's mixer refuses it before any decoder sees the file, so the
+// decoder's own refusals (SDL's, for the encodings it decodes) are
+// foreseen here rather than met at play time.
 Result<WaveLayout> ReadWaveLayout(const std::string& bytes);
 
 // What keeps a file from playing as a wave sound, or nothing.

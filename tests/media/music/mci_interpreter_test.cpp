@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,13 +50,14 @@ class FakeDevice : public lv::MusicDevice {
 
 class FakeDriver : public lv::MusicDriver {
  public:
-  std::unique_ptr<lv::MusicDevice> Open(const std::string& path, int& error) override {
+  lv::Result<std::unique_ptr<lv::MusicDevice>> Open(const std::string& path) override {
     opened.push_back(path);
     if (path.find("missing") != std::string::npos) {
-      error = lv::kMciErrFileNotFound;
-      return nullptr;
+      lv::FileProblem missing{path, "No such file or directory", ENOENT};
+      missing.opened = false;
+      return missing;
     }
-    return std::make_unique<FakeDevice>(state);
+    return std::unique_ptr<lv::MusicDevice>(std::make_unique<FakeDevice>(state));
   }
   FakeState state;
   std::vector<std::string> opened;

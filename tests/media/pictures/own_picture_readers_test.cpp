@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
 #include "base/files.h"
 #include "media/pictures/bmp_reader.h"
 #include "media/pictures/picture_codecs.h"
@@ -32,12 +31,10 @@ std::vector<fs::path> Files(const std::string& sub, const std::string& ext) {
 
 template <typename F>
 std::optional<Surface> Try(F&& f, std::string& why) {
-  try {
-    return f();
-  } catch (const Failure& e) {
-    why = e.what();
-    return std::nullopt;
-  }
+  Result<Surface> read = f();
+  if (read) return std::move(read.value());
+  why = read.problem().Line();
+  return std::nullopt;
 }
 
 // The first differing pixel, or empty.
@@ -53,26 +50,26 @@ std::string Difference(const Surface& a, const Surface& b) {
   return {};
 }
 
-std::string ZlibInflate(std::string_view in, size_t limit) {
+Result<std::string> ZlibInflate(std::string_view in, size_t limit) {
   std::string out(limit, '\0');
   uLongf size = static_cast<uLongf>(limit);
   int r = uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
                      static_cast<uLong>(in.size()));
-  if (r != Z_OK && r != Z_BUF_ERROR) Fail("damaged compressed data");
+  if (r != Z_OK && r != Z_BUF_ERROR) return ContentProblem("damaged compressed data");
   out.resize(size);
   return out;
 }
 
 // Every picture the desktop decodes, ours decodes to the same pixels.
 void CompareAll(const std::string& sub, const std::string& ext,
-                Surface (*desktop)(std::string_view, const std::string&),
-                Surface (*ours)(std::string_view, const std::string&)) {
+                Result<Surface> (*desktop)(std::string_view, const std::string&),
+                Result<Surface> (*ours)(std::string_view, const std::string&)) {
   auto files = Files(sub, ext);
   ASSERT_FALSE(files.empty());
   int compared = 0;
   for (const auto& f : files) {
     SCOPED_TRACE(f.string());
-    std::string bytes = ReadFilePrefix(f, kPictureLimit).bytes;
+    std::string bytes = ReadFilePrefix(f, kPictureLimit).value().bytes;
     std::string whyDesktop, whyOurs;
     auto want = Try([&] { return desktop(bytes, f.string()); }, whyDesktop);
     auto got = Try([&] { return ours(bytes, f.string()); }, whyOurs);
@@ -84,7 +81,7 @@ void CompareAll(const std::string& sub, const std::string& ext,
   EXPECT_GT(compared, 0);
 }
 
-Surface OurPng(std::string_view b, const std::string& p) { return ReadPng(b, p, ZlibInflate); }
+Result<Surface> OurPng(std::string_view b, const std::string& p) { return ReadPng(b, p, ZlibInflate); }
 
 TEST(OwnPictureReaders, BmpMatchesTheDesktopDecoderOnEveryGoodAndQuestionableFile) {
   CompareAll("bmp/g", ".bmp", DecodeBmp, ReadBmp);
@@ -96,7 +93,7 @@ TEST(OwnPictureReaders, BmpMatchesTheDesktopDecoderOnEveryGoodAndQuestionableFil
 TEST(OwnPictureReaders, BmpDamagedFilesAreRefusedByNameOrReadAtTheirSize) {
   for (const auto& f : Files("bmp/b", ".bmp")) {
     SCOPED_TRACE(f.string());
-    std::string bytes = ReadFilePrefix(f, kPictureLimit).bytes;
+    std::string bytes = ReadFilePrefix(f, kPictureLimit).value().bytes;
     std::string why, whyDesktop;
     auto got = Try([&] { return ReadBmp(bytes, f.string()); }, why);
     auto want = Try([&] { return DecodeBmp(bytes, f.string()); }, whyDesktop);
@@ -112,7 +109,7 @@ TEST(OwnPictureReaders, BmpDamagedFilesAreRefusedByNameOrReadAtTheirSize) {
 TEST(OwnPictureReaders, PngMatchesTheDesktopDecoderOnEveryKind) { CompareAll("png", ".png", DecodePng, OurPng); }
 
 TEST(OwnPictureReaders, DamagedPngIsAFailureNamingTheFile) {
-  std::string bytes = ReadFilePrefix(fs::path(lvtest::TestDataDir()) / "content/pictures/png/rgb8.png", kPictureLimit).bytes;
+  std::string bytes = ReadFilePrefix(fs::path(lvtest::TestDataDir()) / "content/pictures/png/rgb8.png", kPictureLimit).value().bytes;
   for (size_t cut : {size_t{8}, size_t{20}, bytes.size() / 2}) {
     std::string why;
     auto got = Try([&] { return ReadPng(std::string_view(bytes).substr(0, cut), "x.png", ZlibInflate); }, why);

@@ -36,7 +36,7 @@ struct Ink {
 };
 
 // Pixels of `s` that differ from `before`.
-Ink Changed(const Surface& s, const Surface& before) {
+Ink Changed(const lv::Canvas& s, const lv::Canvas& before) {
   Ink ink;
   for (int y = 0; y < s.Height(); ++y)
     for (int x = 0; x < s.Width(); ++x)
@@ -53,9 +53,9 @@ Ink Changed(const Surface& s, const Surface& before) {
 class Text : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string note;
-    text = lv::FreeTypeText::FromFontconfig(note);
-    if (!text) GTEST_SKIP() << note;
+    auto font = lv::FreeTypeText::FromFontconfig();
+    if (!font) GTEST_SKIP() << font.problem().Line();
+    text = std::move(font.value().text);
   }
   Ink Draw(const std::string& s, int points, int x = 10, int y = 10, Color c = 0xFFFFFF) {
     Surface surface = Patterned(), before = surface;
@@ -203,13 +203,10 @@ TEST_F(Text, OnePassOutlineIsTheFivePrints) {
   };
   const Color outline = Rgb(0, 0, 200), colour = Rgb(250, 250, 0);
   for (const Case& c : cases) {
-    Surface five = Patterned(), one = Patterned();
-    for (Surface* s : {&five, &one}) {
-      lv::FullView windowed(*s);
-      windowed.MoveStorageWindow(c.window[0], c.window[1], c.window[2], c.window[3], false);
-      *s = windowed;
-    }
-    Surface before = five;
+    lv::FullView five(Patterned()), one(Patterned());
+    for (lv::FullView* s : {&five, &one})
+      s->MoveStorageWindow(c.window[0], c.window[1], c.window[2], c.window[3], false);
+    const lv::FullView before = five;
     text->Print(five, c.x, c.y - 1, c.points, outline, c.text);
     text->Print(five, c.x - 1, c.y, c.points, outline, c.text);
     text->Print(five, c.x, c.y + 1, c.points, outline, c.text);

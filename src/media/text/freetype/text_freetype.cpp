@@ -139,8 +139,7 @@ bool MatchFont(const char* query, std::string& file, int& index) {
 
 }  // namespace
 
-std::unique_ptr<FreeTypeText> FreeTypeText::FromFontconfig(std::string& note) {
-  note.clear();
+Result<FreeTypeText::Found> FreeTypeText::FromFontconfig() {
   std::unique_ptr<FreeTypeText> fallback;
   for (const char* query : {"IPAGothic:lang=ja", "sans-serif:lang=ja"}) {
     std::string file;
@@ -149,19 +148,17 @@ std::unique_ptr<FreeTypeText> FreeTypeText::FromFontconfig(std::string& note) {
     Result<std::unique_ptr<FreeTypeText>> opened = Open(file, index);
     if (!opened) continue;
     std::unique_ptr<FreeTypeText> text = std::move(opened.value());
-    if (text->HasJapanese()) return text;
+    if (text->HasJapanese()) return Found{std::move(text), std::nullopt};
     if (!fallback) fallback = std::move(text);
   }
-  if (!fallback) {
-    note = "leapvista: no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja): install "
-           "fonts-ipafont-gothic; texts are not drawn";
-    return nullptr;
-  }
-  note =
-      "leapvista: no font with Japanese glyphs found through fontconfig (install fonts-ipafont-gothic); "
-      "using ";
-  note += fallback->Path();
-  return fallback;
+  if (!fallback)
+    return ContentProblem(
+        "no usable font found through fontconfig (IPAGothic:lang=ja, sans-serif:lang=ja): install "
+        "fonts-ipafont-gothic; texts are not drawn");
+  std::string warning =
+      "no font with Japanese glyphs found through fontconfig (install fonts-ipafont-gothic); using " +
+      fallback->Path();
+  return Found{std::move(fallback), std::move(warning)};
 }
 
 FreeTypeText::Shape FreeTypeText::GlyphShape(int points, char32_t cp) {
@@ -181,7 +178,7 @@ long FreeTypeText::RasterisedGlyphs() const { return impl_->rasterised; }
 const std::string& FreeTypeText::Path() const { return impl_->path; }
 bool FreeTypeText::HasJapanese() const { return impl_->HasJapanese(); }
 
-void FreeTypeText::Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) {
+void FreeTypeText::Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) {
   if (points <= 0) return;
   const int baseline = y + impl_->Ascender(points);
   int pen = x;
@@ -217,7 +214,7 @@ bool FreeTypeText::Bounds(int x, int y, int points, const std::string& utf8, int
   return true;
 }
 
-bool FreeTypeText::PrintOutlined(Surface& dst, int x, int y, int points, Color outline, Color color,
+bool FreeTypeText::PrintOutlined(Canvas& dst, int x, int y, int points, Color outline, Color color,
                                  const std::string& utf8) {
   if (points <= 0) return true;
   Impl& m = *impl_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,20 @@ class FreeTypeText : public TextRenderer {
   // Opens the font file `path` (face `index`), or says why FreeType cannot.
   static Result<std::unique_ptr<FreeTypeText>> Open(const std::string& path, int index);
 
-  // Asks fontconfig for "IPAGothic:lang=ja", then "sans-serif:lang=ja".
-  // `note` is set to one line for stderr when the font found has no Japanese
-  // glyphs or when no font is found at all (then nullptr).
-  static std::unique_ptr<FreeTypeText> FromFontconfig(std::string& note);
+  // The font fontconfig finds, and a warning for stderr when it has no
+  // Japanese glyphs.
+  struct Found {
+    std::unique_ptr<FreeTypeText> text;
+    std::optional<std::string> warning;
+  };
+  // Asks fontconfig for "IPAGothic:lang=ja", then "sans-serif:lang=ja":
+  // the first with Japanese glyphs, else the first found, else why none.
+  static Result<Found> FromFontconfig();
 
   ~FreeTypeText() override;
-  void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) override;
+  void Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) override;
   bool Bounds(int x, int y, int points, const std::string& utf8, int box[4]) override;
-  bool PrintOutlined(Surface& dst, int x, int y, int points, Color outline, Color color,
+  bool PrintOutlined(Canvas& dst, int x, int y, int points, Color outline, Color color,
                      const std::string& utf8) override;
 
   // What Print draws for one character, and how far the pen moves.
