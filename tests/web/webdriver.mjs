@@ -192,7 +192,8 @@ class Session {
   async close() {
     try { await this.raw('DELETE', `/session/${this.id}`); } catch (e) { /* gone already */ }
     killTree(this.driver.pid);
-    fs.rmSync(this.profile, {recursive: true, force: true});
+    // Its last processes may still be writing there a moment.
+    try { fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 5, retryDelay: 100}); } catch (e) { /* left in tmp */ }
   }
 }
 
