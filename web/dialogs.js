@@ -2,10 +2,10 @@
 // The program's message boxes, its problems and its open dialog, as page
 // dialogs; the files a player chooses, drops or links go into the page's
 // file system, each game under a folder of its own.
-import {$, options, status} from './options.js';
+import {$, options} from './options.js';
 import {api} from './contract.js';
 import {dropKeys, focusPicture} from './keys.js';
-import {bundledGames} from './list.js';
+import {bundledEntries, bundledGames, keepDropped, titleOf} from './list.js';
 import {unzip} from './zip.js';
 
 export function messageBox(caption, text, warning) {
@@ -209,17 +209,34 @@ async function entryFiles(entry, prefix, out) {
     }
   }
 }
-export async function droppedGame(dt) {
+// What was dropped: a zip's entries (named by the zip), a folder's files
+// by their paths in it, or loose files; {files, label}.
+export async function droppedFiles(dt) {
   const entries = [...(dt.items || [])].map((i) => (i.webkitGetAsEntry ? i.webkitGetAsEntry() : null));
   const files = [...dt.files];
-  if (files.length === 1 && /\.zip$/i.test(files[0].name)) return takeZip(files[0].name, await files[0].arrayBuffer());
+  if (files.length === 1 && /\.zip$/i.test(files[0].name)) {
+    try {
+      return {files: await unzip(await files[0].arrayBuffer()), label: files[0].name, zip: true};
+    } catch (err) {
+      throw new Error(files[0].name + ': ' + String(err.message || err) + '; nothing was opened');
+    }
+  }
   const out = [];
   if (entries.length && entries.every((e) => e) && entries.some((e) => e.isDirectory)) {
     for (const e of entries) await entryFiles(e, '', out);
   } else {
     for (const f of files) out.push([f.name, new Uint8Array(await f.arrayBuffer())]);
   }
-  return takeFiles(out);
+  return {files: out, label: ''};
+}
+export async function droppedGame(dt) {
+  const {files, label, zip} = await droppedFiles(dt);
+  if (!zip) return takeFiles(files);
+  try {
+    return await takeFiles(files, label);
+  } catch (err) {
+    throw new Error(label + ': ' + String(err.message || err) + '; nothing was opened');
+  }
 }
 
 let answerOpen = null;  // the open dialog's answer while it shows
@@ -234,9 +251,9 @@ document.addEventListener('dragover', (e) => { e.preventDefault(); });
 document.addEventListener('drop', async (e) => {
   e.preventDefault();
   if (!e.dataTransfer) return;
-  // The list has no player yet to open it in.
+  // On the list: kept in this browser and played, as Open there does.
   if (!window.Module || !Module.FS) {
-    status('To open a dropped game, choose "Start without a game" first, then drop it on the title.');
+    if (!$('list').hidden) keepDropped(e.dataTransfer);
     return;
   }
   let path;
@@ -260,10 +277,13 @@ export function openFile(title) {
     list.textContent = '';
     const finish = (path) => { answerOpen = null; dlg.close(); dropKeys(); focusPicture(); resolve(path || ''); };
     answerOpen = finish;
-    for (const g of bundledGames()) {
+    for (const entry of bundledEntries()) {
+      const g = entry.path;
       const li = document.createElement('li');
       const btn = document.createElement('button');
-      btn.textContent = g;
+      btn.textContent = titleOf(entry);
+      btn.title = g;
+      btn.dataset.game = g;
       btn.onclick = () => finish('/' + g);
       li.appendChild(btn);
       list.appendChild(li);

@@ -6,6 +6,7 @@ import {$, status} from './options.js';
 import {LIMITS, fetchBounded} from './fetching.js';
 import {decodeTitle, forgetGame, keepFiles, keptGames} from './kept.js';
 import {unzip} from './zip.js';
+import {askDialog, droppedFiles} from './dialogs.js';
 
 let bundled = [];   // {path, titleHex, card} from games.json
 
@@ -27,7 +28,8 @@ export async function loadGames() {
   return bundledGames();
 }
 
-function titleOf(g) {
+// A bundled game's title as its game file gives it, else its folder's name.
+export function titleOf(g) {
   const hex = g.titleHex || '';
   const bytes = new Uint8Array(hex.length / 2);
   for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
@@ -95,6 +97,8 @@ async function showKept() {
     remove.dataset.action = 'forget';
     remove.title = 'Remove ' + g.title + ' from this browser';
     remove.onclick = async () => {
+      if (!(await askDialog(`Remove "${g.title}" from this browser? Its saves stay; to play it again, open it again.`,
+                            'Remove', 'Keep'))) return;
       remove.disabled = true;
       await forgetGame(g.id);
       showKept();
@@ -126,21 +130,29 @@ async function filesChosen(list) {
   }
   return {files, label: ''};
 }
-async function openChosen(input) {
-  // (Emptying the input empties its file list: a copy first.)
-  const list = [...(input.files || [])];
-  input.value = '';
-  if (!list.length) return;
-  const what = list.length === 1 ? list[0].name : `${list.length} files`;
+async function keepAndPlay(what, chosen) {
   try {
-    const {files, label} = await filesChosen(list);
+    const {files, label} = await chosen();
     const games = files.map(([rel]) => rel).filter((r) => /\.lvd$/i.test(r)).sort();
     if (!games.length) throw new Error('no .lvd game file among them');
     const id = await keepFiles(files, games[0], label);
     location.href = '?kept=' + encodeURIComponent(id);
   } catch (e) {
-    status(what + ': ' + String(e.message || e) + '; nothing was opened');
+    const why = String(e.message || e);
+    status(/nothing was opened$/.test(why) ? why : what + ': ' + why + '; nothing was opened');
   }
+}
+async function openChosen(input) {
+  // (Emptying the input empties its file list: a copy first.)
+  const list = [...(input.files || [])];
+  input.value = '';
+  if (!list.length) return;
+  await keepAndPlay(list.length === 1 ? list[0].name : `${list.length} files`, () => filesChosen(list));
+}
+// A zip, a folder or a game file with its files dropped on the list.
+export function keepDropped(dt) {
+  const n = dt.files ? dt.files.length : 0;
+  return keepAndPlay(n === 1 ? dt.files[0].name : `${n} files`, () => droppedFiles(dt));
 }
 let wired = false;
 function wireOpen() {

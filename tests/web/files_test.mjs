@@ -287,8 +287,11 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
   for (const k of ['ArrowDown', 'ArrowDown', ' ']) await press(page, k);
   await page.waitForFunction('document.getElementById("dialog").open', {timeout: 10000});
+  // The bundled games by their titles, not their paths.
+  const offered = await page.evaluate(() => [...document.querySelectorAll('#dialog-games button')].map((b) => b.textContent));
+  check(offered.join(', ') === 'Hop Trail, Brick Keep, そらのさんぽ', `open: the dialog lists the games by title (${offered.join(', ')})`);
   const chosen = await page.evaluate(() => {
-    const b = [...document.querySelectorAll('#dialog-games button')].find((x) => /sky/.test(x.textContent));
+    const b = document.querySelector('#dialog-games button[data-game="games/sky/sky.lvd"]');
     b.click();
     return b.textContent;
   });

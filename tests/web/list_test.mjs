@@ -125,7 +125,18 @@ const playerShown = (page) => page.evaluate(() =>
     await page.click('#exit');
     await page.waitForFunction('location.search === "" && document.querySelectorAll("[data-kept]").length > 0', {timeout: 10000})
       .catch(() => {});
+    // Remove asks first: Keep leaves it there, Remove takes it off.
     await page.click('[data-action="forget"]');
+    const asked = await page.waitForFunction('document.getElementById("ask") && document.getElementById("ask").open',
+                                             {timeout: 5000}).then(() => true, () => false);
+    await page.click('#ask [data-answer="no"]').catch(() => {});
+    await new Promise((r) => setTimeout(r, 300));
+    const stays = await page.evaluate(() => document.querySelectorAll('[data-kept]').length);
+    check(asked && stays === 1, `yours: Remove asks first, and Keep keeps it (${stays} kept)`);
+    await page.click('[data-action="forget"]');
+    await page.waitForFunction('document.getElementById("ask") && document.getElementById("ask").open', {timeout: 5000})
+      .catch(() => {});
+    await page.click('#ask [data-answer="yes"]').catch(() => {});
     const gone = await page.waitForFunction('document.querySelectorAll("[data-kept]").length === 0 && document.getElementById("yours").hidden',
                                             {timeout: 5000}).then(() => true, () => false);
     check(gone, 'yours: Remove takes it off the list');
@@ -155,6 +166,20 @@ const playerShown = (page) => page.evaluate(() =>
   const caption = await page.evaluate(() => document.title);
   check(plays && /[?&]kept=/.test(await page.evaluate(() => location.search)) && caption === 'Brick Keep',
         `open: a .zip chosen on the list is kept and plays ("${caption}")`);
+  // The same zip dropped on the list: it plays, and it is kept once.
+  await page.goto(server.base + 'index.html');
+  await page.waitForSelector('[data-game]');
+  const zipBytes = fs.readFileSync(zipFile).toString('base64');
+  await Promise.all([page.waitForNavigation(), page.evaluate((b64) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'keep.zip', {type: 'application/zip'}));
+    document.getElementById('list').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+  }, zipBytes)]);
+  const dropped = await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
+    .then(() => true, () => false);
+  const keptNow = await page.evaluate(async () => (await (await import('./kept.js')).keptGames()).map((g) => g.title));
+  check(dropped && (await page.evaluate(() => document.title)) === 'Brick Keep' && keptNow.length === 1,
+        `drop: a .zip dropped on the list plays, kept once though opened twice (${keptNow.join(', ')})`);
   await page.evaluate(async () => {
     const {forgetGame, keptGames} = await import('./kept.js');
     for (const g of await keptGames()) await forgetGame(g.id);
