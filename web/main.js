@@ -9,7 +9,7 @@ import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
 import {installSaveButtons, mountStore, setRunning, setSettings, syncStore, writeSettings} from './store.js';
 import {holdStore} from './takeover.js';
-import {nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
+import {askDialog, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {gamePath} from './address.js';
 import {LIMITS, fetchBounded} from './fetching.js';
@@ -268,7 +268,13 @@ async function start() {
 
 async function main() {
   $('mute').addEventListener('change', (e) => setMute(e.target.checked));
-  $('exit').addEventListener('click', () => { closeRequest = true; });
+  // Exit asks first while a stage is in play (the title is scene 1).
+  $('exit').addEventListener('click', async () => {
+    const scene = api.scene(api.frame);
+    if (scene !== null && scene !== 1 && !options.input &&
+        !(await askDialog('Leave the game? What is not saved of the stage in play is lost.', 'Leave', 'Stay'))) return;
+    closeRequest = true;
+  });
   $('fullscreen').addEventListener('click', toggleFullscreen);
   // A browser that puts no element in full screen (an iPhone's) gets no
   // button that does nothing; installed, the page is standalone there.

@@ -3,7 +3,8 @@
 // as a dialog does (Escape closes or cancels, Enter and Space press the
 // focused button, Shift+Tab moves inside it) and gives the focus back to
 // the picture; Tab leaves the picture for the page's controls and comes
-// back; a focused page button takes Enter and Space, not the game.
+// back; a focused page button takes Enter and Space, not the game; Exit
+// asks before it leaves a stage in play.
 // Usage: node dialogs_test.mjs SITE_DIR SOURCE_DIR HEADLESS_PLAYER
 import {check, clickView, engineLabel, failed, launchBrowser, loadPuppeteer, serveSite} from './harness.mjs';
 
@@ -116,6 +117,22 @@ const names = await page.evaluate(() => ({
 }));
 check(!!names.view && names.pad.length === 4 && names.pad.every((n) => /^button:\w+/.test(n)),
       `the picture and the pad's controls have names and roles (${names.view}; ${names.pad.join(', ')})`);
+
+// Exit asks before it leaves a stage in play: Stay stays, Leave goes back
+// to the list.
+await page.click('#exit');
+const askedExit = await page.waitForFunction('document.getElementById("ask") && document.getElementById("ask").open',
+                                             {timeout: 5000}).then(() => true, () => false);
+await page.click('#ask [data-answer="no"]').catch(() => {});
+await sleep(400);
+const stayed = await state();
+await page.click('#exit');
+await page.waitForFunction('document.getElementById("ask") && document.getElementById("ask").open', {timeout: 5000}).catch(() => {});
+await page.click('#ask [data-answer="yes"]').catch(() => {});
+const left = await page.waitForFunction('!document.getElementById("list").hidden && location.search === ""', {timeout: 15000})
+  .then(() => true, () => false);
+check(askedExit && stayed.scene !== TITLE && stayed.scene !== null && left,
+      `Exit in a stage asks first: Stay plays on (scene ${stayed.scene}), Leave goes back to the list (${left})`);
 
 await page.close();
 await browser.close();

@@ -204,7 +204,8 @@ export function pixelsDiffer(a, b) {
 
 // Plays an input script's key lines (FRAME KEY...) on a plain page through
 // its own keyboard, each set of keys from the pass of its FrameCount on, as
-// a visitor would press them; `!close` presses Exit and waits for the page
+// a visitor would press them; `!close` presses Exit (and Leave, when it
+// asks) and waits for the page
 // to go back to the list, which it does once the store holds all. A link carrying the
 // script (input=) would play in a folder of its own, apart from the store.
 const scriptKeys = {Space: ' ', Enter: 'Enter', Escape: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight',
@@ -217,7 +218,13 @@ export async function playScriptByKeys(page, scriptFile) {
     const [frame, ...words] = line.split(/\s+/);
     await page.waitForFunction((f) => window.leapvista.frame >= f, {polling: 5, timeout: 30000}, Number(frame) - 1);
     if (words.includes('!close')) {
-      await Promise.all([page.waitForNavigation({timeout: 30000}), page.click('#exit')]);
+      // Exit asks first while a stage is in play: Leave.
+      const left = page.waitForNavigation({timeout: 30000});
+      await page.click('#exit');
+      const asked = await page.waitForFunction('document.getElementById("ask") && document.getElementById("ask").open',
+                                               {timeout: 1000, polling: 20}).then(() => true, () => false);
+      if (asked) await page.click('#ask [data-answer="yes"]');
+      await left;
       return;
     }
     const want = new Set(words.map((w) => scriptKeys[w] || (/^[A-Z]$/.test(w) ? 'Key' + w : w)));

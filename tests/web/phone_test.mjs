@@ -172,6 +172,29 @@ async function passes(page, n) {
   await page.close();
 }
 
+// --- The pad stands out from the page: its ring and its keys' edges at 3:1
+// at least against what is around them (WCAG's contrast of luminances).
+{
+  const page = await phonePage(390, 844, `?game=${GAME}&seed=1`);
+  const colours = await page.evaluate(() => {
+    const c = (el, prop) => getComputedStyle(el)[prop];
+    const ring = document.getElementById('dpad');
+    return {page: c(document.body, 'backgroundColor'), ring: c(ring, 'borderTopColor'), inRing: c(ring, 'backgroundColor'),
+            keys: [...document.querySelectorAll('#dpad [data-key], #buttons [data-key]')].map((e) => c(e, 'borderTopColor'))};
+  });
+  const lum = (css) => {
+    const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number)
+      .map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+  const ring = ratio(colours.ring, colours.page);
+  const keys = Math.min(...colours.keys.map((k) => Math.min(ratio(k, colours.page), ratio(k, colours.inRing))));
+  check(ring >= 3 && keys >= 3 && colours.keys.length === 7,
+        `the pad's ring (${ring.toFixed(2)}:1) and its ${colours.keys.length} keys (${keys.toFixed(2)}:1) stand out at 3:1`);
+  await page.close();
+}
+
 // --- A smaller phone (360 x 740), both ways: 4 x 224 device pixels fit -----
 for (const [w, h, upright] of [[360, 740, true], [740, 360, false]]) {
   const page = await phonePage(w, h, `?game=${GAME}&seed=1`);
