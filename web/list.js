@@ -69,6 +69,7 @@ function card(href, title, picture, detail) {
 }
 
 export function showList() {
+  document.documentElement.classList.remove('plays');
   $('list').hidden = false;
   $('player').hidden = true;
   const ul = $('games');

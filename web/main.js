@@ -289,9 +289,10 @@ async function main() {
   const games = loadGames();
   if (!plays) {
     await games;
+    // No offline copy from the list: the site (7.5 MB) would be fetched
+    // while the game a visitor chooses is (the player registers the worker
+    // after its first title frame).
     showList();
-    if (document.readyState === 'complete') keepOffline();
-    else window.addEventListener('load', keepOffline);
     return;
   }
   $('list').hidden = true;
