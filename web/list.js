@@ -76,12 +76,24 @@ export function showList() {
   ul.textContent = '';
   for (const g of bundled) {
     const li = card('?game=' + encodeURIComponent(g.path), titleOf(g), g.card, '');
-    li.firstChild.dataset.game = g.path;
+    const a = li.firstChild;
+    a.dataset.game = g.path;
+    a.addEventListener('click', (e) => {
+      // A plain click plays here; a new tab or window is the link's.
+      if (!player || e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
+      e.preventDefault();
+      history.pushState(null, '', a.href);
+      player(g.path);
+    });
     ul.appendChild(li);
   }
   showKept();
   wireOpen();
 }
+
+// Who plays a bundled game chosen on the list without leaving the page.
+let player = null;
+export function playFromList(fn) { player = fn; }
 
 // "Your games": what this browser keeps, newest first, each removable.
 async function showKept() {

@@ -14,7 +14,7 @@ import {unzip} from './zip.js';
 import {gamePath} from './address.js';
 import {LIMITS, fetchBounded} from './fetching.js';
 import {gameDigest, installRecordButton, noteGameDigest, prepareWatch, record, recordingText} from './record.js';
-import {bundledEntries, loadGames, showList} from './list.js';
+import {bundledEntries, loadGames, playFromList, showList} from './list.js';
 import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
@@ -286,15 +286,29 @@ async function main() {
   installRecordButton($('controls'));
   api.recording = recordingText;
   const plays = options.game || options.play || options.input || options.kept;
-  const games = loadGames();
+  games = loadGames();
   if (!plays) {
     await games;
     // No offline copy from the list: the site (7.5 MB) would be fetched
     // while the game a visitor chooses is (the player registers the worker
     // after its first title frame).
     showList();
+    // A bundled game's card plays in this very page: the page and its
+    // scripts are here already.
+    playFromList((path) => {
+      options.game = path;
+      document.documentElement.classList.add('plays');
+      window.addEventListener('popstate', () => location.reload());
+      play();
+    });
     return;
   }
+  play();
+}
+
+// The list of games, on its way from the start.
+let games = null;
+function play() {
   $('list').hidden = true;
   if (options.input) noGestureNeeded();
   // The player shows once the store is this tab's: a refused tab shows none
