@@ -50,15 +50,19 @@
           window.Module._lv_web_tune_pump();
         }
       }, 20);
-      // The synthesizer and its soundfont (6 MB) come after the frame being
-      // drawn: the title shows first.
+      // The synthesizer and its soundfont (6 MB) come after the first frame
+      // is shown: fetched beside the program's own files, they slowed it.
       tune.loading = true;
-      setTimeout(() => load().catch((e) => {
+      const afterFirstFrame = (fn) => {
+        const go = () => (window.leapvista && window.leapvista.firstFrameMs !== null ? fn() : setTimeout(go, 20));
+        go();
+      };
+      afterFirstFrame(() => load().catch((e) => {
         failed = true;
         pending = [];
         tune.problem = 'the tune is silent: ' + (e && e.message ? e.message : e);
         console.error('leapvista: ' + tune.problem);
-      }).finally(() => { tune.loading = false; }), 0);
+      }).finally(() => { tune.loading = false; }));
     },
 
     mute(on) {
