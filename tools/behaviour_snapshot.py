@@ -97,7 +97,8 @@ def play(player, work, session):
                           for shot in sorted(shots.iterdir()))
         saves = sorted(f.name for f in home.iterdir() if f.suffix == ".sav")
         files = "\n".join(saves) + "\n" + (home / "system" / "config.dat").read_bytes().hex() + "\n"
-        return {"name": name, "trace": placeless(trace.read_bytes()), "stderr": placeless(p.stderr),
+        written = trace.read_bytes() if trace.exists() else b""
+        return {"name": name, "trace": placeless(written), "stderr": placeless(p.stderr),
                 "exit": p.returncode, "shots": listing, "files": files}
     finally:
         shutil.rmtree(home, ignore_errors=True)
