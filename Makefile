@@ -59,7 +59,7 @@ NPM_CI = [ -d node_modules/js-synthesizer ] && [ -d node_modules/puppeteer-core 
 web: deps
 	@$(NPM_CI)
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon
+	cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon leapvista-game-title
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
@@ -71,21 +71,27 @@ web-serve: web
 web-if-emcc:
 	@if command -v emcc >/dev/null 2>&1; then \
 	  $(NPM_CI); \
-	  cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon && cmake --preset web >/dev/null && \
+	  cmake --build --preset release -j $(JOBS) --target lv_glyphs leapvista make_icon leapvista_icon leapvista-game-title && cmake --preset web >/dev/null && \
 	  cmake --build --preset web -j $(JOBS); \
 	else echo "web: emcc is not installed; the browser build and its test are skipped"; fi
 
-# The Debian package, build/deb/leapvista_VERSION_ARCH.deb, built with
-# debhelper from a copy of the tree (dpkg-buildpackage writes beside the
-# source folder and into it), then checked with lintian.
+# The Debian source and binary packages, build/deb/leapvista_VERSION*,
+# built with debhelper from a copy of the tree (dpkg-buildpackage writes
+# beside the source folder and into it), then checked with lintian, which
+# must find nothing at all, pedantic and experimental findings included.
+# DEB_BUILD_OPTIONS=nocheck leaves out the tests the package build runs.
+DEB_VERSION = $(shell sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)
 deb:
 	@tools/install-deps.sh deb
-	rm -rf build/deb && mkdir -p build/deb/src
-	tar --exclude=./build --exclude=./node_modules --exclude=./.git -cf - . | tar -xf - -C build/deb/src
-	cd build/deb/src && dpkg-buildpackage -b -us -uc
-	lintian --fail-on error build/deb/leapvista_*.deb
+	rm -rf build/deb && mkdir -p build/deb/leapvista-$(DEB_VERSION)
+	tar --exclude=./build --exclude=./node_modules --exclude=./.git -cf - . | tar -xf - -C build/deb/leapvista-$(DEB_VERSION)
+	cd build/deb/leapvista-$(DEB_VERSION) && \
+	  DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc
+	lintian -EvIL +pedantic --display-experimental --fail-on error,warning,info,pedantic,experimental \
+	  build/deb/leapvista_*.changes
 
 # The package installed with apt-get into a fresh Debian 12 root (needs root,
 # debootstrap and the network; a few minutes): tests/package_check.sh.
 package-test: deb
+	@tools/install-deps.sh package-test
 	tests/package_check.sh build/deb

@@ -43,6 +43,24 @@ namespace {
 constexpr int kCols = 200, kRows = 30;
 constexpr uint32_t kGlyphKey = 0xFF00FF;  // no text colour of the frame
 
+// The actors of frame i, moving as in play: a pixel a frame, walkers to
+// and fro along their floors (facing their way), flyers diagonally, each
+// over 64 pixels. (Standing still, they would let a renderer that keeps
+// what it drew skip work that every peer does.)
+void MoveActors(lv::GameState& s, int i) {
+  constexpr int w = 32 * 200, h = 32 * 30;
+  auto pace = [](int k) { return k % 128 < 64 ? k % 128 : 127 - k % 128; };
+  for (int f = 0; f < 50; ++f) {
+    s.FlyerX[f] = static_cast<int16_t>((f * 397) % (w - 128) + 32 + pace(i + f * 5));
+    s.FlyerY[f] = static_cast<int16_t>((f * 131) % (h - 128) + 32 + pace(i + f * 11));
+  }
+  for (int k = 0; k < 100; ++k) {
+    s.WalkerFacing[k] = static_cast<uint8_t>((i + k * 7) % 128 < 64 ? 1 : 0);
+    s.WalkerX[k] = static_cast<int16_t>((k * 211) % (w - 128) + 32 + pace(i + k * 7));
+    s.WalkerY[k] = static_cast<int16_t>(h - 64 - (k % 3) * 32);
+  }
+}
+
 lv::Surface MakeSheet() {
   lv::Surface sheet(32 * 25, 288, 0);
   for (int n = 0; n < 25; ++n)
@@ -86,26 +104,18 @@ struct Scene {
         lv::DrawMapTile(*game, lv::SheetCellForCode(s.TileMap.At(s.TileRow, s.TileCol)));
     s.LastFlyer = 49;
     s.LastWalker = 99;
-    const int w = 32 * std::min(cols, 200), h = 32 * std::min(rows, 30);
-    for (int i = 0; i < 50; ++i) {
-      s.FlyerAlive[i] = 1;
-      s.FlyerX[i] = static_cast<int16_t>((i * 397) % (w - 64) + 32);
-      s.FlyerY[i] = static_cast<int16_t>((i * 131) % (h - 64) + 32);
-    }
-    for (int i = 0; i < 100; ++i) {
-      s.WalkerState[i] = i % 10 == 0 ? 2 : 1;
-      s.WalkerFacing[i] = static_cast<uint8_t>(i % 2);
-      s.WalkerX[i] = static_cast<int16_t>((i * 211) % (w - 64) + 32);
-      s.WalkerY[i] = static_cast<int16_t>(h - 64 - (i % 3) * 32);
-    }
+    for (int i = 0; i < 50; ++i) s.FlyerAlive[i] = 1;
+    for (int i = 0; i < 100; ++i) s.WalkerState[i] = i % 10 == 0 ? 2 : 1;
+    MoveActors(s, 0);
     s.PlayerX = 400;
-    s.PlayerY = static_cast<int16_t>(h / 2);
+    s.PlayerY = static_cast<int16_t>(32 * 30 / 2);
     s.PlayerFrame = 3;
   }
 
   // The hero walks to and fro, so the view square moves every frame.
   void Frame(int i) {
     lv::GameState& s = game->state;
+    MoveActors(s, i);
     s.PlayerX = static_cast<int16_t>(300 + (i % 400));
     lv::RefreshView(*game);
     lv::DrawActors(*game);
@@ -118,7 +128,11 @@ struct Scene {
 
 // Actors whose 32 x 32 cell meets the view square in frame i (the hero
 // included), and their mean over the hero's walk.
-int ActorsInView(const lv::GameState& s, int i) {
+// The hero's walk (400 frames) and the actors' paces (128) repeat together.
+constexpr int kWalkPeriod = 3200;
+
+int ActorsInView(lv::GameState s, int i) {
+  MoveActors(s, i);
   const int px = 300 + (i % 400);
   const int cx = px - lv::sheet::kViewOffset, cy = s.PlayerY - lv::sheet::kViewOffset;
   auto in = [&](int x, int y) {
@@ -140,9 +154,9 @@ struct InView {
 
 InView ActorsOverTheWalk(const lv::GameState& s) {
   InView v{0, 1 << 30, 0};
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < kWalkPeriod; ++i) {
     int n = ActorsInView(s, i);
-    v.mean += n / 400.0;
+    v.mean += n / double{kWalkPeriod};
     v.least = std::min(v.least, n);
     v.most = std::max(v.most, n);
   }
@@ -255,6 +269,7 @@ struct Peer {
 
   void Frame(int i, bool present = true) {
     lv::GameState& s = scene.game->state;
+    MoveActors(s, i);
     s.PlayerX = static_cast<int16_t>(300 + (i % 400));
     const int cx = s.PlayerX - 96, cy = s.PlayerY - 96;
     for (int r = cy / 32; r <= (cy + 223) / 32; ++r)
@@ -302,6 +317,7 @@ struct ExactPeer {
 
   void Frame(int i) {
     lv::GameState& s = base.scene.game->state;
+    MoveActors(s, i);
     s.PlayerX = static_cast<int16_t>(300 + (i % 400));
     const int cx = s.PlayerX - 96, cy = s.PlayerY - 96;
     SDL_Rect square{cx, cy, 224, 224}, at = square;
@@ -342,14 +358,14 @@ struct Floor {
   int y0 = 0;
 
   explicit Floor(const lv::GameState& s) : y0(s.PlayerY - lv::sheet::kViewOffset) {
-    for (int i = 0; i < 400; ++i) actors.push_back(ActorsInView(s, i));
+    for (int i = 0; i < kWalkPeriod; ++i) actors.push_back(ActorsInView(s, i));
   }
 
   void Frame(int i, bool present) {
     const int x0 = 300 + (i % 400) - lv::sheet::kViewOffset;
     for (int y = 0; y < 224; ++y)
       std::memcpy(&view[static_cast<size_t>(y) * 224], &level[static_cast<size_t>(y0 + y) * kW + x0], 224 * 4);
-    const int n = actors[static_cast<size_t>(i % 400)];
+    const int n = actors[static_cast<size_t>(i % kWalkPeriod)];
     for (int a = 0; a < n; ++a) {
       const int x = (a * 37) % 192, top = (a * 53) % 192, cell = 32 * (a % 11);
       for (int y = 0; y < 32; ++y)
@@ -473,7 +489,8 @@ int main(int argc, char** argv) {
   const double sdl = MedianFps([&](int i) { peer.Frame(i, true); });
   const double sdlBare = MedianFps([&](int i) { peer.Frame(i, false); });
   const double sdlExact = MedianFps([&](int i) { exact.Frame(i); });
-  std::printf("every figure: the 200 x 30 map, the hero walking to and fro, %s\n", actors.c_str());
+  std::printf("every figure: the 200 x 30 map, the hero walking to and fro, the actors moving, %s\n",
+              actors.c_str());
   std::printf("play frame (median of 7 x 20000):            %8.0f frames/s\n", ours);
   std::printf("floor, view square + a cell per actor:       %8.0f frames/s (ours at %.2f of it)\n", floorBare,
               ours / floorBare);

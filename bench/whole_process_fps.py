@@ -10,7 +10,18 @@ within the stage's time, about 30,000 frames). Builds take turns,
 run by run, so a drift of the machine's speed falls on both alike; the
 figure is the median of the rounds, and the ratio is taken round by round.
 
-    bench/whole_process_fps.py [--rounds 5] [--long N] [--short N] PLAYER [PLAYER_BEFORE]
+With --shots the client area is composed every pass, as a window shows
+it (a shots folder is given, but only a frame never reached is written).
+
+With --walk PASSES the map is the largest, 1023 x 1024 cells, open, with
+50 flyers crossing it and the hero walking to and fro along its floor
+(Space tapped now and then, which also starts the stage again after a
+miss). Each run is PASSES passes; besides the passes per second it gives
+the peak resident memory and the peak size of the view buffer's spill
+file (the unlinked file the process holds open, sampled every 50 ms).
+
+    bench/whole_process_fps.py [--rounds 5] [--long N] [--short N] [--shots] PLAYER [PLAYER_BEFORE]
+    bench/whole_process_fps.py --walk PASSES [--rounds 1] PLAYER [PLAYER_BEFORE]
 """
 import argparse
 import os
@@ -72,11 +83,96 @@ def write_game(folder):
     return os.path.join(folder, "bench.lvd")
 
 
-def run(player, home, game, keys, frames):
+def write_walk(folder):
+    cols, rows = 1023, 1024
+    m = [[0] * cols for _ in range(rows)]
+    for r in range(rows):
+        for c in range(cols):
+            if r in (0, rows - 1) or c in (0, cols - 1):
+                m[r][c] = 2
+    flyers = 0
+    for k in range(50):
+        r, c = 2 + (k * 97) % (rows - 40), 5 + (k * 389) % (cols - 10)
+        if m[r][c] == 0:
+            m[r][c] = 4
+            flyers += 1
+    m[rows - 2][3] = 1
+    text = '"Walk","note",sheet.bmp,32000,4,%d,%d,j.wav,s.wav,c.wav,m.wav,null.mid\r\n' % (rows, cols)
+    text += "".join("".join("%2d" % v for v in row) + "\r\n" for row in m)
+    with open(os.path.join(folder, "walk.lvd"), "wb") as f:
+        f.write(text.encode("ascii"))
+    write_sheet(os.path.join(folder, "sheet.bmp"))
+    return os.path.join(folder, "walk.lvd")
+
+
+def walk_keys(path, passes):
+    # Right for 6,000 frames, then Left as long; Space tapped every 400.
+    lines = ["0"]
+    for f in range(101, passes + 200, 400):
+        right = (f - 101) // 6000 % 2 == 0
+        lines.append("%d Space %s" % (f, "Right" if right else "Left"))
+        lines.append("%d %s" % (f + 1, "Right" if right else "Left"))
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def spill_bytes(pid):
+    """The largest unlinked regular file the process holds open, in bytes."""
+    best = 0
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return 0
+    for fd in fds:
+        link = "/proc/%d/fd/%s" % (pid, fd)
+        try:
+            if not os.readlink(link).endswith("(deleted)"):
+                continue
+            st = os.stat(link)
+        except OSError:
+            continue
+        best = max(best, st.st_blocks * 512)
+    return best
+
+
+def run(player, home, game, keys, frames, shots=None, watch=False):
+    args = [player, "--headless", "--home", home, "--seed", "1", "--input", keys, "--frames", str(frames)]
+    if shots:
+        args += ["--shots", shots, "--shot-frames", "999999999"]
     t0 = time.perf_counter()
-    subprocess.run([player, "--headless", "--home", home, "--seed", "1", "--input", keys, "--frames", str(frames), game],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - t0
+    p = subprocess.Popen(args + [game], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    spill = 0
+    while True:
+        pid, status, usage = os.wait4(p.pid, os.WNOHANG if watch else 0)
+        if pid:
+            break
+        spill = max(spill, spill_bytes(p.pid))
+        time.sleep(0.05)
+    elapsed = time.perf_counter() - t0
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise SystemExit("%s exited with %d" % (player, p.returncode))
+    return elapsed, usage.ru_maxrss / 1024.0, spill / 1048576.0
+
+
+def walk(a, tmp, home):
+    game = write_walk(tmp)
+    keys = os.path.join(tmp, "walk.txt")
+    walk_keys(keys, a.walk)
+    got = {p: [] for p in a.players}
+    for _ in range(a.rounds):
+        for p in a.players:
+            got[p].append(run(p, home, game, keys, a.walk, watch=True))
+    print("the 1023 x 1024 open map walked, %d passes (median of %d rounds):" % (a.walk, a.rounds))
+    print("  passes/s  peak MiB  spill MiB")
+    for p in a.players:
+        t = statistics.median(r[0] for r in got[p])
+        print("  %8.0f  %8.1f  %9.1f  %s" % (a.walk / t, statistics.median(r[1] for r in got[p]),
+                                            statistics.median(r[2] for r in got[p]), p))
+    if len(a.players) == 2:
+        ratios = [y[0] / x[0] for x, y in zip(got[a.players[0]], got[a.players[1]])]
+        print("  speed ratio, round by round: median %.2f (%s)" %
+              (statistics.median(ratios), ", ".join("%.2f" % r for r in ratios)))
 
 
 def main():
@@ -84,6 +180,8 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--long", type=int, default=25000)
     ap.add_argument("--short", type=int, default=1000)
+    ap.add_argument("--shots", action="store_true")
+    ap.add_argument("--walk", type=int, default=0)
     ap.add_argument("players", nargs="+")
     a = ap.parse_args()
     with tempfile.TemporaryDirectory(prefix="lv-fps-") as tmp:
@@ -91,7 +189,10 @@ def main():
         os.makedirs(os.path.join(home, "system"))
         with open(os.path.join(home, "system", "config.dat"), "wb") as f:
             f.write(b"#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n")
+        if a.walk:
+            return walk(a, tmp, home)
         game = write_game(tmp)
+        shots = os.path.join(tmp, "shots") if a.shots else None
         # Space starts the stage; its 30000 time units last about 30000 frames.
         keys = os.path.join(tmp, "keys.txt")
         with open(keys, "w") as f:
@@ -99,11 +200,12 @@ def main():
         fps = {p: [] for p in a.players}
         for _ in range(a.rounds):
             for p in a.players:
-                long_s = run(p, home, game, keys, a.long)
-                short_s = run(p, home, game, keys, a.short)
+                long_s = run(p, home, game, keys, a.long, shots)[0]
+                short_s = run(p, home, game, keys, a.short, shots)[0]
                 fps[p].append((a.long - a.short) / (long_s - short_s))
-        print("frames/s of headless play, the 200 x 30 map, 50 flyers and 100 walkers "
-              "(%d - %d frames, median of %d rounds):" % (a.long, a.short, a.rounds))
+        print("frames/s of headless play, the 200 x 30 map, 50 flyers and 100 walkers%s "
+              "(%d - %d frames, median of %d rounds):" %
+              (", the client composed every pass" if a.shots else "", a.long, a.short, a.rounds))
         for p in a.players:
             print("  %8.0f  %s" % (statistics.median(fps[p]), p))
         if len(a.players) == 2:

@@ -3,6 +3,11 @@
 # (docs/architecture.md; tools/check_layers.py checks the includes). No
 # library but the desktop back end's links SDL.
 lv_library(lv_base base)
+# Code pages other than CP932 (which base/ converts from its own table), from
+# the folder the build names: the C library's iconv on the desktop
+# (base/codepage_iconv), none in the browser (base/codepage_none).
+lv_library(lv_codepages ${LV_CODEPAGES})
+target_link_libraries(lv_base PUBLIC lv_codepages)
 
 # The seam: what a back end implements and what passes through it.
 lv_library(lv_platform platform gfx)
@@ -21,12 +26,11 @@ target_link_libraries(lv_sound PUBLIC lv_platform)
 lv_library(lv_text media/text)
 target_link_libraries(lv_text PUBLIC lv_platform)
 # Sniffing and the readers of our own; the decoders behind LoadPicture
-# (media/pictures/picture_codecs.h) come from a library of their own, chosen
-# per build: the desktop's, over the system libraries, unless the build names
-# another in LV_PICTURE_CODECS. They are linked after the pictures, which
-# call them; they need only the seam.
+# (media/pictures/picture_codecs.h) come from the library the build names in
+# LV_PICTURE_CODECS (the desktop's over the system libraries, the browser's
+# over our readers), linked after the pictures, which call them.
 lv_library(lv_pictures media/pictures)
-target_link_libraries(lv_pictures PUBLIC lv_platform)
+target_link_libraries(lv_pictures PUBLIC lv_platform INTERFACE ${LV_PICTURE_CODECS})
 
 # The game, bottom to top: the state, the services over it, the game's
 # files, the scenes, and the main loop above them.

@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The Debian package in a fresh Debian 12 root: installed with apt-get (which
 # must pull in everything it needs), then the installed player's --version,
-# a --check of every installed game and the demo won headless up to "Clear".
+# a --check of every installed game, the demo won headless up to "Clear", the
+# documents and the desktop entry, the MIME and desktop databases through
+# their own packages' triggers, and a user's files through upgrade, remove
+# and purge.
 #   tests/package_check.sh DIR_WITH_DEB [ROOT]
 # Needs root, debootstrap and the network. Without ROOT a minbase root is made
 # in a temporary folder and removed afterwards; a ROOT given is used as it
@@ -50,12 +53,56 @@ run leapvista --headless --seed 1 --input /usr/share/leapvista/games/demo/win.tx
 frame=\$(grep -m 1 '"scene":7' /tmp/demo.jsonl | sed 's/^{"f":\([0-9]*\).*/\1/')
 [ -n "\$frame" ] || { echo "the demo did not reach Clear"; exit 1; }
 echo "Clear shown at frame \$frame (\$(wc -l </tmp/demo.jsonl) frames traced)"
+echo "== the documents and the desktop entry"
+for d in README.md game-format.md; do
+  [ -f /usr/share/doc/leapvista/\$d ] || [ -f /usr/share/doc/leapvista/\$d.gz ] || { echo "no \$d in /usr/share/doc/leapvista"; exit 1; }
+done
+grep -qx 'Exec=/usr/games/leapvista %f' /usr/share/applications/io.github.leapvista.Leapvista.desktop ||
+  { echo "the entry's Exec: \$(grep Exec= /usr/share/applications/io.github.leapvista.Leapvista.desktop)"; exit 1; }
+echo "README.md, game-format.md and Exec=/usr/games/leapvista: ok"
+# The package does not depend on the two databases' tools: installed later,
+# their own triggers take in the type and the entry.
 echo "== the desktop knows the .lvd type and the entry"
+apt-get install -y -q shared-mime-info desktop-file-utils >/tmp/apt2.log 2>&1 || { tail -n 30 /tmp/apt2.log; exit 1; }
 grep -q 'application/x-leapvista-game' /usr/share/mime/globs2 || { echo "MIME database lacks .lvd"; exit 1; }
 grep -q 'application/x-leapvista-game=io.github.leapvista.Leapvista.desktop' /usr/share/applications/mimeinfo.cache ||
   { echo "desktop database lacks the entry"; exit 1; }
 echo "mime and desktop databases: ok"
+# A user's folder (settings from the runs above, a save and a screenshot of
+# theirs) is the user's: an upgrade, a remove and a purge leave every byte.
+echo "== the player's files through upgrade, remove and purge"
+folder=/tmp/player/.local/share/leapvista
+mkdir -p \$folder/screenshots
+printf 'png' >\$folder/screenshots/leapvista-0001.png
+printf 'a save' >\$folder/Demo.sav
+sums() { (cd \$folder && find . -type f | sort | xargs sha256sum); }
+sums >/tmp/before
+apt-get install -y -q --reinstall ./$name >/tmp/apt3.log 2>&1 || { tail -n 30 /tmp/apt3.log; exit 1; }
+sums | cmp -s - /tmp/before || { echo "the upgrade changed the player's files"; exit 1; }
+apt-get remove -y -q leapvista >/tmp/apt4.log 2>&1 || { tail -n 30 /tmp/apt4.log; exit 1; }
+sums | cmp -s - /tmp/before || { echo "the remove changed the player's files"; exit 1; }
+# Installed again and purged (a removed package with no configuration files
+# is gone, with nothing left to purge).
+apt-get install -y -q ./$name >/tmp/apt5.log 2>&1 || { tail -n 30 /tmp/apt5.log; exit 1; }
+apt-get purge -y -q leapvista >/tmp/apt6.log 2>&1 || { tail -n 30 /tmp/apt6.log; exit 1; }
+sums | cmp -s - /tmp/before || { echo "the purge changed the player's files"; exit 1; }
+[ ! -e /usr/games/leapvista ] && [ ! -e /usr/share/leapvista ] || { echo "the purge left the package's files"; exit 1; }
+echo "\$(wc -l </tmp/before) files of the player's kept byte for byte"
 EOS
-unshare -m sh -c "mount --bind /dev '$root/dev' && mount -t proc proc '$root/proc' &&
-  chroot '$root' sh /tmp/package-check-inside.sh"
+# The root gets /dev and /proc in a mount namespace of its own, so that
+# nothing stays mounted when it ends. Where there is none to be had (this
+# check run inside a chroot, whose / is no mount point) they are mounted
+# here and taken down before the root is removed, which is never done while
+# anything is still mounted in it.
+inside="chroot '$root' sh /tmp/package-check-inside.sh"
+if unshare -m true 2>/dev/null; then
+  unshare -m sh -c "mount --bind /dev '$root/dev' && mount -t proc proc '$root/proc' && $inside"
+else
+  trap 'umount "$root/proc" 2>/dev/null; umount "$root/dev" 2>/dev/null
+        if grep -qs " $root/" /proc/mounts; then echo "package check: $root still has mounts: kept" >&2
+        elif [ -n "$made" ]; then rm -rf "$made"; fi' EXIT
+  mount --bind /dev "$root/dev"
+  mount -t proc proc "$root/proc"
+  sh -c "$inside"
+fi
 echo "package ok"

@@ -84,7 +84,11 @@ def play(player, work, session):
         trace = home / "trace"
         cmd = [player, "--headless", "--home", str(home), "--seed", str(seed), "--frames", str(frames),
                "--input", str(script), "--trace", str(trace), "--shots", str(shots), str(game)]
-        p = subprocess.run(cmd, cwd=ROOT, capture_output=True, timeout=600)
+        try:
+            p = subprocess.run(cmd, cwd=ROOT, capture_output=True, timeout=120)
+        except subprocess.TimeoutExpired as e:
+            # A session takes a second; one that hangs is a difference too.
+            p = subprocess.CompletedProcess(cmd, "no exit within 120 s", b"", e.stderr or b"")
         # The temporary home and the tree's place differ between runs (the
         # trace names the waves it plays by path); the rest is compared as bytes.
         def placeless(text):
@@ -93,17 +97,27 @@ def play(player, work, session):
                           for shot in sorted(shots.iterdir()))
         saves = sorted(f.name for f in home.iterdir() if f.suffix == ".sav")
         files = "\n".join(saves) + "\n" + (home / "system" / "config.dat").read_bytes().hex() + "\n"
-        return {"name": name, "trace": placeless(trace.read_bytes()), "stderr": placeless(p.stderr),
+        written = trace.read_bytes() if trace.exists() else b""
+        return {"name": name, "trace": placeless(written), "stderr": placeless(p.stderr),
                 "exit": p.returncode, "shots": listing, "files": files}
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
 
+def memory_folder(jobs):
+    """/dev/shm when it holds a session's shots (some 20 MB) per job."""
+    try:
+        st = os.statvfs("/dev/shm")
+    except OSError:
+        return None
+    room = st.f_bavail * st.f_frsize
+    return "/dev/shm" if os.access("/dev/shm", os.W_OK) and room > jobs * 40 * 2**20 else None
+
+
 def play_all(player, jobs):
     # Memory beats a disk here: the shots are written, read once and removed
     # (a third of the time on disk, in the kernel).
-    shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
-    work = tempfile.mkdtemp(prefix="lv-snapshot-", dir=shm)
+    work = tempfile.mkdtemp(prefix="lv-snapshot-", dir=memory_folder(jobs))
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             yield from pool.map(lambda s: play(player, work, s), sessions())

@@ -6,7 +6,8 @@
 #         soundfont and font the player uses at run time;
 #   test  (the default) play's set and what the tests, the benchmarks, the
 #         fuzzers and the browser build need;
-#   deb   `make deb`: debhelper, lintian and the package's build dependencies.
+#   deb   `make deb`: debhelper, lintian and the package's build dependencies;
+#   package-test  deb's set and debootstrap, for `make package-test`.
 set -e
 PLAY="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
  libfreetype-dev libfontconfig-dev libfluidsynth-dev libpng-dev libjpeg-dev
@@ -21,10 +22,15 @@ case "$set_name" in
  xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox
  appstream desktop-file-utils shared-mime-info
  emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0" ;;
-  deb)
+  # debian/control's Build-Depends, those of the tests the package build
+  # runs among them.
+  deb|package-test)
     PACKAGES="build-essential debhelper dpkg-dev lintian fakeroot cmake pkg-config python3 libsdl2-dev
- libsdl2-mixer-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libpng-dev libjpeg-dev" ;;
-  *) echo "install-deps: unknown set \"$1\" (play, test or deb)" >&2; exit 2 ;;
+ libsdl2-mixer-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libpng-dev libjpeg-dev
+ zlib1g-dev libgtest-dev libgmock-dev fonts-ipafont-gothic timgm6mb-soundfont"
+    # `make package-test` makes a fresh root to install the package in.
+    [ "$set_name" = deb ] || PACKAGES="$PACKAGES debootstrap" ;;
+  *) echo "install-deps: unknown set \"$1\" (play, test, deb or package-test)" >&2; exit 2 ;;
 esac
 # The browser test runs on node and npm: Debian's are added only when no
 # working pair is on the PATH already (another node conflicts with Debian's

@@ -156,8 +156,9 @@ def check(source, stanzas):
     return 1 if bad else 0
 
 
-# Never the source's own: what builds and tools write inside it.
-SKIP_DIRS = {".git", "build", "node_modules", "obj-x86_64-linux-gnu", ".debhelper"}
+# Never the source's own: what builds and tools write inside it (the
+# package build's folder and staged install among them).
+SKIP_DIRS = {".git", "build", "node_modules", "debian/.debhelper", "debian/leapvista", "debian/tmp"}
 
 
 def source_files(source):
@@ -171,7 +172,9 @@ def source_files(source):
         pass
     files = []
     for root, dirs, names in os.walk(source):
-        dirs[:] = [d for d in dirs if d not in SKIP_DIRS]
+        rel = os.path.relpath(root, source)
+        dirs[:] = [d for d in dirs if os.path.normpath(os.path.join(rel, d)) not in SKIP_DIRS
+                   and not (rel == "." and d.startswith("obj-"))]
         files += [os.path.relpath(os.path.join(root, n), source) for n in names]
     return files
 

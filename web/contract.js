@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // window.leapvista: what the browser tests read (docs/web.md's contract).
 const scenes = new Map();
+const heroes = new Map();
 
 export const api = {
   frame: -1,
@@ -11,6 +12,10 @@ export const api = {
   firstFrameMs: null,
   passMs: [],
   scene(n) { return scenes.has(n) ? scenes.get(n) : null; },
+  // The hero's place [PlayerX, PlayerY] after the pass of FrameCount n.
+  hero(n) { return heroes.has(n) ? heroes.get(n) : null; },
+  // The session's recording so far (what Record saves).
+  recording: () => '',
   // The kept view of FrameCount n: 224 x 224 RGB bytes, row by row, in
   // base64; null when that pass was not kept.
   shot(n) {
@@ -39,10 +44,11 @@ export const api = {
 window.leapvista = api;
 
 // One pass of the program, as the test contract reports it.
-export function recordPass(frame, scene, loaded, done) {
+export function recordPass(frame, scene, loaded, done, x, y) {
   api.frame = frame;
   api.loaded = loaded;
   scenes.set(frame, scene);
+  heroes.set(frame, [x, y]);
   if (done) api.done = true;
 }
 

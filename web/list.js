@@ -3,6 +3,7 @@
 // and title screen, made at build time), and the games this browser keeps
 // from earlier Opens.
 import {$, status} from './options.js';
+import {LIMITS, fetchBounded} from './fetching.js';
 import {decodeTitle, forgetGame, keepFiles, keptGames} from './kept.js';
 import {unzip} from './zip.js';
 
@@ -15,11 +16,13 @@ export function bundledEntries() { return bundled; }
 
 export async function loadGames() {
   try {
-    const list = await (await fetch('games.json')).json();
+    const list = JSON.parse(new TextDecoder().decode(await fetchBounded('games.json', LIMITS.gamesList)));
     // An older list names the paths only.
     bundled = list.map((g) => (typeof g === 'string' ? {path: g, titleHex: '', card: ''} : g));
   } catch (e) {
     bundled = [];
+    console.error('leapvista: ' + (e.message || e));
+    status(String(e.message || e));
   }
   return bundledGames();
 }

@@ -6,17 +6,25 @@
 // (the other games, the tune's soundfont) waits until it shows.
 import {$} from './options.js';
 import {firstGesture, gestureSeen, onGesture} from './gesture.js';
+import {LIMITS, capped, fetchStream, watchTransfers} from './fetching.js';
 
-const parts = new Set();   // {got, total} of each transfer under way or done
+const parts = new Set();   // {got, total, done} of each transfer begun
 let shown = false;
+watchTransfers({start(p) { parts.add(p); update(); }, changed: update});
 
 function update() {
   if (!shown) return;
   let got = 0, total = 0, unknown = false;
-  for (const p of parts) { got += p.got; total += Math.max(p.total, p.got); unknown ||= !p.total; }
+  // A transfer whose length is not known yet (its server has not answered,
+  // or tells none), or that has all its bytes but not its end, leaves the
+  // bar without an end: it never looks finished while bytes are awaited.
+  for (const p of parts) {
+    got += p.got;
+    total += Math.max(p.total, p.got);
+    unknown ||= !p.done && (!p.total || p.got >= p.total);
+  }
   const bar = $('loading-bar');
   const mb = (n) => (n / 1e6).toFixed(2);
-  // A server that tells no length leaves the bar without an end.
   if (unknown) {
     bar.removeAttribute('value');
     $('loading-text').textContent = parts.size ? `Loading: ${mb(got)} MB` : 'Loading';
@@ -51,42 +59,36 @@ export function loadingDone() {
 // The body of url, inflated: its .gz when the browser inflates, else (or
 // when there is no .gz) the plain file. A server that already decoded the
 // gzip (Content-Encoding) hands over plain bytes: the gzip magic decides.
-async function body(url) {
-  let r = null;
+// Both the bytes fetched and the bytes inflated are bounded by `limit`.
+async function body(url, limit) {
+  let s = null;
   if (typeof DecompressionStream === 'function') {
-    try { r = await fetch(url + '.gz'); } catch (e) { r = null; }
-    if (r && !r.ok) r = null;
+    try { s = await fetchStream(url + '.gz', limit, {shown: url}); } catch (e) { s = null; }
   }
-  if (!r) r = await fetch(url);
-  if (!r.ok) throw Object.assign(new Error(url + ': cannot be fetched (HTTP ' + r.status + ')'), {status: r.status});
-  const part = {got: 0, total: Number(r.headers.get('Content-Length')) || 0};
-  parts.add(part);
-  update();
-  const reader = r.body.getReader();
+  if (!s) s = await fetchStream(url, limit);
+  const reader = s.stream.getReader();
   let first = await reader.read();
-  const counted = new ReadableStream({
+  const rest = new ReadableStream({
     async pull(c) {
       const chunk = first || await reader.read();
       first = null;
-      if (chunk.done) { c.close(); return; }
-      part.got += chunk.value.length;
-      update();
-      c.enqueue(chunk.value);
+      if (chunk.done) c.close();
+      else c.enqueue(chunk.value);
     },
     cancel(why) { reader.cancel(why); },
   });
   const v = first.value;
   const gzipped = !first.done && v.length >= 2 && v[0] === 0x1f && v[1] === 0x8b;
-  return gzipped ? counted.pipeThrough(new DecompressionStream('gzip')) : counted;
+  return gzipped ? capped(rest.pipeThrough(new DecompressionStream('gzip')), limit, url) : rest;
 }
 
-export async function fetchBytes(url) {
-  return new Uint8Array(await new Response(await body(url)).arrayBuffer());
+export async function fetchBytes(url, limit = LIMITS.program) {
+  return new Uint8Array(await new Response(await body(url, limit)).arrayBuffer());
 }
 
 // The program's WebAssembly, compiled while it arrives.
 export async function compileWasm(url) {
-  const stream = await body(url);
+  const stream = await body(url, LIMITS.program);
   if (WebAssembly.compileStreaming) {
     return WebAssembly.compileStreaming(new Response(stream, {headers: {'Content-Type': 'application/wasm'}}));
   }
@@ -150,7 +152,7 @@ export function packFor(path, bundled) {
   if (!g || !g.pack) return null;
   const folder = rel.replace(/\/[^/]*$/, '');
   if (!packs.has(folder)) {
-    packs.set(folder, fetchBytes(g.pack).then(untar).catch((e) => { packs.delete(folder); throw e; }));
+    packs.set(folder, fetchBytes(g.pack, LIMITS.pack).then(untar).catch((e) => { packs.delete(folder); throw e; }));
   }
   return {folder, files: packs.get(folder)};
 }

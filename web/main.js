@@ -7,10 +7,13 @@ import {api, recordPass} from './contract.js';
 import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
-import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from './store.js';
+import {installSaveButtons, mountStore, setRunning, setSettings, syncStore, writeSettings} from './store.js';
+import {holdStore} from './takeover.js';
 import {nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {gamePath} from './address.js';
+import {LIMITS, fetchBounded} from './fetching.js';
+import {gameDigest, installRecordButton, noteGameDigest, prepareWatch, record, recordingText} from './record.js';
 import {bundledEntries, loadGames, showList} from './list.js';
 import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
 import {keepOpened, restoreKept} from './kept.js';
@@ -20,6 +23,19 @@ import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
 
 let closeRequest = false;
 let firstShown = false;
+let programRuns = false;
+let givenAway = null;  // resolves a take-over's wait once the store holds all
+
+// Another tab takes over: the program closes as at the window's close (its
+// settings written, then the close request), and the store is synchronised.
+function closeForTakeOver() {
+  return new Promise((resolve) => {
+    givenAway = resolve;
+    if (!programRuns) { syncStore().then(resolve); return; }
+    writeSettings();
+    closeRequest = true;
+  });
+}
 
 // A bundled game's pack into /games, once; a game that is none of theirs is
 // left to whoever opens it.
@@ -136,15 +152,19 @@ async function start() {
     frameSleep,
     settings: setSettings,
     pass: recordPass,
+    record,
+    gameDigest,
     finished(code) {
+      programRuns = false;
       setRunning(false);
       api.finished = true;
       api.done = true;
       api.status = code;
       syncStore().then(() => {
         api.stored = true;
+        if (givenAway) { givenAway(); return; }
         // "Exit" and the window's close: back to the game list.
-        if (!options.input) location.href = location.pathname;
+        if (!options.input && !options.watch) location.href = location.pathname;
       });
     },
   };
@@ -177,35 +197,60 @@ async function start() {
       const answers = [];
       const problems = [];
       const tryTo = async (what) => { try { return await what(); } catch (e) { problems.push(String(e.message || e)); return null; } };
-      if (options.home) seed = await tryTo(async () => unzip((await fetchOk(options.home)).buffer));
+      if (options.home) seed = await tryTo(async () => unzip((await fetchBounded(options.home, LIMITS.home)).buffer));
       if (options.game) game = await tryTo(() => gamePath(options.game));
-      for (const a of options.answerOpen) answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      // A bundled game as an answer is its pack, as game= is.
+      for (const a of options.answerOpen) {
+        await bundledGameIn(a);
+        answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      }
+      // Another tab took over while this one loaded: the store is its.
+      if (givenAway) return;
       await mountStore(seed);
       // What could not be fetched: the program then starts without it.
       for (const p of problems) {
         console.error('leapvista: ' + p);
         await showProblem(p);
       }
-      if (options.seed !== null) args.push('--seed', options.seed);
-      if (options.input) {
-        const r = await fetch(options.input);
-        if (!r.ok) { status(options.input + ': cannot fetch the input script'); return; }
-        Module.FS.writeFile('/input.txt', new Uint8Array(await r.arrayBuffer()));
+      if (options.watch) {
+        // Its own seed and settings, checked against the game first.
+        try {
+          args.push(...(await prepareWatch(game)));
+        } catch (e) {
+          status(String(e.message || e));
+          await showProblem(String(e.message || e));
+          return;
+        }
+      } else if (options.seed !== null) args.push('--seed', options.seed);
+      if (options.input && !options.watch) {
+        let script;
+        try {
+          script = await fetchBounded(options.input, LIMITS.inputScript);
+        } catch (e) {
+          status(String(e.message || e));
+          await showProblem(String(e.message || e));
+          return;
+        }
+        Module.FS.writeFile('/input.txt', script);
         args.push('--input', '/input.txt');
       }
       if (options.shots) args.push('--shots', '/shots', '--shot-frames', options.shots);
       for (const a of answers) args.push('--answer-open', a);
       // "/develop" is the developer mode's switch, as on the command line; a
       // game path is relative to the page, or its address.
-      if (game) args.push(game);
-      else if (options.kept) {
-        let path = null;
-        try { path = await restoreKept(options.kept); } catch (e) { /* said below */ }
-        if (path) args.push(path);
-        else status('That game is no longer kept in this browser; open it again from its .zip or folder.');
+      let startGame = game;
+      if (!game && options.kept) {
+        try { startGame = await restoreKept(options.kept); } catch (e) { /* said below */ }
+        if (!startGame) status('That game is no longer kept in this browser; open it again from its .zip or folder.');
       }
+      if (startGame) args.push(startGame);
+      // The recording names the game open at its first pass by its digest.
+      if (!options.input && !options.watch) await noteGameDigest(startGame);
       api.loadMs = performance.now() - t0;
+      // Another tab took over while this one loaded: it starts nothing.
+      if (givenAway) return;
       setRunning(true);
+      programRuns = true;
       Module.FS.chdir('/');
       passBegins();
       Module.callMain(args);
@@ -221,12 +266,6 @@ async function start() {
   document.body.appendChild(script);
 }
 
-async function fetchOk(url) {
-  const r = await fetch(url);
-  if (!r.ok) throw new Error(url + ': cannot be fetched (HTTP ' + r.status + ')');
-  return new Uint8Array(await r.arrayBuffer());
-}
-
 async function main() {
   $('mute').addEventListener('change', (e) => setMute(e.target.checked));
   $('exit').addEventListener('click', () => { closeRequest = true; });
@@ -238,6 +277,8 @@ async function main() {
   touchControls();
   if (touchScreen) $('press').textContent = 'Tap to start';
   installSaveButtons($('controls'));
+  installRecordButton($('controls'));
+  api.recording = recordingText;
   const plays = options.game || options.play || options.input || options.kept;
   const games = loadGames();
   if (!plays) {
@@ -261,23 +302,7 @@ async function main() {
     start();
   };
   // A link of the test contract has a folder of its own: no store to lock.
-  if (!options.ownFolder && navigator.locks && navigator.locks.request) {
-    // A page being reloaded or closed may hold the lock a moment longer: a
-    // few tries before the refusal.
-    const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
-      if (!lock) {
-        if (triesLeft > 0) { setTimeout(() => attempt(triesLeft - 1), 400); return undefined; }
-        status('Leapvista is already open in another tab of this browser. Close that tab, then reload this one: '
-               + 'both would share the same settings and saves.');
-        api.refused = true;
-        return undefined;
-      }
-      begin();
-      return new Promise(() => {});  // held while the page lives
-    });
-    attempt(5);
-  } else {
-    begin();
-  }
+  if (!options.ownFolder && navigator.locks && navigator.locks.request) holdStore(begin, closeForTakeOver);
+  else begin();
 }
 main();

@@ -88,10 +88,9 @@
   };
 
   async function load() {
-    const sf = fetch('TimGM6mb.sf2').then((r) => {
-      if (!r.ok) throw new Error('TimGM6mb.sf2: ' + r.status + ' ' + r.statusText);
-      return r.arrayBuffer();
-    });
+    // Bounded as every fetch of the page is (fetching.js).
+    const {LIMITS, fetchBounded} = await import('./fetching.js');
+    const sf = fetchBounded('TimGM6mb.sf2', LIMITS.soundfont).then((b) => b.buffer);
     await ctx.audioWorklet.addModule('libfluidsynth-2.3.0.js');
     await ctx.audioWorklet.addModule('js-synthesizer.worklet.min.js');
     await ctx.audioWorklet.addModule('music-worklet.js');

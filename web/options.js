@@ -8,17 +8,17 @@ export const options = {
   input: params.get('input'),
   shots: params.get('shots'),
   fast: params.get('fast') === '1',
-  fresh: params.get('fresh') === '1',
   play: params.has('play'),
   home: params.get('home'),
   answerOpen: params.getAll('answer-open'),
   kept: params.get('kept'),
+  watch: params.get('watch'),
 };
 
 // A link that carries any of the test contract's parameters plays in a
 // folder of its own, in memory: it never reads, locks or writes the
 // visitor's store, nor keeps a game, and its folder goes with the page.
-const CONTRACT = ['fresh', 'home', 'input', 'answer-open', 'shots', 'fast'];
+const CONTRACT = ['fresh', 'home', 'input', 'answer-open', 'shots', 'fast', 'watch'];
 options.ownFolder = CONTRACT.some((p) => params.has(p));
 
 // The program folder inside the page's file system: settings and saves.

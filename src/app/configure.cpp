@@ -63,7 +63,7 @@ PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home) {
 
 std::string ReadPadMappings(const std::filesystem::path& home) { return ReadPadMappingsFile(home).text; }
 
-int RunConfigure(const std::filesystem::path& home) {
+int RunConfigure(const std::filesystem::path& home, InstanceServer* launches) {
   auto settingsPath = SettingsPath(home);
   GameState state;
   SetDefaultSettings(state);
@@ -85,7 +85,7 @@ int RunConfigure(const std::filesystem::path& home) {
   if (font.value().warning) ReportLine(*font.value().warning);
   std::unique_ptr<TextRenderer> text = std::move(font.value().text);
 
-  Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text);
+  Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text, launches);
   if (!ran) {
     ReportLine("cannot open a window: " + ran.problem().Line());
     return 1;

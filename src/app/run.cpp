@@ -11,11 +11,12 @@
 #include "app/configure.h"
 #include "app/folder.h"
 #include "app/options.h"
-#include "app/replay.h"
+#include "headless/replay.h"
 #include "app/run_steps.h"
 #include "app/trace.h"
 #include "base/report.h"
 #include "desktop/desktop.h"
+#include "desktop/soundfonts.h"
 #include "headless/headless.h"
 #include "media/music/silent_audio.h"
 #include "media/text/freetype/text_freetype.h"
@@ -43,7 +44,12 @@ std::optional<int> AnswerWithoutPlaying(const CommandLineOptions& o) {
                 VersionNotice());
     return 0;
   }
-  if (o.check) return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
+  if (o.check) {
+    // The tune's soundfont is the desktop's choice; said where the check's
+    // own lines do not go.
+    if (o.verbose) ReportLine(SoundfontLine(ChooseSoundfont(o.soundfont)));
+    return CheckGames(o.words, o.codepage.value_or(Environment().codepage), stdout);
+  }
 
   return std::nullopt;
 }
@@ -57,6 +63,9 @@ int InstallBackEnd(const CommandLineOptions& o, Game& game, Instance& instance, 
   if (o.input) {
     try {
       script = InputScript::Load(*o.input);
+    } catch (const ScriptUnreadable& e) {
+      ReportLine(e.what());
+      return 2;
     } catch (const UsageError& e) {
       ReportVerbatim(e.what());
       return 2;
@@ -170,7 +179,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     }
   }
 
-  if (o.configure) return RunConfigure(game.env.home);
+  if (o.configure) return RunConfigure(game.env.home, instance.server.get());
 
   if (int status = InstallBackEnd(o, game, instance, observer, executablePath)) return status;
   return Play(o, game, observer);

@@ -34,9 +34,7 @@ int InstallDesktopBackEnd(const CommandLineOptions& o, Game& game, std::shared_p
     return GameKeySet{st.KeyJump, st.KeySpare, st.KeyLeft, st.KeyRight, st.KeyDown, st.KeyUp, st.KeyPause, st.KeySave};
   };
   SoundfontChoice soundfont = ChooseSoundfont(o.soundfont);
-  if (soundfont.path.empty())
-    ReportLine("no General MIDI soundfont (looked for " + soundfont.lookedFor +
-               "); the tune is silent: install timgm6mb-soundfont or give --soundfont FILE");
+  if (soundfont.path.empty() || o.verbose) ReportLine(SoundfontLine(soundfont));
   platform.audio = MakeSdlAudio(soundfont.path);
   // Open starts in the folder of the game last opened, else in an
   // installed player's bundled games.

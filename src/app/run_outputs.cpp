@@ -10,19 +10,6 @@
 
 namespace lv {
 
-namespace {
-
-// The settings file's line as the session starts, for the recording's
-// header: what a replay must begin with to take the same keys.
-std::string FirstSettingsLine(const std::filesystem::path& home) {
-  Result<FilePrefix> read = ReadFilePrefix(SettingsPath(home), 4096);
-  if (!read) return {};
-  const std::string& line = read.value().bytes;
-  return line.substr(0, line.find_first_of("\r\n"));
-}
-
-}  // namespace
-
 int OpenRunOutputs(const CommandLineOptions& o, Platform& platform, SessionObserver& observer, uint32_t seed,
                    const std::filesystem::path& home, RunOutputs& out) {
   if (o.record) {
@@ -33,7 +20,7 @@ int OpenRunOutputs(const CommandLineOptions& o, Platform& platform, SessionObser
     }
     RecordingHeader header;
     header.seed = seed;
-    header.settings = FirstSettingsLine(home);
+    header.settings = SettingsFirstLine(home);
     FILE* file = out.recordFile;
     out.recorder = std::make_unique<Recorder>(
         [file](const std::string& text) { std::fwrite(text.data(), 1, text.size(), file); }, header);

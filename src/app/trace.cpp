@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "base/codepage.h"
+#include "base/files.h"
+#include "base/sha256.h"
 #include "base/report.h"
 #include "media/png_writer/png.h"
 
@@ -244,9 +246,27 @@ std::string TraceLine(const Game& game, int call, const std::optional<std::strin
   return o;
 }
 
+namespace {
+
+// The game open at the first pass, for the recording's header: its file's
+// digest says which game a replay must be given.
+void NameRecordedGame(const Game& game, Recorder& recorder) {
+  const GameState& s = game.state;
+  if (!s.GameLoaded) return;
+  // Gone since it was loaded: the header names no game.
+  if (Result<FilePrefix> read = ReadFilePrefix(s.GameFile, kGameFileLimit))
+    recorder.SetGame(Sha256Hex(read.value().bytes), s.GameTitle);
+}
+
+}  // namespace
+
 void SessionObserver::BeginPass(Game& game) {
   // Headless, only the shots read what the window shows.
   if (headless) game.form.clientReadLater = !shotsDir.empty();
+  if (recorder && !recorderBegun_) {
+    recorderBegun_ = true;
+    NameRecordedGame(game, *recorder);
+  }
   if (recorder) recorder->BeginPass(game.state.FrameCount);
   if (headless) HeadlessBeginPass(*headless, game.state.FrameCount);
 }

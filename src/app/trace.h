@@ -45,6 +45,7 @@ class SessionObserver : public PassObserver {
 
  private:
   std::string line_;  // reused from line to line
+  bool recorderBegun_ = false;
 };
 
 }  // namespace lv

@@ -123,9 +123,69 @@ FileProblem SystemProblem(const std::filesystem::path& path) {
   return FileProblem{path.string(), std::strerror(error), error};
 }
 
+// Links followed to find a write's target before it is called a loop, as
+// the kernel's own bound.
+constexpr int kLinkHops = 40;
+
+Status WriteFileAtomicAt(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace
 
+Result<std::filesystem::path> WriteTarget(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    // Missing (a dangling link's end, or a first write), or no link: the
+    // file to replace. Any other failure is met again by the write itself.
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (hops == kLinkHops) return FileProblem{path.string(), std::strerror(ELOOP), ELOOP};
+    // Much as the kernel's protected links: a link leads a write elsewhere
+    // only when it is the user's, root's or its folder owner's, so that one
+    // planted by someone else in a shared folder cannot carry our bytes
+    // over a file of ours that they could not write.
+    struct stat folder {};
+    const bool trusted = st.st_uid == ::geteuid() || st.st_uid == 0 ||
+                         (::stat(at.parent_path().empty() ? "." : at.parent_path().c_str(), &folder) == 0 &&
+                          folder.st_uid == st.st_uid);
+    if (!trusted)
+      return FileProblem{path.string(), "a link that another user made (" + at.string() + "): not written through"};
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+    const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+    if (n < 0) return SystemProblem(at);
+    // Filled whole: the link changed since it was looked at.
+    if (static_cast<size_t>(n) == to.size())
+      return FileProblem{at.string(), std::strerror(ENAMETOOLONG), ENAMETOOLONG};
+    to.resize(static_cast<size_t>(n));
+    const std::filesystem::path next(to);
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+}
+
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+  // A link stays a link: its target is replaced, beside itself, so a
+  // player's files kept elsewhere (a synced folder) stay where they are.
+  Result<std::filesystem::path> resolved = WriteTarget(path);
+  if (!resolved) return resolved.problem();
+  const std::filesystem::path& target = resolved.value();
+  // A link's end is replaced only when it is a file: never a device, a
+  // FIFO or a folder that the link leads to (a save linked to /dev/null).
+  struct stat st {};
+  if (target != path && ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return FileProblem{path.string(), "its link's target " + target.string() + " is not a regular file"};
+  Status written = WriteFileAtomicAt(target, bytes);
+  if (!written && target != path) {
+    // Said of the file the caller names: its link, and where it leads.
+    FileProblem problem = written.problem();
+    problem.reason = "its link's target " + target.string() + " cannot be written: " + problem.reason;
+    problem.path = path.string();
+    return problem;
+  }
+  return written;
+}
+
+namespace {
+
+Status WriteFileAtomicAt(const std::filesystem::path& path, std::string_view bytes) {
   // One fixed name per target (the single-instance lock keeps writers
   // apart): a write that a kill cut short leaves one stray file, which the
   // next write replaces, not one more each time.
@@ -170,5 +230,7 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
   }
   return Ok();
 }
+
+}  // namespace
 
 }  // namespace lv

@@ -74,8 +74,17 @@ Result<FilePrefix> ReadFilePrefix(const std::filesystem::path& path, size_t limi
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash or a full disk leaves either the old file or the new one, never
 // a truncated one. The problem names the file the system refused (the
-// temporary one, or the target for the rename).
+// temporary one, or the target for the rename). A link at `path` (the
+// user's, root's or its folder owner's) is written through: the file it leads to is replaced, beside
+// itself, and the link stays; a dangling one is written where it points
+// when that folder exists. When the link's target cannot be written, or is
+// no regular file (a device, a FIFO, a folder), the problem names `path`
+// and the target, and nothing is replaced.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The file a write of `path` replaces: `path`, or the end of the links that
+// stand there; a problem for a loop of links or one another user made.
+Result<std::filesystem::path> WriteTarget(const std::filesystem::path& path);
 
 // The temporary name WriteFileAtomic uses for a target: one fixed, short
 // name per target.

@@ -44,11 +44,11 @@ struct Backup {
   template <class S>
   void Keep(S& live, std::optional<S>& slot) {
     if (slot) return;
-    const Surface& was = live;
+    const Canvas& was = live;
     Color fill = was.fillColor, background = was.background;
     slot = std::move(live);
     live = S();
-    Surface& now = live;
+    Canvas& now = live;
     now.fillColor = fill;
     now.background = background;
   }

@@ -17,7 +17,7 @@ std::vector<std::string> DebianSoundfonts() {
 
 SoundfontChoice ChooseSoundfont(const std::optional<std::string>& option,
                                 const std::vector<std::string>& candidates) {
-  if (option) return {*option, {}};
+  if (option) return {*option, {}, true};
   std::string looked;
   for (const auto& c : candidates) {
     std::error_code ec;
@@ -27,6 +27,13 @@ SoundfontChoice ChooseSoundfont(const std::optional<std::string>& option,
     looked += c;
   }
   return {{}, looked};
+}
+
+std::string SoundfontLine(const SoundfontChoice& choice) {
+  if (choice.path.empty())
+    return "no General MIDI soundfont (looked for " + choice.lookedFor +
+           "); the tune is silent: install timgm6mb-soundfont or give --soundfont FILE";
+  return "the tune plays with the soundfont " + choice.path + (choice.named ? " (--soundfont)" : "");
 }
 
 }  // namespace lv

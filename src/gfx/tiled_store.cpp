@@ -16,7 +16,7 @@ std::unique_ptr<TiledStore> TiledStore::Clone() const {
   c->wx0 = wx0, c->wy0 = wy0, c->wx1 = wx1, c->wy1 = wy1;
   c->dirty = dirty;
   c->recordOf = recordOf, c->records = records, c->freeRecords = freeRecords, c->shapes = shapes;
-  c->recorded = recorded, c->liveRecords = liveRecords;
+  c->recorded = recorded, c->liveRecords = liveRecords, c->stowed = stowed;
   c->slots.resize(slots.size());
   for (size_t i = 0; i < slots.size(); ++i) {
     c->slots[i].px = std::make_unique<Color[]>(static_cast<size_t>(T) * T);
@@ -27,32 +27,28 @@ std::unique_ptr<TiledStore> TiledStore::Clone() const {
   // The copy keeps every record in its own memory: it shares no file.
   c->packed.resize(packed.size());
   c->freePacked = freePacked;
-  std::vector<uint32_t> scratch;
   for (size_t i = 0; i < packed.size(); ++i) {
-    if (packed[i].words.empty() && packed[i].fileWords == 0) continue;
-    const uint32_t* w = Words(packed[i], scratch);
-    const size_t n = packed[i].words.empty() ? packed[i].fileWords : packed[i].words.size();
-    c->packed[i].words.assign(w, w + n);
+    const size_t n = packed[i].Count();
+    if (!n) continue;
+    const uint32_t* w = Words(static_cast<uint32_t>(i));
+    c->packed[i].words = std::unique_ptr<uint32_t[]>(new uint32_t[n]);
+    std::copy_n(w, n, c->packed[i].words.get());
+    c->packed[i].size = static_cast<uint32_t>(n);
     c->packed[i].base = packed[i].base;
-    c->packedBytes += n * sizeof(uint32_t);
+    c->packedBytes += PackedCost(n);
   }
   return c;
 }
 
-const uint32_t* TiledStore::Words(const Packed& p, std::vector<uint32_t>& scratch) const {
-  if (!p.words.empty()) return p.words.data();
-  scratch.resize(p.fileWords);
-  const size_t bytes = size_t{p.fileWords} * sizeof(uint32_t);
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t got = ::pread(spill->fd, reinterpret_cast<char*>(scratch.data()) + done, bytes - done,
-                                static_cast<off_t>(p.fileAt + done));
-    if (got < 0 && errno == EINTR) continue;
-    // The file was written and checked: this is a failing disk.
-    if (got <= 0) Fail(std::string("reading back the view buffer's spilled tiles: ") + std::strerror(got ? errno : EIO));
-    done += static_cast<size_t>(got);
+const uint32_t* TiledStore::Words(uint32_t index) const {
+  const Packed& p = packed[index];
+  if (p.size) return p.words.get();
+  if (readIndex != index) {
+    readIndex = kNoRecord;
+    spill->Get(p.file, readWords);
+    readIndex = index;
   }
-  return scratch.data();
+  return readWords.data();
 }
 
 std::vector<uint32_t> TiledStore::Differences(const Slot& slot, size_t limit, bool& allInitial) const {
@@ -109,6 +105,10 @@ void TiledStore::Evict(Slot& slot) {
     w.assign(slot.px.get(), slot.px.get() + kWholeWords);
     base = kWhole;
   }
+  state = kPacked | Keep(std::move(w), base);
+}
+
+uint32_t TiledStore::Keep(std::vector<uint32_t> w, Base base) {
   uint32_t index;
   if (!freePacked.empty()) {
     index = freePacked.back();
@@ -119,75 +119,41 @@ void TiledStore::Evict(Slot& slot) {
   }
   Packed& p = packed[index];
   p.base = base;
-  const size_t bytes = w.size() * sizeof(uint32_t);
+  const bool tile = base != kRecord;
+  const size_t bytes = PackedCost(w.size());
   if (packedBytes + bytes > maxPackedBytes && SpillOut(p, w)) {
-    ++counts.spilled;
+    ++(tile ? counts.spilled : counts.recordsSpilled);
   } else {
     // No file to spill to: memory rather than a lost pixel.
-    w.shrink_to_fit();
-    p.words = std::move(w);
+    p.words = std::unique_ptr<uint32_t[]>(new uint32_t[w.size()]);
+    std::copy(w.begin(), w.end(), p.words.get());
+    p.size = static_cast<uint32_t>(w.size());
     packedBytes += bytes;
     counts.packedBytesPeak = std::max(counts.packedBytesPeak, packedBytes);
-    ++counts.packed;
+    ++(tile ? counts.packed : counts.recordsPacked);
   }
-  state = kPacked | index;
+  return index;
 }
 
 bool TiledStore::SpillOut(Packed& p, const std::vector<uint32_t>& w) {
-  if (spillFailed) return false;
-  if (!spill) {
-    spill = std::make_unique<Spill>();
-    FILE* f = std::tmpfile();
-    if (f) {
-      spill->fd = ::dup(::fileno(f));
-      std::fclose(f);
-    }
-    if (spill->fd < 0) {
-      spill.reset();
-      spillFailed = true;
-      return false;
-    }
-  }
-  const uint32_t n = static_cast<uint32_t>(w.size());
-  const int cls = ClassOf(n);
-  auto& free = spill->free[static_cast<size_t>(cls)];
-  uint64_t at = spill->end;
-  const bool reused = !free.empty();
-  if (reused) {
-    at = free.back();
-    free.pop_back();
-  }
-  const size_t bytes = size_t{n} * sizeof(uint32_t);
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t put = ::pwrite(spill->fd, reinterpret_cast<const char*>(w.data()) + done, bytes - done,
-                                 static_cast<off_t>(at + done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      // A full disk: this record and the rest stay in memory.
-      if (reused) free.push_back(at);
-      spillFailed = true;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  if (!reused) spill->end += (uint64_t{1} << cls) * sizeof(uint32_t);
-  counts.spilledBytesPeak = std::max<size_t>(counts.spilledBytesPeak, spill->end);
-  p.fileAt = at;
-  p.fileWords = n;
+  if (!spill) spill = std::make_unique<SpillFile>();
+  if (!spill->Put(w.data(), static_cast<uint32_t>(w.size()), p.file)) return false;
+  counts.spilledBytesPeak = std::max<size_t>(counts.spilledBytesPeak, spill->End());
   return true;
 }
 
 void TiledStore::Release(uint32_t state) {
   if (!IsPacked(state)) return;
+  if (readIndex == state - kPacked) readIndex = kNoRecord;
   Packed& p = packed[state - kPacked];
-  if (!p.words.empty()) {
-    packedBytes -= p.words.size() * sizeof(uint32_t);
-    std::vector<uint32_t>().swap(p.words);
-  } else if (p.fileWords) {
-    spill->free[static_cast<size_t>(ClassOf(p.fileWords))].push_back(p.fileAt);
+  if (p.size) {
+    packedBytes -= PackedCost(p.size);
+    p.words.reset();
+    p.size = 0;
+  } else if (p.file.words) {
+    spill->Free(p.file);
   }
-  p.fileWords = 0;
+  p.file = {};
   freePacked.push_back(state - kPacked);
 }
 
@@ -197,21 +163,8 @@ void TiledStore::Record(int tx, int ty, int ox, int oy, const std::shared_ptr<co
   // The index per tile comes with the first record (a load need not pay
   // for it).
   if (recordOf.empty()) recordOf.assign(slotOf.size(), kNoRecord);
-  uint32_t& at = recordOf[tile];
-  if (at == kNoRecord) {
-    if (!freeRecords.empty()) {
-      at = freeRecords.back();
-      freeRecords.pop_back();
-    } else {
-      at = static_cast<uint32_t>(records.size());
-      records.emplace_back();
-    }
-    Recorded& fresh = records[at];
-    fresh.tile = tile;
-    fresh.cap = kMinCap + ((tile * 2654435761u) >> 24);
-    fresh.entries.reserve(fresh.cap);
-    ++liveRecords;
-  }
+  Unstow(tile);
+  const uint32_t at = recordOf[tile] == kNoRecord ? NewRecord(tile) : recordOf[tile];
   Recorded& rec = records[at];
   // The same sprite drawn again where it was changes nothing.
   if (!rec.entries.empty()) {
@@ -227,10 +180,65 @@ void TiledStore::Record(int tx, int ty, int ox, int oy, const std::shared_ptr<co
     for (int k = 0; k < 4 && (recorded > kMaxRecorded || liveRecords > kMaxRecords); ++k) {
       sweep = (sweep + 1) % records.size();
       if (records[sweep].entries.empty()) continue;
+      // A tile without pixels in memory keeps its record as it is, out of
+      // memory: a trail is a few hundred bytes as a record, kilobytes as
+      // pixels.
       const uint32_t t = records[sweep].tile;
-      Flush(static_cast<int>(t % tilesX), static_cast<int>(t / tilesX));
+      if (IsSlot(slotOf[t]))
+        Flush(static_cast<int>(t % tilesX), static_cast<int>(t / tilesX));
+      else
+        Stow(t);
     }
   }
+}
+
+
+uint32_t TiledStore::NewRecord(uint32_t tile) {
+  uint32_t at;
+  if (!freeRecords.empty()) {
+    at = freeRecords.back();
+    freeRecords.pop_back();
+  } else {
+    at = static_cast<uint32_t>(records.size());
+    records.emplace_back();
+  }
+  Recorded& fresh = records[at];
+  fresh.tile = tile;
+  fresh.cap = kMinCap + ((tile * 2654435761u) >> 24);
+  ++liveRecords;
+  recordOf[tile] = at;
+  return at;
+}
+
+void TiledStore::Stow(uint32_t tile) {
+  Recorded& rec = records[recordOf[tile]];
+  Compact(rec);
+  std::vector<uint32_t> w;
+  w.reserve(rec.entries.size() + 1);
+  w.push_back(slotOf[tile]);
+  for (const Entry& e : rec.entries) w.push_back(KeyOf(e));
+  DropRecord(tile);
+  slotOf[tile] = kPacked | Keep(std::move(w), kRecord);
+  ++stowed;
+}
+
+void TiledStore::UnstowRecord(uint32_t tile) {
+  const uint32_t state = slotOf[tile];
+  const size_t n = packed[state - kPacked].Count();
+  const uint32_t* w = Words(state - kPacked);
+  if (recordOf.empty()) recordOf.assign(slotOf.size(), kNoRecord);
+  Recorded& rec = records[NewRecord(tile)];
+  rec.entries.reserve(n - 1);
+  for (size_t i = 1; i < n; ++i) rec.entries.push_back(EntryOf(w[i]));
+  recorded += n - 1;
+  const uint32_t under = w[0];
+  Release(state);
+  slotOf[tile] = under;
+  --stowed;
+}
+
+void TiledStore::UnstowAll() {
+  for (uint32_t tile = 0; stowed && tile < slotOf.size(); ++tile) Unstow(tile);
 }
 
 }  // namespace lv

@@ -6,19 +6,16 @@
 // the level image or spilled to an unlinked file, the records of sprites
 // not drawn yet, and what the last refresh of the view square left to
 // restore.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
+#include "gfx/spill_file.h"
 #include "gfx/tile_records.h"
 #include "gfx/tiled_view.h"
 
@@ -40,34 +37,24 @@ struct TiledStore : TileRecords {
   // A tile that had to leave memory, as its differences from the level
   // image (trails and text are a small part of a tile): T + 1 row offsets,
   // then per row runs of a word (first column | length << 8) and that many
-  // pixels. In memory, or in the spill file when `words` is empty.
+  // pixels. In memory, or in the spill file (spill_file.h) when `words`
+  // is empty.
   // A record holds the tile's differences from the level image, or, when
   // they would take more, the whole tile (T x T pixels, rows T apart).
-  enum Base : uint8_t { kFromLevel, kWhole };
+  // Or it is a tile's record of sprites that left memory as it was: a
+  // word for the tile's state under it, then a word per entry (KeyOf).
+  enum Base : uint8_t { kFromLevel, kWhole, kRecord };
+  // Small, as a level's every tile may have one.
   struct Packed {
-    std::vector<uint32_t> words;
-    uint64_t fileAt = 0;
-    uint32_t fileWords = 0;
+    std::unique_ptr<uint32_t[]> words;
+    uint32_t size = 0;       // words in memory
     Base base = kFromLevel;
+    SpillFile::Extent file;  // file.words == 0: none
+    size_t Count() const { return size ? size : file.words; }
   };
-  // An unlinked temporary file: nothing is left behind, whatever ends the
-  // process. Extents come in sizes of powers of two from 1 KB to 16 KB
-  // (the largest record), each size with its list of free ones, so space
-  // freed is used again.
-  static constexpr int kMinClass = 8, kMaxClass = 12;  // 2^8 to 2^12 words
-  static int ClassOf(uint32_t words) {
-    int c = kMinClass;
-    while ((uint32_t{1} << c) < words) ++c;
-    return c;
-  }
-  struct Spill {
-    int fd = -1;
-    uint64_t end = 0;
-    std::array<std::vector<uint64_t>, kMaxClass + 1> free;
-    ~Spill() {
-      if (fd >= 0) ::close(fd);
-    }
-  };
+  // The memory n words in memory take, with the allocator's share.
+  static size_t PackedCost(size_t n) { return (n * sizeof(uint32_t) + 8 + 15) & ~size_t{15}; }
+  static_assert(sizeof(Packed) <= 24);
 
   Color initial = 0;
   std::shared_ptr<const RowSource> level;
@@ -75,10 +62,12 @@ struct TiledStore : TileRecords {
   size_t maxSlots = 0, maxPackedBytes = 0, packedBytes = 0;
   std::vector<uint32_t> slotOf;  // per tile, its state
   std::vector<Slot> slots;
-  std::vector<Packed> packed;
+  // In blocks, so that the records' table grows without a copy twice its
+  // size (a level has up to 2^18 tiles).
+  std::deque<Packed> packed;
   std::vector<uint32_t> freePacked;
-  std::unique_ptr<Spill> spill;
-  bool spillFailed = false;
+  std::unique_ptr<SpillFile> spill;
+  size_t stowed = 0;  // records out of memory (kRecord)
   uint64_t clock = 0;
   size_t victimCursor = 0;
   TiledView::TileCounts counts;
@@ -122,7 +111,7 @@ struct TiledStore : TileRecords {
 
   size_t Bytes() const {
     return slots.size() * (sizeof(Slot) + sizeof(Color) * T * T) + slotOf.capacity() * sizeof(uint32_t) +
-           packed.capacity() * sizeof(Packed) + packedBytes + RecordBytes();
+           packed.size() * sizeof(Packed) + packedBytes + RecordBytes();
   }
   bool InWindow(int tx, int ty) const { return tx >= wx0 && tx < wx1 && ty >= wy0 && ty < wy1; }
   uint32_t TileIndex(int tx, int ty) const { return static_cast<uint32_t>(ty) * tilesX + tx; }
@@ -139,7 +128,12 @@ struct TiledStore : TileRecords {
     std::fill(out + (b - a), out + n, Color{0});
   }
 
-  const uint32_t* Words(const Packed& p, std::vector<uint32_t>& scratch) const;
+  // The words of packed record `index`, read back from the file when
+  // spilled. The last one read stays: a tile read row by row reads its
+  // record once.
+  const uint32_t* Words(uint32_t index) const;
+  mutable uint32_t readIndex = kNoRecord;
+  mutable std::vector<uint32_t> readWords;
 
   // Rows [y0, y1) of columns [x, x + n) of one tile inside the cover, as
   // stored outside the window, rows `stride` apart.
@@ -155,9 +149,8 @@ struct TiledStore : TileRecords {
       for (int y = y0; y < y1; ++y, out += stride) std::fill_n(out, n, initial);
       return;
     }
-    std::vector<uint32_t> scratch;
     const Packed* p = IsPacked(s) ? &packed[s - kPacked] : nullptr;
-    const uint32_t* w = p ? Words(*p, scratch) : nullptr;
+    const uint32_t* w = p ? Words(s - kPacked) : nullptr;
     const int c0 = x - tx * T, c1 = c0 + n;
     for (int y = y0; y < y1; ++y, out += stride) {
       const int r = y - ty * T;
@@ -195,7 +188,23 @@ struct TiledStore : TileRecords {
   // budget allows, else spilled.
   void Evict(Slot& slot);
 
+  // The words kept as a packed record, in memory while the packed budget
+  // allows, else spilled; its index.
+  uint32_t Keep(std::vector<uint32_t> w, Base base);
   bool SpillOut(Packed& p, const std::vector<uint32_t>& w);
+
+  // A record of its own for the tile (which has none); its index.
+  uint32_t NewRecord(uint32_t tile);
+  // The tile's record (of a tile with no slot) leaves memory as it is.
+  void Stow(uint32_t tile);
+  // A record that left memory comes back: before anything reads, writes
+  // or records into its tile (inline: every recorded sprite asks).
+  void Unstow(uint32_t tile) {
+    const uint32_t s = slotOf[tile];
+    if (IsPacked(s) && packed[s - kPacked].base == kRecord) UnstowRecord(tile);
+  }
+  void UnstowRecord(uint32_t tile);
+  void UnstowAll();
 
   // A packed record no longer needed: its tile has a slot again.
   void Release(uint32_t state);
@@ -205,8 +214,9 @@ struct TiledStore : TileRecords {
   // tile showed; else the caller writes all of it.
   Slot& SlotFor(int tx, int ty, bool fill) {
     const uint32_t tile = TileIndex(tx, ty);
+    if (IsSlot(slotOf[tile])) return slots[slotOf[tile]];
+    Unstow(tile);
     const uint32_t before = slotOf[tile];
-    if (IsSlot(before)) return slots[before];
     size_t at;
     if (slots.size() < maxSlots) {
       Slot& n = slots.emplace_back();
@@ -240,6 +250,7 @@ struct TiledStore : TileRecords {
   // unless the caller overwrites all of it.
   Slot& Writable(int tx, int ty, bool whole) {
     const uint32_t tile = TileIndex(tx, ty);
+    Unstow(tile);
     if (whole) DropRecord(tile);
     Slot& s = SlotFor(tx, ty, !whole);
     if (HasRecord(tile)) DrawOut(tile, s.px.get(), T);
@@ -251,6 +262,7 @@ struct TiledStore : TileRecords {
   // drawn out first.
   void ReadTileSpan(int x, int y, int n, Color* out) {
     const int tx = x / T, ty = y / T;
+    Unstow(TileIndex(tx, ty));
     if (HasRecord(TileIndex(tx, ty))) Flush(tx, ty);
     ReadRect(x, y, y + 1, n, out, 0);
   }
@@ -270,6 +282,7 @@ struct TiledStore : TileRecords {
     if (i == shapes.size()) {
       if (shapes.size() == 255) {
         // A new sheet's sprites: the old ones' records go out first.
+        UnstowAll();
         for (size_t r = 0; r < records.size(); ++r)
           if (!records[r].entries.empty()) {
             const uint32_t tile = records[r].tile;

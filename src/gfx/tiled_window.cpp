@@ -56,6 +56,7 @@ void TiledView::MoveWindow(int x0, int y0, int x1, int y1, bool overwrite) {
       const int px = tx * kTile, py = ty * kTile;
       const int n = std::min(kTile, storeX_ + storeW_ - px), rows = std::min(kTile, storeY_ + storeH_ - py);
       const uint32_t tile = t.TileIndex(tx, ty);
+      t.Unstow(tile);
       if (overwrite && px >= x0 && py >= y0 && px + n <= x1 && py + rows <= y1) {
         t.DropRecord(tile);
         continue;
@@ -102,7 +103,7 @@ void TiledView::ReadTiledRow(int x, int y, int count, Color* out) const {
   }
 }
 
-void Surface::ViewRow(int x, int y, int count, Color* out) const {
+void Canvas::ViewRow(int x, int y, int count, Color* out) const {
   static_cast<const TiledView*>(this)->ReadTiledRow(x, y, count, out);
 }
 

@@ -36,9 +36,9 @@ class HeadlessKeyboard : public Keyboard {
  public:
   explicit HeadlessKeyboard(std::shared_ptr<HeadlessState> s) : s_(std::move(s)) {}
   bool KeyDown(int vk) override {
-    bool down = s_->script.Focused() && s_->script.KeyHeld(vk);
-    if (s_->listener) s_->listener->Read(vk, down ? KeyRead::Held : KeyRead::Up);
-    return down;
+    KeyRead how = s_->script.Query(vk);
+    if (s_->listener) s_->listener->Read(vk, how);
+    return how != KeyRead::Up;
   }
   void Listen(KeyListener* listener) override { s_->listener = listener; }
 
@@ -101,6 +101,8 @@ void HeadlessTookIn(HeadlessState& state) {
   if (!state.listener) return;
   KeyIntake in;
   in.focused = state.script.Focused();
+  in.dropped = state.script.Dropped();
+  in.latched = state.script.LatchedUp();
   state.listener->TookIn(in);
 }
 

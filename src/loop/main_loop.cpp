@@ -34,6 +34,7 @@ std::optional<std::string> Step(Game& game, const char* where, F&& f) {
 }
 
 void WriteSettings(Game& game) {
+  if (game.keepSettingsFile) return;  // said when it was read
   auto path = SettingsPath(game.env.home);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);

@@ -14,8 +14,10 @@
 namespace lv {
 
 // The seam between the game and the machine. The game sees only these
-// interfaces; the desktop back end (SDL2) and the headless back end
-// implement them.
+// interfaces; three back ends implement them: the desktop's (SDL2,
+// desktop/), the headless one (headless/) and the browser's (emscripten,
+// web/). The null back end (null_platform.h) fills what a back end has no
+// machine for.
 
 enum class BoxIcon { Information, Warning };
 
@@ -36,12 +38,13 @@ class Window {
   // A modal message box with one OK button.
   virtual void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) = 0;
   // A problem the player must be told of, beside its stderr line: the
-  // desktop shows it in a box of its own; headless shows nothing. Not one
-  // of the game's message boxes, so never in the trace.
+  // desktop shows it in a box of its own, the page in a box on the page;
+  // headless shows nothing. Not one of the game's message boxes, so never
+  // in the trace.
   virtual void ShowProblem(const std::string& /*line*/) {}
-  // A game path passed by a second launch of the program while this one
-  // runs, the newest since the last call; none where launches cannot reach
-  // a running player (headless).
+  // A game handed to the running player, the newest since the last call:
+  // on the desktop a second launch's path, on the page a dropped game; none
+  // where nothing can hand one over (headless, a scripted page).
   virtual std::optional<std::string> TakeOpenRequest() { return std::nullopt; }
   virtual void Destroy() = 0;
 };
@@ -66,8 +69,8 @@ class Audio {
   // One MCI command string; returns 0 or an error code; `reply` receives
   // the reply text (empty on error).
   virtual int SendMci(const std::string& command, std::string& reply) = 0;
-  // The main loop's sleep step passed `ms` milliseconds (headless music
-  // clock).
+  // The main loop's sleep step passed `ms` milliseconds: the clock of the
+  // music devices that count passes, not real time (headless, the page).
   virtual void AdvanceClock(int /*ms*/) {}
 };
 
@@ -93,7 +96,7 @@ class Clock {
 class TextRenderer {
  public:
   virtual ~TextRenderer() = default;
-  virtual void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) = 0;
+  virtual void Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) = 0;
   // The rectangle [x0, x1) x [y0, y1) that Print with these arguments may
   // draw in; false when the renderer cannot tell.
   virtual bool Bounds(int /*x*/, int /*y*/, int /*points*/, const std::string& /*utf8*/, int /*box*/[4]) {
@@ -102,7 +105,7 @@ class TextRenderer {
   // Print with `outline` at the four axis neighbours of (x, y), then with
   // `color` at (x, y), in one pass: the pixels of those five calls. False,
   // drawing nothing, when the renderer cannot.
-  virtual bool PrintOutlined(Surface& /*dst*/, int /*x*/, int /*y*/, int /*points*/, Color /*outline*/,
+  virtual bool PrintOutlined(Canvas& /*dst*/, int /*x*/, int /*y*/, int /*points*/, Color /*outline*/,
                              Color /*color*/, const std::string& /*utf8*/) {
     return false;
   }
@@ -141,7 +144,7 @@ struct Platform {
   }
   // A game that did not load, a file that could not be written, settings
   // that could not be read: one line on stderr ("leapvista: " + line), and
-  // on the desktop a box with the same line.
+  // the same line in the back end's problem box (Window::ShowProblem).
   void ReportProblem(const std::string& line) {
     ReportLine(line);
     if (window) window->ShowProblem(line);

@@ -36,13 +36,26 @@ void Recorder::Attach(Platform& p) {
   p.window = std::make_unique<RecordingWindow>(std::move(p.window), *this);
 }
 
+namespace {
+
+// A comment is one line: a title's control characters would end it.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return text;
+}
+
+}  // namespace
+
 void Recorder::WriteHeader() {
   if (headerWritten_) return;
   headerWritten_ = true;
-  std::string h = "# leapvista recording\n# seed " + std::to_string(header_.seed) + "\n# settings";
-  if (!header_.settings.empty()) h += " " + header_.settings;
-  h += "\n";
-  if (!header_.gameDigest.empty()) h += "# game " + header_.gameDigest + " " + header_.gameTitle + "\n";
+  std::string h = "# leapvista recording\n# seed ";
+  h.append(std::to_string(header_.seed)).append("\n# settings");
+  if (!header_.settings.empty()) h.append(" ").append(OneLine(header_.settings));
+  h.append("\n");
+  if (!header_.gameDigest.empty())
+    h.append("# game ").append(header_.gameDigest).append(" ").append(OneLine(header_.gameTitle)).append("\n");
   out_(h);
 }
 

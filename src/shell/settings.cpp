@@ -150,7 +150,11 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s) {
     // No settings file yet is the first run, nothing to tell. A file that
     // fails while it is read was opened: the command line counts.
     const FileProblem& problem = read.problem();
-    if (problem.error != ENOENT) r.lines.push_back(problem.Line() + "; the settings keep their defaults");
+    if (problem.error != ENOENT) {
+      r.unread = true;
+      r.lines.push_back(problem.Line() +
+                        "; the settings keep their defaults, and are not saved over it when the player closes");
+    }
     r.opened = problem.opened;
     return r;
   }
@@ -173,6 +177,7 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s) {
 bool LoadSettings(Game& game) {
   auto path = SettingsPath(game.env.home);
   SettingsRead r = ReadSettingsFile(path, game.state);
+  game.keepSettingsFile = r.unread;
   for (const auto& line : r.lines) game.platform.ReportProblem(line);
   if (r.problems.size() == 1) {
     game.platform.ReportProblem(SettingProblemText(path, r.problems[0]));
@@ -207,6 +212,13 @@ std::string SettingsText(const GameState& s) {
 
 std::filesystem::path SettingsPath(const std::filesystem::path& home) {
   return home / "system" / "config.dat";
+}
+
+std::string SettingsFirstLine(const std::filesystem::path& home) {
+  Result<FilePrefix> read = ReadFilePrefix(SettingsPath(home), 4096);
+  if (!read) return {};
+  const std::string& line = read.value().bytes;
+  return line.substr(0, line.find_first_of("\r\n"));
 }
 
 }  // namespace lv

@@ -47,6 +47,9 @@ struct SettingsRead {
   // False when the file is missing or cannot be opened: the settings keep
   // their defaults and the command line is not looked at.
   bool opened = false;
+  // The file is there but could not be read, whole or in part: writing
+  // the settings would put defaults over the player's own.
+  bool unread = false;
   // What the player is told about the file itself ("PATH: REASON; ..."),
   // beside the fields that could not be read.
   std::vector<std::string> lines;
@@ -57,6 +60,8 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s);
 // Start-up steps 9 and 10 for the game's program folder: reads the file
 // and tells the player of every problem, one line each on stderr, and on
 // the desktop one box for the fields. True when the file could be opened.
+// A file that is there but cannot be read is kept as it is at close
+// (Game::keepSettingsFile), and the player is told so.
 bool LoadSettings(Game& game);
 
 // The line that names a problem: "PATH:LINE: FIELD: ... \"FOUND\" ...".
@@ -66,5 +71,10 @@ std::string SettingProblemText(const std::filesystem::path& file, const SettingP
 std::string SettingsText(const GameState& s);
 
 std::filesystem::path SettingsPath(const std::filesystem::path& home);
+
+// The settings file's first line without its line end (empty: there is no
+// file): what a recording's header names, so that a replay starts from the
+// same keys.
+std::string SettingsFirstLine(const std::filesystem::path& home);
 
 }  // namespace lv

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# The browser build (emscripten): the same base, platform, core and app
-# sources as the desktop, with the browser's back end linked in place of the
+# The browser build (emscripten): the desktop's libraries of the layers
+# (src/layers.cmake), with the browser's back end linked in place of the
 # desktop's. Included from the top-level CMakeLists.txt under EMSCRIPTEN.
 
 set(lv_web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/web)
@@ -16,30 +16,34 @@ add_link_options(${lv_web_flags})
 # not); the core keeps it for both builds.
 list(APPEND LV_WARNINGS -Wno-deprecated-declarations)
 
-# The browser build takes the folders that hold no desktop library's code
-# (lv_library, CMakeLists.txt): each back end's own code lives in its own
-# folder.
-lv_library(lv_base base base/codepage_none)
-lv_library(lv_platform platform gfx input media/music media/pictures media/sound media/text)
-target_link_libraries(lv_platform PUBLIC lv_base)
-lv_library(lv_record record)
-target_link_libraries(lv_record PUBLIC lv_platform)
-lv_library(lv_headless headless)
-target_link_libraries(lv_headless PUBLIC lv_platform)
-lv_library(lv_core shell content services scenes loop)
-target_link_libraries(lv_core PUBLIC lv_platform)
+# The same libraries as the desktop's, layer by layer (src/layers.cmake),
+# with the browser's choices: no code page but CP932 (no iconv here), and the
+# pictures decoded by our own readers and the browser (web_codecs.cpp).
+set(LV_CODEPAGES base/codepage_none)
+set(LV_PICTURE_CODECS lv_codecs_web)
+include(${CMAKE_CURRENT_SOURCE_DIR}/src/layers.cmake)
+add_library(lv_codecs_web STATIC ${lv_web_dir}/web_codecs.cpp)
+target_compile_options(lv_codecs_web PRIVATE ${LV_WARNINGS})
+target_link_libraries(lv_codecs_web PUBLIC lv_pictures)
+
+# The browser's back end, as lv_sdl is the desktop's.
+file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp)
+list(REMOVE_ITEM lv_web_srcs ${lv_web_dir}/web_codecs.cpp)
+add_library(lv_web STATIC ${lv_web_srcs})
+target_include_directories(lv_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(lv_web PRIVATE ${LV_WARNINGS})
+target_link_libraries(lv_web PUBLIC lv_platform lv_input lv_music lv_sound lv_text lv_pictures)
+
 # The app's command line; its run.cpp picks the desktop back ends, and its
 # trace needs the floating-point to_chars that this libc++ lacks.
-file(GLOB lv_web_app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/options.cpp)
-add_library(lv_app_web STATIC ${lv_web_app_srcs})
+add_library(lv_app_web STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/app/options.cpp)
 target_include_directories(lv_app_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(lv_app_web PRIVATE ${LV_WARNINGS})
-target_link_libraries(lv_app_web PUBLIC lv_core lv_record lv_headless)
+target_link_libraries(lv_app_web PUBLIC lv_loop lv_record lv_headless lv_web)
 
-# The browser's back end, and the page's program above it (app/web/, as
-# app/main.cpp is the desktop's).
-file(GLOB lv_web_srcs CONFIGURE_DEPENDS ${lv_web_dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/*.cpp)
-add_executable(leapvista ${lv_web_srcs})
+# The page's program (app/web/, as app/main.cpp is the desktop's).
+file(GLOB lv_web_main_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/*.cpp)
+add_executable(leapvista ${lv_web_main_srcs})
 target_compile_options(leapvista PRIVATE ${LV_WARNINGS})
 target_link_libraries(leapvista PRIVATE lv_app_web)
 set_target_properties(leapvista PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${lv_web_out})
@@ -63,6 +67,10 @@ set(LV_GLYPHS_FILE ${CMAKE_CURRENT_SOURCE_DIR}/build/release/glyphs.bin CACHE FI
 set(LV_NATIVE_PLAYER ${CMAKE_CURRENT_SOURCE_DIR}/build/release/leapvista CACHE FILEPATH
     "The native player that draws the bundled games' title screens")
 
+# The native build's reader of game files' titles, for the list of games.
+set(LV_TITLE_TOOL ${CMAKE_CURRENT_SOURCE_DIR}/build/release/leapvista-game-title CACHE FILEPATH
+    "The native build's leapvista-game-title, which reads the bundled games' titles")
+
 # The project's icon tool, for the page's icons.
 set(LV_ICON_TOOL ${CMAKE_CURRENT_SOURCE_DIR}/build/release/make_icon CACHE FILEPATH
     "The native build's make_icon, which draws the page's icons")
@@ -79,6 +87,7 @@ add_custom_target(leapvista_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lv_web_page} ${lv_web_out}/
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${lv_web_out}
           -DGLYPHS=${LV_GLYPHS_FILE} -DPLAYER=${LV_NATIVE_PLAYER} -DICON_TOOL=${LV_ICON_TOOL} -DVERSION=${PROJECT_VERSION}
+          -DTITLE_TOOL=${LV_TITLE_TOOL}
           -DSOUNDFONT=${LV_WEB_SOUNDFONT} -P ${lv_web_dir}/site.cmake
   DEPENDS ${lv_web_page} ${lv_web_dir}/site.cmake ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js.in
           ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest

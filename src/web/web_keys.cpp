@@ -35,6 +35,7 @@ void WebKeys::TakeEvents() {
 void WebKeys::AtMessages(bool focused) {
   TakeEvents();
   model_.SetFocused(focused);
+  model_.EndMessages();
   TellKeys();
 }
 

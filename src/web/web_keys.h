@@ -28,6 +28,8 @@ class WebKeys {
   // The message step: the events, then the focus as the page saw it.
   void AtMessages(bool focused);
   bool KeyDown(int vk) { return model_.KeyDown(vk); }
+  // A recorder hears what each message step took in and each query read.
+  void Listen(KeyListener* listener) { model_.Listen(listener); }
 
   // The event codes of web/keys.js, three numbers each.
   enum Event {

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "desktop/soundfonts.h"
 #include "support/fixtures.h"
 #include "support/paths.h"
 #include "support/session.h"
@@ -371,11 +374,14 @@ TEST(Check, ChecksEveryGameNamedInOrder) {
         "broken/miss.wav: error: not a wave file (no RIFF WAVE header)"},
        1},
   };
+  // Under --verbose stderr names the soundfont the tune would play with.
+  const std::string soundfont = "leapvista: " + lv::SoundfontLine(lv::ChooseSoundfont(std::nullopt)) + "\n";
   for (const Case& c : cases) {
     CheckRun r = RunPlayer(c.args, tmp.path, scratch);
     EXPECT_EQ(Lines(r.out), c.lines) << r.out;
     EXPECT_EQ(r.status, c.status) << r.out;
-    EXPECT_EQ(r.err, "");
+    const bool verbose = std::find(c.args.begin(), c.args.end(), "--verbose") != c.args.end();
+    EXPECT_EQ(r.err, verbose ? soundfont : "");
   }
 }
 

@@ -130,7 +130,9 @@ TEST(CommandLine, GnuStyleForms) {
       {{"--trace", "-", "-h"}, [](const O& o) { return o.trace == "-" && o.help; }, ""},
       // --check takes every word that is no option, in order.
       {{"--check", "a.lvd", "--verbose", "b.lvd", "--", "-c.lvd"},
-       [](const O& o) { return o.check && o.verbose && o.words == std::vector<std::string>{"a.lvd", "b.lvd", "-c.lvd"}; },
+       [](const O& o) {
+         return o.check && o.verbose && o.words == std::vector<std::string>{"a.lvd", "b.lvd", "-c.lvd"};
+       },
        ""},
       {{"a.lvd", "--check=b.lvd"},
        [](const O& o) { return o.check && o.words == std::vector<std::string>{"a.lvd", "b.lvd"}; }, ""},

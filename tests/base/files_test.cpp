@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,107 @@ TEST(WriteFileAtomic, NeverWritesThroughWhatStandsAtTheTemporaryName) {
   const fs::path longest = d / (std::string(251, 'a') + ".sav");
   EXPECT_TRUE(lv::WriteFileAtomic(longest, "long"));
   EXPECT_EQ(ReadFilePrefix(longest, 100).value().bytes, "long");
+  fs::remove_all(d);
+}
+
+// A link at the name written stays a link: what it leads to is replaced,
+// beside itself; a target that cannot be written fails the write naming the
+// link and its target, and nothing is replaced or left behind.
+TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
+  const fs::path d = TempDir() / "links";
+  fs::remove_all(d);
+  const fs::path home = d / "home", elsewhere = d / "elsewhere";
+  fs::create_directories(home);
+  fs::create_directories(elsewhere);
+  Put(d / "plain", "a file, no folder");
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& link)> make;
+    std::string target;  // relative to d; written there, or empty when refused
+    int error;           // when refused: the system's reason, or 0 for ours
+  } cases[] = {
+      {"Absolute", [&](const fs::path& l) { Put(elsewhere / "a", "old"); fs::create_symlink(elsewhere / "a", l); },
+       "elsewhere/a", 0},
+      {"Relative", [&](const fs::path& l) { Put(elsewhere / "b", "old"); fs::create_symlink("../elsewhere/b", l); },
+       "elsewhere/b", 0},
+      {"Chain",
+       [&](const fs::path& l) {
+         Put(elsewhere / "c", "old");
+         fs::create_symlink("c", elsewhere / "to-c");
+         fs::create_symlink(elsewhere / "to-c", l);
+       },
+       "elsewhere/c", 0},
+      {"DanglingIntoAFolder", [&](const fs::path& l) { fs::create_symlink(elsewhere / "new", l); }, "elsewhere/new",
+       0},
+      {"DanglingIntoNoFolder", [&](const fs::path& l) { fs::create_symlink(d / "none" / "new", l); }, "", ENOENT},
+      {"IntoAFileAsFolder", [&](const fs::path& l) { fs::create_symlink(d / "plain" / "new", l); }, "", ENOTDIR},
+      // What a link leads to is replaced only when it is a file (a FIFO
+      // stands for /dev/null here).
+      {"IntoAFifo",
+       [&](const fs::path& l) {
+         ASSERT_EQ(::mkfifo((elsewhere / "fifo").c_str(), 0600), 0);
+         fs::create_symlink(elsewhere / "fifo", l);
+       },
+       "", 0},
+      {"IntoAFolder", [&](const fs::path& l) { fs::create_symlink(elsewhere, l); }, "", 0},
+      {"Loop",
+       [&](const fs::path& l) {
+         fs::create_symlink(home / "loop-b", l);
+         fs::create_symlink(l, home / "loop-b");
+       },
+       "", ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path link = home / c.name;
+    c.make(link);
+    const fs::path before = fs::read_symlink(link);
+    const lv::Status written = lv::WriteFileAtomic(link, "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), before);
+    if (!c.target.empty()) {
+      ASSERT_TRUE(written) << written.ErrorText();
+      EXPECT_EQ(ReadFilePrefix(d / c.target, 100).value().bytes, "new");
+      EXPECT_TRUE(fs::equivalent(lv::WriteTarget(link).value(), d / c.target));
+    } else {
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.problem().path, link.string());
+      EXPECT_EQ(written.problem().error, c.error) << written.ErrorText();
+    }
+  }
+  // The temporary files were made beside the targets, and none is left.
+  for (const fs::path& folder : {home, elsewhere, d})
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().rfind(".tmp-", 0), std::string::npos) << e.path();
+  EXPECT_TRUE(fs::is_fifo(elsewhere / "fifo"));
+  EXPECT_EQ(lv::WriteFileAtomic(home / "IntoAFifo", "x").ErrorText(),
+            (home / "IntoAFifo").string() + ": its link's target " + (elsewhere / "fifo").string() +
+                " is not a regular file");
+  const lv::Status refused = lv::WriteFileAtomic(home / "DanglingIntoNoFolder", "x");
+  EXPECT_EQ(refused.ErrorText(), (home / "DanglingIntoNoFolder").string() + ": its link's target " +
+                                     (d / "none" / "new").string() + " cannot be written: " +
+                                     std::strerror(ENOENT));
+
+  // A link that another user made, in a folder not theirs, leads no write
+  // anywhere (only root can give a link away to test it).
+  if (::geteuid() == 0) {
+    Put(elsewhere / "theirs", "kept");
+    fs::create_symlink(elsewhere / "theirs", home / "planted");
+    ASSERT_EQ(::lchown((home / "planted").c_str(), 65534, 65534), 0);
+    const lv::Status planted = lv::WriteFileAtomic(home / "planted", "new");
+    ASSERT_FALSE(planted);
+    EXPECT_NE(planted.ErrorText().find("a link that another user made"), std::string::npos) << planted.ErrorText();
+    EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).value().bytes, "kept");
+    EXPECT_TRUE(fs::is_symlink(home / "planted"));
+    // In that user's own folder, their link is as good as the folder.
+    const fs::path theirs = d / "their-home";
+    fs::create_directories(theirs);
+    fs::create_symlink(elsewhere / "theirs", theirs / "config.dat");
+    ASSERT_EQ(::lchown((theirs / "config.dat").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(lv::WriteFileAtomic(theirs / "config.dat", "new"));
+    EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).value().bytes, "new");
+  }
   fs::remove_all(d);
 }
 

@@ -9,7 +9,7 @@ set -u
 exe="$1"
 game="$2"
 . "$(dirname "$0")/lib.sh"
-need_tools Xvfb xdotool xwininfo
+need_tools Xvfb xdotool flock xwininfo
 tmp=$(mktemp -d)
 xpid=""
 ppid=""
@@ -73,10 +73,16 @@ configure Down Down Down Down Down Down Down Down Down Down Down Return Up Retur
 printf "$defaults" >"$tmp/want"
 cmp "$home/system/config.dat" "$tmp/want" || fail "Defaults did not give the default line"
 
-# While a player runs, --configure refuses and writes nothing.
-"$exe" --headless --realtime --home "$home" --frames 400 &
+# While a player runs, --configure refuses and writes nothing. The player
+# runs far longer than the checks take (it is ended after them); they start
+# once it holds its lock.
+"$exe" --headless --realtime --home "$home" --frames 8000 &
 ppid=$!
-sleep 0.5
+for i in $(seq 100); do
+  [ -e "$home/leapvista.lock" ] && ! flock -n "$home/leapvista.lock" true 2>/dev/null && break
+  sleep 0.1
+done
+[ -e "$home/leapvista.lock" ] && ! flock -n "$home/leapvista.lock" true 2>/dev/null || fail "the player holds no lock"
 cp "$home/system/config.dat" "$tmp/before"
 "$exe" --configure --home "$home" >"$tmp/out.txt" 2>"$tmp/err.txt" &
 cpid=$!

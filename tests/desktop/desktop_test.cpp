@@ -25,119 +25,15 @@
 #include "support/paths.h"
 #include "support/sdl_events.h"
 #include "support/session.h"
+#include "support/x_server.h"
 
 using namespace lvtest;
 
 namespace {
 
-bool Have(const char* tool) {
-  std::string cmd = "command -v ";
-  cmd += tool;
-  cmd += " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// One virtual X server for the whole suite of this file.
-class XServer {
- public:
-  // A random high number, tried again when taken (see lib.sh: a server
-  // in another mount namespace can hold a number's abstract socket without
-  // a lock file here; Xvfb then takes the number and clients reach the
-  // other server). -noreset: a server resetting after its last client
-  // left drops a client that connects meanwhile.
-  XServer() {
-    std::random_device seed;
-    std::mt19937 pick(seed());
-    char log[] = "/tmp/lvxvfb-XXXXXX";
-    int logFd = mkstemp(log);
-    for (int attempt = 0; attempt < 8 && logFd >= 0; ++attempt) {
-      std::string display = ":" + std::to_string(2000 + pick() % 20000);
-      int fds[2];
-      if (pipe(fds) != 0) break;
-      if (ftruncate(logFd, 0) != 0) break;
-      pid_ = fork();
-      if (pid_ == 0) {
-        close(fds[0]);
-        dup2(logFd, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      close(fds[1]);
-      std::string ready;
-      char c;
-      while (read(fds[0], &c, 1) == 1 && c != '\n') ready += c;  // the number, once it accepts clients
-      close(fds[0]);
-      std::string written;
-      char buf[512];
-      ssize_t n;
-      while ((n = pread(logFd, buf, sizeof buf, static_cast<off_t>(written.size()))) > 0) written.append(buf, n);
-      if (!ready.empty() && written.find("already running") == std::string::npos) {
-        display_ = display;
-        break;
-      }
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-    if (logFd >= 0) {
-      close(logFd);
-      unlink(log);
-    }
-    setenv("DISPLAY", display_.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-  ~XServer() {
-    if (pid_ <= 0) return;  // kill(-1) would signal every process
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-};
-
-class Hook : public lv::PassObserver {
- public:
-  std::function<void(lv::Game&, int64_t)> onBegin, onEnd;
-  int64_t pass = 0;
-  void BeginPass(lv::Game& g) override {
-    if (onBegin) onBegin(g, pass);
-  }
-  void EndPass(lv::Game& g, int, const std::optional<std::string>&) override {
-    if (onEnd) onEnd(g, pass);
-    ++pass;
-  }
-};
-
-void FocusOurWindow() {
-  // A focus that fails shows in the test's own checks.
-  if (std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1") != 0) {
-  }
-}
-
 using lvtest::PushKey;
 
-struct Desktop : ::testing::Test {
-  static void SetUpTestSuite() {
-    if (!Have("Xvfb") || !Have("xdotool")) return;
-    server = new XServer();
-  }
-  static void TearDownTestSuite() {
-    SDL_Quit();
-    delete server;
-    server = nullptr;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
-  void SetUp() override {
-    if (!server) GTEST_SKIP() << "Xvfb or xdotool not installed";
-  }
-  static XServer* server;
-};
-XServer* Desktop::server = nullptr;
+struct Desktop : WindowSuite<Desktop> {};
 
 // Runs the title menu on the desktop for `frames` passes.
 void RunDesktop(const lv::DesktopOptions& options, int frames, Hook& hook, lv::Game** out = nullptr) {
@@ -262,13 +158,9 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
   auto rec = work / "rec.txt", desktopTrace = work / "desktop.jsonl";
   // Real key presses from outside, through the X server, while the title
   // menu runs: down, down, up, and Space on "Load" (no game: nothing acts).
-  std::thread typist([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    FocusOurWindow();
-    if (std::system("xdotool key --delay 150 Down Down Up Space >/dev/null 2>&1") != 0) {
-    }
-  });
-  int status = lv::RunApp({"--home", home.path.string(), "--frames", "120", "--seed", "5", "--record", rec.string(),
+  // The session ends once they are in.
+  std::thread typist([] { TypeThenClose("key --delay 150 Down Down Up Space sleep 0.3"); });
+  int status = lv::RunApp({"--home", home.path.string(), "--frames", "2400", "--seed", "5", "--record", rec.string(),
                            "--trace", desktopTrace.string()},
                           lvtest::PlayerExe());
   typist.join();
@@ -276,14 +168,14 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);
   ASSERT_EQ(recorded.rfind("# leapvista recording\n# seed 5\n", 0), 0u) << recorded;
-  EXPECT_NE(recorded.find(" 40"), std::string::npos) << "the Down key was recorded:\n" << recorded;
+  EXPECT_TRUE(recorded.find(" 40") != std::string::npos || recorded.find(" +40") != std::string::npos)
+      << "the Down key was recorded:\n" << recorded;
 
-  auto replay = RunHeadless(home.path, {"--frames", "120", "--seed", "5"}, recorded);
+  auto replay = RunHeadless(home.path, {"--seed", "5"}, recorded);
   ASSERT_EQ(replay.status, 0) << replay.err;
   std::vector<std::string> desktop;
   std::istringstream in(ReadText(desktopTrace));
   for (std::string line; std::getline(in, line);) desktop.push_back(line);
-  ASSERT_EQ(desktop.size(), 120u);
   EXPECT_EQ(desktop, replay.lines);
   int moves = 0;
   for (size_t i = 1; i < replay.trace.size(); ++i)
@@ -340,29 +232,19 @@ TEST_F(Desktop, EscapePausesAndTheRecordingReplaysHeadless) {
   std::filesystem::copy(std::filesystem::path(lvtest::SourceDir()) / "games/demo", work / "demo");
   std::string game = (work / "demo/demo.lvd").string();
   auto rec = work / "rec.txt", desktopTrace = work / "desktop.jsonl";
-  // The window is found by its process or by either caption (the game's
-  // title once the game is loaded) and focused before the keys: keys sent
-  // without the focus are lost.
-  std::string typing = "p=" + std::to_string(getpid()) + R"sh(; w=""
-    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
-    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; xwininfo -root -tree >&2; exit 1; }
-    for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
-    sleep 0.3
-    xdotool key --delay 400 space Escape)sh";
-  std::thread typist([typing] {
-    if (std::system(typing.c_str()) != 0) {
-    }
-  });
-  int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "200", "--seed", "5", "--record",
+  // The typist finds and focuses the window (keys sent without the focus
+  // are lost); the session ends once the keys are in.
+  std::thread typist([] { TypeThenClose("key --delay 400 space Escape sleep 0.3"); });
+  int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "2400", "--seed", "5", "--record",
                            rec.string(), "--trace", desktopTrace.string(), game},
                           lvtest::PlayerExe());
   typist.join();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);
-  EXPECT_EQ(recorded.find(" 27"), std::string::npos) << "Escape is not a key the game asked for:\n" << recorded;
-  auto replay = RunHeadless(home.path, {"--frames", "200", "--seed", "5", game}, recorded);
+  for (const char* escape : {" 27", "+27"})
+    EXPECT_EQ(recorded.find(escape), std::string::npos) << "Escape is not a key the game asked for:\n" << recorded;
+  auto replay = RunHeadless(home.path, {"--seed", "5", game}, recorded);
   ASSERT_EQ(replay.status, 0) << replay.err;
   std::vector<std::string> desktop;
   std::istringstream in(ReadText(desktopTrace));

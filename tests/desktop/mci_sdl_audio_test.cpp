@@ -42,11 +42,18 @@ void TuneKeepsTime(lv::Audio& a) {
   ASSERT_EQ(a.SendMci("set MIDIFILE time format milliseconds", reply), 0);
   EXPECT_EQ(Number(a, "status MIDIFILE length"), 4000);
   EXPECT_EQ(Number(a, "status MIDIFILE position"), 0);
+  // The position grows in real time: past a second soon (the wait is loose,
+  // for a loaded machine), and not ahead of the wall clock since play by
+  // more than the audio buffers it renders ahead.
+  using Clock = std::chrono::steady_clock;
+  const auto played = Clock::now();
   a.SendMci("play MIDIFILE notify", reply);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  int64_t p = Number(a, "status MIDIFILE position");
-  EXPECT_GT(p, 150);
-  EXPECT_LT(p, 1500);
+  int64_t p = 0;
+  while ((p = Number(a, "status MIDIFILE position")) <= 1000 && Clock::now() - played < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - played).count();
+  EXPECT_GT(p, 1000);
+  EXPECT_LE(p, since + 200) << "the tune ran ahead of the clock";
   a.SendMci("stop MIDIFILE notify", reply);
   int64_t stopped = Number(a, "status MIDIFILE position");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -3,7 +3,9 @@
 # A game that fails to load on the desktop shows its reason in a box of its
 # own above the window (and on stderr); the player goes on when it is
 # closed. The headless run of the same game writes the line only: no box in
-# its trace. A screenshot that cannot be written is told once. Skips (77) without Xvfb, xdotool or xwininfo.
+# its trace. A screenshot that cannot be written is told once. Skips (77)
+# without Xvfb, xdotool or xwininfo. It waits for the windows it checks; the
+# only fixed waits are those that show something does not happen.
 set -u
 exe="$1"
 games="$2"
@@ -31,7 +33,8 @@ done
 [ -n "$box" ] || fail "no problem box"
 xwininfo -id "$box" | grep -q 'IsViewable' || fail "the box is not on screen"
 xdotool search --onlyvisible --name '^Leapvista$' >/dev/null 2>&1 || fail "the game window is not shown under the box"
-sleep 0.5
+# Longer than its 40 frames (1 s) would take if the box did not hold it.
+sleep 1.5
 kill -0 $ppid 2>/dev/null || fail "the player did not wait for the box"
 xdotool windowfocus "$box" 2>/dev/null
 xdotool key Return
@@ -62,7 +65,9 @@ home2="$work/home2"
 mkdir -p "$home2/system"
 cp "$home/system/config.dat" "$home2/system/"
 echo "a file" >"$home2/screenshots"
-SDL_NO_SIGNAL_HANDLERS=1 "$exe" --home "$home2" --scale 1 --frames 400 2>"$work/err" &
+# Far more frames than the checks take on a loaded machine; it is ended
+# after them.
+SDL_NO_SIGNAL_HANDLERS=1 "$exe" --home "$home2" --scale 1 --frames 8000 2>"$work/err" &
 ppid=$!
 wid=""
 for i in $(seq 100); do

@@ -53,9 +53,11 @@ wait_window() {
 
 # 1. The first player runs with no game; the second names one by a path
 # relative to its own working folder.
-"$exe" --home "$home" --scale 1 --seed 3 --frames 160 --trace "$work/first.jsonl" 2>"$work/first.err" &
+# It runs far longer than the checks take, and is closed once the game it
+# was handed shows in its caption.
+"$exe" --home "$home" --scale 1 --seed 3 --frames 4000 --trace "$work/first.jsonl" 2>"$work/first.err" &
 ppid=$!
-wait_window '^Leapvista$' >/dev/null || fail "no first window"
+firstwin=$(wait_window '^Leapvista$') || fail "no first window"
 # Past the first frames: in pass 2 the title's gate happens to read as a
 # released decide key (its reset stored FrameCount 1), so a game arriving
 # then starts at once, as it would through Open. A second is far past it
@@ -68,6 +70,9 @@ status=$?
 grep -q "Leapvista is already running (it holds the lock $home/leapvista.lock): ./demo/demo.lvd opens there" \
   "$work/second.err" || fail "second launch line"
 [ -z "$(ls -A "$work/run")" ] || fail "the second launch created $(ls -A "$work/run")"
+for i in $(seq 100); do [ "$(xdotool getwindowname "$firstwin" 2>/dev/null)" != Leapvista ] && break; sleep 0.1; done
+[ "$(xdotool getwindowname "$firstwin" 2>/dev/null)" != Leapvista ] || fail "the first player's caption names no game"
+kill $ppid
 for i in $(seq 100); do kill -0 $ppid 2>/dev/null || break; sleep 0.1; done
 wait $ppid || fail "first player failed"
 ppid=""

@@ -54,15 +54,23 @@ std::string ImaExtension(uint16_t samplesPerBlock) { return Le(2, 2) + Le(sample
 
 std::string Data(size_t n, char fill = '\0') { return Chunk("data", std::string(n, fill)); }
 
-// SDL's loader on the bytes: a sound of at least one sample, or not.
-bool SdlPlays(const std::string& bytes) {
+// What SDL's loader makes of the bytes.
+struct SdlRead {
+  bool read = false;
   SDL_AudioSpec spec{};
+  Uint32 len = 0;     // bytes of samples
+  std::string error;  // when not read
+  bool Plays() const { return read && len > 0; }
+};
+
+SdlRead SdlLoad(const std::string& bytes) {
+  SdlRead r;
   Uint8* buf = nullptr;
-  Uint32 len = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  const bool read = SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len) != nullptr;
+  r.read = SDL_LoadWAV_RW(rw, 1, &r.spec, &buf, &r.len) != nullptr;
+  if (!r.read) r.error = SDL_GetError();
   SDL_FreeWAV(buf);
-  return read && len > 0;
+  return r;
 }
 
 }  // namespace
@@ -102,6 +110,10 @@ TEST(WaveDecision, TheCheckAndTheMixerRefuseTheSameWaves) {
       {"Ima", Riff(Format(0x11, 1, 8000, 256, 4, ImaExtension(505)) + Data(512)), nullptr},
       {"ImaSamplesPerBlockUnset", Riff(Format(0x11, 2, 8000, 512, 4, ImaExtension(0)) + Data(1024)), nullptr},
       {"Ms", Riff(Format(2, 1, 44100, 256, 4, MsExtension(500)) + Data(600)), nullptr},
+      // A format chunk of 19 bytes ends in half a samples-a-block field: the
+      // decoder must not read the pad byte after it as the other half.
+      {"ImaOddFormatChunk", Riff(Format(0x11, 1, 8000, 36, 4, std::string("\x02\x00\xC8", 3)) + Data(72)),
+       nullptr},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -110,7 +122,7 @@ TEST(WaveDecision, TheCheckAndTheMixerRefuseTheSameWaves) {
     WriteText(path, c.bytes);
     const std::optional<std::string> fault = lv::WaveFault(c.bytes);
     const lv::Result<lv::WaveCache::Samples> mixed = lv::LoadMixerWave(path.string());
-    EXPECT_EQ(SdlPlays(c.bytes), c.refused == nullptr);
+    EXPECT_EQ(SdlLoad(c.bytes).Plays(), c.refused == nullptr);
     if (c.refused) {
       EXPECT_EQ(fault.value_or("plays"), c.refused);
       EXPECT_EQ(mixed.ok() ? "plays" : mixed.problem().reason, c.refused);
@@ -176,12 +188,8 @@ TEST(WaveDecision, TheReaderForeseesEveryRefusalOfSdlsLoader) {
                  std::to_string(align) + " spb " + std::to_string(spb) + " extension " +
                  std::to_string(extension.size()) + " data " + std::to_string(data) + ": " +
                  layout.ErrorText());
-    SDL_AudioSpec spec{};
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    const bool read = SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len) != nullptr;
-    SDL_FreeWAV(buf);
+    const SdlRead sdl = SdlLoad(bytes);
+    const bool read = sdl.read;
     // Two headers SDL reads beyond what it holds are refused on purpose: a
     // block align shorter than a frame, and a predictor just past the pairs.
     const bool sdlOverreads = read && ((encoding == 1 || encoding == 3) && align * 8u < channels * bits);
@@ -190,14 +198,14 @@ TEST(WaveDecision, TheReaderForeseesEveryRefusalOfSdlsLoader) {
       EXPECT_FALSE(layout.ok());
       continue;
     }
-    ASSERT_EQ(layout.ok(), read && len > 0) << (read ? std::to_string(len) : SDL_GetError());
+    ASSERT_EQ(layout.ok(), sdl.Plays()) << (read ? std::to_string(sdl.len) : sdl.error);
     if (!layout) {
       ++refused;
       continue;
     }
     ++plays;
-    const uint64_t frameBytes = uint64_t{spec.channels} * (SDL_AUDIO_BITSIZE(spec.format) / 8);
-    EXPECT_EQ(len / frameBytes, layout.value().frames);
+    const uint64_t frameBytes = uint64_t{sdl.spec.channels} * (SDL_AUDIO_BITSIZE(sdl.spec.format) / 8);
+    EXPECT_EQ(sdl.len / frameBytes, layout.value().frames);
   }
   // Both sides of the decision were drawn often.
   EXPECT_GT(plays, 500);

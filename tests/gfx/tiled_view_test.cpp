@@ -5,6 +5,9 @@
 // to a file) without losing a pixel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "gfx/tiled_view.h"
 
 using lv::Color;
@@ -93,7 +96,7 @@ Color Expected(int x, int y, int pass, int sourceW) {
   }
 }
 
-void Draw(Surface& s, int cols, int rows, int pass, int sourceW) {
+void Draw(lv::Canvas& s, int cols, int rows, int pass, int sourceW) {
   for (int ty = 0; ty < rows; ++ty)
     for (int tx = 0; tx < cols; ++tx) {
       const int x0 = tx * T, y0 = ty * T;
@@ -114,8 +117,14 @@ TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
     const char* name;
     size_t packedBytes;
     bool spills;
+    const char* tmpdir;  // else as it is
   };
-  for (const Case& c : {Case{"packed in memory", size_t{64} << 20, false}, Case{"spilled to a file", 1 << 16, true}}) {
+  const char* was = std::getenv("TMPDIR");
+  const std::string tmpdir = was ? was : "";
+  for (const Case& c : {Case{"packed in memory", size_t{64} << 20, false, nullptr},
+                        Case{"spilled to a file", 1 << 16, true, nullptr},
+                        Case{"no temporary folder", 1 << 16, false, "/nonexistent-leapvista-folder"}}) {
+    if (c.tmpdir) setenv("TMPDIR", c.tmpdir, 1);
     lv::TiledView s = Tiled(cols * T, rows * T, size_t{100} * T * T * 4, 40 * T, rows * T, c.packedBytes);
     for (int pass = 0; pass < 2; ++pass) {
       Draw(s, cols, rows, pass, 40 * T);
@@ -123,8 +132,12 @@ TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
       EXPECT_GT(n.dropped, 200) << c.name;
       EXPECT_GT(n.packed + n.spilled, 400) << c.name;
       EXPECT_EQ(n.spilled > 0, c.spills) << c.name;
-      EXPECT_LE(n.packedBytesPeak, c.packedBytes) << c.name;
-      EXPECT_LT(s.StoredBytes(), size_t{100} * T * T * 4 + c.packedBytes + (size_t{1} << 20)) << c.name;
+      if (!c.tmpdir) {
+        EXPECT_LE(n.packedBytesPeak, c.packedBytes) << c.name;
+      }
+      if (!c.tmpdir) {
+        EXPECT_LT(s.StoredBytes(), size_t{100} * T * T * 4 + c.packedBytes + (size_t{1} << 20)) << c.name;
+      }
       // Read in a different order from the drawing: backwards by column.
       std::vector<Color> row(cols * T);
       for (int y = rows * T - 1; y >= 0; y -= 3) {
@@ -139,24 +152,9 @@ TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
     lv::FillBox(s, 0, 0, cols * T - 1, rows * T - 1, 9);
     for (int y = 0; y < rows * T; y += 37)
       for (int x = 0; x < cols * T; x += 11) ASSERT_EQ(copy.Get(x, y), Expected(x, y, 1, 40 * T)) << c.name;
+    if (was)
+      setenv("TMPDIR", tmpdir.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
   }
-}
-
-TEST(TiledSurface, ResizedThroughSurfaceItIsAPlainBitmap) {
-  lv::TiledView s = Tiled(3000, 2000, size_t{64} << 20, 3000, 2000);
-  lv::FillBox(s, 2000, 1500, 2009, 1509, 5);
-  static_cast<Surface&>(s).Resize(50, 40, 0x222222);
-  EXPECT_EQ(s.Get(10, 10), 0x222222u);
-  EXPECT_EQ(s.Get(2000, 1500), 0u) << "outside the new area";
-  EXPECT_EQ(s.CoverWidth(), 0);
-  EXPECT_FALSE(s.TileInWindow(0, 0));
-  size_t stride = 0;
-  EXPECT_EQ(s.TileRect(0, 0, 8, 8, stride), nullptr);
-  s.Reach(0, 0, 50, 40);
-  lv::FillBox(s, 0, 0, 49, 39, 7);
-  EXPECT_EQ(s.Get(49, 39), 7u);
-  EXPECT_EQ(s.StoreW(), 50);
-  // A copy is a plain bitmap's copy.
-  const lv::TiledView copy = s;
-  EXPECT_EQ(copy.Get(20, 20), 7u);
 }

@@ -333,9 +333,12 @@ TEST(HostileSettings, UnreadableFifoOrHugeSettings) {
     Measured m = d.Run();
     EXPECT_EQ(m.status, 0);
     ExpectSound(m, 1);
-    EXPECT_NE(m.err.find("config.dat: Input/output error; the settings keep their defaults"), std::string::npos)
+    EXPECT_NE(m.err.find("config.dat: Input/output error; the settings keep their defaults, and are not saved "
+                         "over it when the player closes"),
+              std::string::npos)
         << m.err;
     EXPECT_EQ(d.Loaded(), 1) << "the file was opened: the command line counts";
+    EXPECT_TRUE(fs::is_symlink(d.home / "system/config.dat")) << "and it is left as it is";
   }
   {
     GameDir d;
@@ -346,6 +349,7 @@ TEST(HostileSettings, UnreadableFifoOrHugeSettings) {
     ExpectSound(m, 1);
     EXPECT_NE(m.err.find("config.dat: not a regular file"), std::string::npos) << m.err;
     EXPECT_EQ(d.Loaded(), 0) << "a file that cannot be opened: the command line is not looked at";
+    EXPECT_TRUE(fs::is_fifo(d.home / "system/config.dat")) << "and it is left as it is";
   }
   {
     GameDir d;
@@ -480,25 +484,28 @@ TEST(HostileFolder, AQuoteInTheFolderIsSaidOnceAndTheCommandsStay) {
 }
 
 // Saves and a settings write never go through a link planted at the
-// temporary names, at the save's name or at the settings' name; titles up
-// to the longest file name save.
-TEST(HostileWrites, PlantedLinksAreReplacedNotWrittenThrough) {
+// temporary names; a link of the player's own at the save's name or the
+// settings' name is written through and stays a link.
+TEST(HostileWrites, PlantedLinksAreReplacedAndThePlayersOwnWrittenThrough) {
   GameDir d;
   d.Write(Room("Pl"));
   TempDir outside;
   const std::string kept = "not yours\n";
-  for (const char* name : {"a", "b", "c", "d"}) WriteText(outside / name, kept);
+  for (const char* name : {"a", "b"}) WriteText(outside / name, kept);
+  WriteText(outside / "c", "an old save");
   fs::create_symlink(outside / "a", lv::TemporaryFor(d.home / "Pl.sav"));
   fs::create_symlink(outside / "b", lv::TemporaryFor(d.home / "system/config.dat"));
   fs::create_symlink(outside / "c", d.home / "Pl.sav");
+  fs::rename(d.home / "system/config.dat", outside / "config.dat");
+  fs::create_symlink(outside / "config.dat", d.home / "system/config.dat");
   Measured m = d.Run({"--frames", "30"}, "110 Space\n111\n115 R\n120\n");
   EXPECT_EQ(m.status, 0);
   ExpectSound(m, 0);
-  for (const char* name : {"a", "b", "c"}) EXPECT_EQ(ReadText(outside / name), kept) << name;
-  EXPECT_FALSE(fs::is_symlink(d.home / "Pl.sav"));
-  EXPECT_EQ(fs::file_size(d.home / "Pl.sav"), 18u);
-  EXPECT_FALSE(fs::is_symlink(d.home / "system/config.dat"));
-  EXPECT_EQ(ReadText(d.home / "system/config.dat"), "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n");
+  for (const char* name : {"a", "b"}) EXPECT_EQ(ReadText(outside / name), kept) << name;
+  EXPECT_TRUE(fs::is_symlink(d.home / "Pl.sav"));
+  EXPECT_EQ(fs::file_size(outside / "c"), 18u);
+  EXPECT_TRUE(fs::is_symlink(d.home / "system/config.dat"));
+  EXPECT_EQ(ReadText(outside / "config.dat"), "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\r\n");
 }
 
 TEST(HostileWrites, TitlesUpToTheLongestFileNameSave) {

@@ -40,7 +40,8 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/jav
 
 // A plain static server over the site folder, as any host would be (no
 // compression, no special headers), plus the games' and tests' scripts from
-// the source folder. `extra` maps a URL path to bytes the test serves.
+// the source folder. `extra` maps a URL path to bytes the test serves, or
+// to a handler (req, res) that answers as it likes.
 export async function serveSite(siteDir, sourceDir) {
   const extra = new Map();
   const stats = {bytes: 0, requests: []};
@@ -48,6 +49,10 @@ export async function serveSite(siteDir, sourceDir) {
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     stats.requests.push(url);
+    if (extra.has(url) && typeof extra.get(url) === 'function') {
+      extra.get(url)(req, res);
+      return;
+    }
     if (extra.has(url)) {
       res.writeHead(200, {'Content-Type': types[path.extname(url)] || 'application/octet-stream',
                           'Content-Length': extra.get(url).length});
@@ -216,4 +221,14 @@ export async function playScriptByKeys(page, scriptFile) {
     for (const k of want) if (!held.has(k)) { await page.keyboard.down(k); held.add(k); }
   }
   for (const k of held) await page.keyboard.up(k);
+}
+
+// Closes the browser and the server, says how the checks went and exits
+// with the test's status.
+export async function finish(browser, server) {
+  await browser.close();
+  await server.close();
+  const n = failed();
+  console.log(n ? `${n} check(s) failed` : 'all checks passed');
+  process.exit(n ? 1 : 0);
 }

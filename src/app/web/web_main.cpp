@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,9 +16,11 @@
 
 #include "app/options.h"
 #include "base/files.h"
+#include "base/random.h"
 #include "base/report.h"
 #include "input/input_script.h"
 #include "media/music/silent_audio.h"
+#include "record/recorder.h"
 #include "web/web_platform.h"
 #include "web/web_text.h"
 #include "loop/main_loop.h"
@@ -25,8 +28,22 @@
 
 // clang-format off
 EM_JS(int, lv_js_fast, (), { return Module.lvPage.options.fast ? 1 : 0; });
-EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done), {
-  Module.lvPage.pass(frame, scene, loaded != 0, done != 0);
+EM_JS(void, lv_js_pass, (int frame, int scene, int loaded, int done, int x, int y), {
+  Module.lvPage.pass(frame, scene, loaded != 0, done != 0, x, y);
+});
+// A recording's text as the recorder writes it, for the page to keep.
+EM_JS(void, lv_js_record, (const char* text), { Module.lvPage.record(UTF8ToString(text)); });
+// A watched recording (watch=) plays its keys at the page's pace, heard.
+EM_JS(int, lv_js_watching, (), { return Module.lvPage.options.watch ? 1 : 0; });
+// The SHA-256 of a game file the page read before the start (hex), or
+// none: the browser's digest is asynchronous, the program's passes not.
+EM_JS(char*, lv_js_game_digest, (const char* path), {
+  const d = Module.lvPage.gameDigest(UTF8ToString(path));
+  if (!d) return 0;
+  const n = lengthBytesUTF8(d) + 1;
+  const p = _malloc(n);
+  stringToUTF8(d, p, n);
+  return p;
 });
 EM_JS(void, lv_js_finished, (int status), { Module.lvPage.finished(status); });
 // The game that is on (empty for none), so the address can name it.
@@ -55,8 +72,25 @@ class WebObserver : public PassObserver {
   std::string settings_;
   std::optional<std::string> gameOn_;
 
-  void BeginPass(Game& game) override { WebBeginPass(*web, game.state.FrameCount); }
+  Recorder* recorder = nullptr;
+  bool recording_ = false;
+
+  void BeginPass(Game& game) override {
+    if (recorder) {
+      // The game open at the first pass is the one a replay must open.
+      if (!recording_ && game.state.GameLoaded != 0) {
+        if (char* d = lv_js_game_digest(game.state.GameFile.c_str())) {
+          recorder->SetGame(d, game.state.GameTitle);
+          std::free(d);
+        }
+      }
+      recording_ = true;
+      recorder->BeginPass(game.state.FrameCount);
+    }
+    WebBeginPass(*web, game.state.FrameCount);
+  }
   void EndPass(Game& game, int, const std::optional<std::string>&) override {
+    if (recorder) recorder->EndPass();
     int64_t f = game.state.FrameCount;
     if (!shotsDir.empty() && shotFrames.Contains(f)) {
       // The view as 224 x 224 RGB bytes, row by row.
@@ -82,7 +116,8 @@ class WebObserver : public PassObserver {
       settings_ = text;
       lv_js_settings(SettingsPath(game.env.home).string().c_str(), text.c_str());
     }
-    lv_js_pass(static_cast<int>(f), game.state.Scene, game.state.GameLoaded != 0 ? 1 : 0, doneAt >= 0 && f >= doneAt ? 1 : 0);
+    lv_js_pass(static_cast<int>(f), game.state.Scene, game.state.GameLoaded != 0 ? 1 : 0, doneAt >= 0 && f >= doneAt ? 1 : 0,
+               game.state.PlayerX, game.state.PlayerY);
   }
 };
 
@@ -112,8 +147,12 @@ int RunWeb(const std::vector<std::string>& args) {
       return 2;
     }
     // A scripted run hears the headless music device: its clock is the
-    // passes, so the tune's position replies match the headless run's.
-    platform.audio = std::make_unique<SilentAudio>();
+    // passes, so the tune's position replies match the headless run's. A
+    // watched recording is heard, as it was played.
+    if (lv_js_watching() != 0)
+      platform.audio = MakeWebAudio();
+    else
+      platform.audio = std::make_unique<SilentAudio>();
   } else {
     platform.audio = MakeWebAudio();
   }
@@ -131,6 +170,20 @@ int RunWeb(const std::vector<std::string>& args) {
   observer.web = InstallWeb(platform, config);
   platform.text = MakeWebText();
 
+  // The seed is fixed here so that the recording can name it. Every
+  // session the page's own keys play is recorded, as --record writes it:
+  // the page's Record control downloads it.
+  const uint32_t seed = RunSeed(o.seed);
+  std::unique_ptr<Recorder> recorder;
+  if (!o.input) {
+    RecordingHeader header;
+    header.seed = seed;
+    header.settings = SettingsFirstLine(game.env.home);
+    recorder = std::make_unique<Recorder>([](const std::string& text) { lv_js_record(text.c_str()); }, header);
+    recorder->Attach(platform);
+    observer.recorder = recorder.get();
+  }
+
   if (o.shots && o.shotFrames) {
     std::error_code ec;
     std::filesystem::create_directories(*o.shots, ec);
@@ -144,10 +197,11 @@ int RunWeb(const std::vector<std::string>& args) {
 
   MainOptions mo;
   mo.commandLine = o.commandLine;
-  mo.seed = o.seed;
+  mo.seed = seed;
   mo.frames = o.frames;
   mo.observer = &observer;
   int status = Main(game, mo);
+  if (recorder) recorder->Finish();
   return status;
 }
 

@@ -259,11 +259,14 @@ std::string WaveTooLongText() {
 
 std::string CanonicalWave(const std::string& b, const WaveLayout& w) {
   // The format chunk whole as far as the file holds it (ADPCM keeps its
-  // coefficients there), evened as RIFF wants.
-  std::string format = b.substr(w.formatAt, std::min(w.formatSize, b.size() - w.formatAt));
-  if (format.size() & 1) format += '\0';
-  std::string out = "RIFF" + Le(static_cast<uint32_t>(4 + 8 + format.size() + 8 + w.dataSize), 4) + "WAVE";
+  // coefficients there), of the size it had: the pad byte RIFF wants after
+  // an odd one is no part of it (read as one, it would be the samples a
+  // block of IMA ADPCM).
+  const std::string format = b.substr(w.formatAt, std::min(w.formatSize, b.size() - w.formatAt));
+  const size_t pad = format.size() & 1;
+  std::string out = "RIFF" + Le(static_cast<uint32_t>(4 + 8 + format.size() + pad + 8 + w.dataSize), 4) + "WAVE";
   out += "fmt " + Le(static_cast<uint32_t>(format.size()), 4) + format;
+  if (pad) out += '\0';
   out += "data" + Le(static_cast<uint32_t>(w.dataSize), 4);
   out.append(b, w.dataAt, w.dataSize);
   return out;

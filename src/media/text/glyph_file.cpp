@@ -174,7 +174,7 @@ bool GlyphFileText::HasGlyph(int points, char32_t cp) const {
 }
 
 // Draws as FreeTypeText::Print does: the same baseline, pen and clipping.
-void GlyphFileText::Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) {
+void GlyphFileText::Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) {
   if (points <= 0) return;
   auto s = impl_->sizes.find(points);
   if (s == impl_->sizes.end()) return;

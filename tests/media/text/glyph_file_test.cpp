@@ -70,12 +70,13 @@ Surface Patterned(int w = 224, int h = 224) {
 // Draws `text` as the game's outlined text is drawn (four outline passes,
 // then the face) with both renderers on copies of `surface`; the first pixel
 // that differs, or "".
-std::string Differs(const Surface& surface, int x, int y, int points, const std::string& text) {
+template <class Picture>
+std::string Differs(const Picture& surface, int x, int y, int points, const std::string& text) {
   const Renderers& r = Get();
-  Surface a = surface, b = surface;
+  Picture a = surface, b = surface;
   for (lv::TextRenderer* t :
        {static_cast<lv::TextRenderer*>(r.freetype.get()), static_cast<lv::TextRenderer*>(r.file.get())}) {
-    Surface& s = t == r.freetype.get() ? a : b;
+    Picture& s = t == r.freetype.get() ? a : b;
     t->Print(s, x, y - 1, points, 0x0000FF, text);
     t->Print(s, x - 1, y, points, 0x0000FF, text);
     t->Print(s, x, y + 1, points, 0x0000FF, text);

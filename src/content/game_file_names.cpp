@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "content/game_file_names.h"
+
+#include <memory>
+
+#include "base/files.h"
+#include "base/paths.h"
+#include "content/field_reader.h"
+#include "content/load_game.h"
+#include "content/read_game_file.h"
+#include "platform/platform.h"
+#include "shell/game.h"
+
+namespace lv {
+
+GameFileNames ReadGameFileNames(const std::string& path, const std::string& codepage) {
+  GameFileNames out;
+  Platform platform;
+  auto game = std::make_unique<Game>(platform);
+  game->env.codepage = codepage;
+  LoadRecord record;
+  try {
+    BoundedFile source(ResolveGameFile(path), kGameFileLimit);
+    FieldReader in(source, codepage, path);
+    auto rows = ReadGameFile(*game, in, &record);
+    if (!rows) out.problem = rows.problem().Line();
+  } catch (const FileFailure& e) {
+    out.problem = path + ": cannot read the game file: " + e.reason;
+  } catch (const Failure& e) {
+    out.problem = e.what();
+  }
+  out.title = game->state.GameTitle;
+  for (const auto& n : record.names) {
+    // Neither an empty name nor the tune that stands for none names a file.
+    if (n.name.empty() || (n.what == "the music file" && NamesNoTune(n.name))) continue;
+    out.files.push_back({n.what, n.name});
+  }
+  return out;
+}
+
+}  // namespace lv

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "support/x_server.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace lvtest {
+
+bool Have(const char* tool) {
+  std::string cmd = "command -v ";
+  cmd += tool;
+  cmd += " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+
+XServer::XServer() {
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  char log[] = "/tmp/lvxvfb-XXXXXX";
+  int logFd = mkstemp(log);
+  for (int attempt = 0; attempt < 8 && logFd >= 0; ++attempt) {
+    std::string display = ":" + std::to_string(2000 + pick() % 20000);
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    if (ftruncate(logFd, 0) != 0) break;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      dup2(logFd, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string ready;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') ready += c;  // the number, once it accepts clients
+    close(fds[0]);
+    std::string written;
+    char buf[512];
+    ssize_t n;
+    while ((n = pread(logFd, buf, sizeof buf, static_cast<off_t>(written.size()))) > 0) written.append(buf, n);
+    if (!ready.empty() && written.find("already running") == std::string::npos) {
+      display_ = display;
+      break;
+    }
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  if (logFd >= 0) {
+    close(logFd);
+    unlink(log);
+  }
+  setenv("DISPLAY", display_.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+XServer::~XServer() {
+  if (pid_ <= 0) return;  // kill(-1) would signal every process
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+void FocusOurWindow() {
+  // A focus that fails shows in the test's own checks.
+  if (std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1") != 0) {
+  }
+}
+
+namespace {
+
+// The text for inside single quotes of the shell.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+std::string TypistScript(const std::string& keys) {
+  return "p=" + std::to_string(getpid()) + R"sh(; w=""
+    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
+    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; exit 1; }
+    for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
+    sleep 0.3
+    xdotool )sh" + keys;
+}
+
+int TypeThenClose(const std::string& xdotoolArguments) {
+  // Bounded, so that a typist stuck on a server that stopped answering
+  // cannot hold the test up.
+  int status = std::system(("timeout 120 sh -c '" + Quoted(TypistScript(xdotoolArguments)) + "'").c_str());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  return status;
+}
+
+}  // namespace lvtest
