@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.game.state.Scene = lv::ScenePlay;
   for (int i = 0; i < 8; ++i) {
     try {
-      if (const lv::SceneEntry* entry = lv::FindScene(g.game.state.Scene)) entry->procedure(g.game);
+      if (const lv::SceneEntry* scene = lv::FindScene(g.game.state.Scene)) scene->procedure(g.game);
     } catch (const lv::Failure&) {
     }
     ++g.game.state.FrameCount;

@@ -11,14 +11,10 @@ namespace {
 
 class ClockDriver : public lv::MusicDriver {
  public:
-  std::unique_ptr<lv::MusicDevice> Open(const std::string& path, int& error) override {
+  lv::Result<std::unique_ptr<lv::MusicDevice>> Open(const std::string& path) override {
     lv::Result<lv::MidiSong> song = lv::LoadSong(path);
-    if (!song) {
-      error = lv::TuneOpenError(song.problem());
-      return nullptr;
-    }
-    error = lv::kMciOk;
-    return std::make_unique<lv::ClockedMusicDevice>(song.value());
+    if (!song) return song.problem();
+    return std::unique_ptr<lv::MusicDevice>(std::make_unique<lv::ClockedMusicDevice>(song.value()));
   }
 };
 

@@ -55,7 +55,7 @@ frame=\$(grep -m 1 '"scene":7' /tmp/demo.jsonl | sed 's/^{"f":\([0-9]*\).*/\1/')
 echo "Clear shown at frame \$frame (\$(wc -l </tmp/demo.jsonl) frames traced)"
 echo "== the documents and the desktop entry"
 for d in README.md game-format.md; do
-  ls /usr/share/doc/leapvista/\$d /usr/share/doc/leapvista/\$d.gz >/dev/null 2>&1 || { echo "no \$d in /usr/share/doc/leapvista"; exit 1; }
+  [ -f /usr/share/doc/leapvista/\$d ] || [ -f /usr/share/doc/leapvista/\$d.gz ] || { echo "no \$d in /usr/share/doc/leapvista"; exit 1; }
 done
 grep -qx 'Exec=/usr/games/leapvista %f' /usr/share/applications/io.github.leapvista.Leapvista.desktop ||
   { echo "the entry's Exec: \$(grep Exec= /usr/share/applications/io.github.leapvista.Leapvista.desktop)"; exit 1; }
@@ -81,11 +81,28 @@ apt-get install -y -q --reinstall ./$name >/tmp/apt3.log 2>&1 || { tail -n 30 /t
 sums | cmp -s - /tmp/before || { echo "the upgrade changed the player's files"; exit 1; }
 apt-get remove -y -q leapvista >/tmp/apt4.log 2>&1 || { tail -n 30 /tmp/apt4.log; exit 1; }
 sums | cmp -s - /tmp/before || { echo "the remove changed the player's files"; exit 1; }
-apt-get purge -y -q leapvista >/tmp/apt5.log 2>&1 || { tail -n 30 /tmp/apt5.log; exit 1; }
+# Installed again and purged (a removed package with no configuration files
+# is gone, with nothing left to purge).
+apt-get install -y -q ./$name >/tmp/apt5.log 2>&1 || { tail -n 30 /tmp/apt5.log; exit 1; }
+apt-get purge -y -q leapvista >/tmp/apt6.log 2>&1 || { tail -n 30 /tmp/apt6.log; exit 1; }
 sums | cmp -s - /tmp/before || { echo "the purge changed the player's files"; exit 1; }
 [ ! -e /usr/games/leapvista ] && [ ! -e /usr/share/leapvista ] || { echo "the purge left the package's files"; exit 1; }
 echo "\$(wc -l </tmp/before) files of the player's kept byte for byte"
 EOS
-unshare -m sh -c "mount --bind /dev '$root/dev' && mount -t proc proc '$root/proc' &&
-  chroot '$root' sh /tmp/package-check-inside.sh"
+# The root gets /dev and /proc in a mount namespace of its own, so that
+# nothing stays mounted when it ends. Where there is none to be had (this
+# check run inside a chroot, whose / is no mount point) they are mounted
+# here and taken down before the root is removed, which is never done while
+# anything is still mounted in it.
+inside="chroot '$root' sh /tmp/package-check-inside.sh"
+if unshare -m true 2>/dev/null; then
+  unshare -m sh -c "mount --bind /dev '$root/dev' && mount -t proc proc '$root/proc' && $inside"
+else
+  trap 'umount "$root/proc" 2>/dev/null; umount "$root/dev" 2>/dev/null
+        if grep -qs " $root/" /proc/mounts; then echo "package check: $root still has mounts: kept" >&2
+        elif [ -n "$made" ]; then rm -rf "$made"; fi' EXIT
+  mount --bind /dev "$root/dev"
+  mount -t proc proc "$root/proc"
+  sh -c "$inside"
+fi
 echo "package ok"

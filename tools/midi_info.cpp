@@ -17,14 +17,13 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 1; i < argc; ++i) {
     std::string name = std::filesystem::path(argv[i]).filename().string();
-    lv::FilePrefix bytes;
-    try {
-      bytes = lv::ReadFilePrefix(argv[i], lv::kTuneLimit);
-    } catch (const lv::FileFailure& e) {
-      std::printf("%s: cannot read the file: %s\n", name.c_str(), e.reason.c_str());
+    lv::Result<lv::FilePrefix> file = lv::ReadFilePrefix(argv[i], lv::kTuneLimit);
+    if (!file) {
+      std::printf("%s: cannot read the file: %s\n", name.c_str(), file.problem().reason.c_str());
       status = 1;
       continue;
     }
+    const lv::FilePrefix& bytes = file.value();
     if (bytes.truncated) {
       std::printf("%s: refused: larger than %s, the most of a tune the player reads\n", name.c_str(),
                   lv::SizeText(lv::kTuneLimit).c_str());

@@ -35,7 +35,9 @@ export async function fetchGame(url) {
 }
 async function fetchGameFiles(url) {
   const address = new URL(url, location.href).href;
-  const name = decodeURIComponent(new URL(address).pathname.split('/').pop());
+  const last = new URL(address).pathname.split('/').pop();
+  let name = last;
+  try { name = decodeURIComponent(last); } catch (e) { /* a stray %: the name as it is */ }
   if (/\.zip$/i.test(name)) return takeZip(name, await fetchBounded(address, LIMITS.gameZip, {shown: url}));
   const lvd = await fetchBounded(address, LIMITS.gameFile, {shown: url});
   const files = [[name, lvd]];

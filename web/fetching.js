@@ -143,7 +143,8 @@ export function namedFileUrl(gameUrl, name) {
   if (decoded.split(/[/\\]/).includes('..') || name.split(/[/\\]/).includes('..')) refuse('a name outside the game folder');
   if (/^[a-z][a-z0-9+.-]*:/i.test(decoded) || /^[/\\]/.test(decoded)) refuse('a name outside the game folder');
   const folder = new URL('.', gameUrl);
-  const url = new URL(name, folder);
+  // "#" and "?" are part of a file's name here, never a fragment or a query.
+  const url = new URL(name.replace(/#/g, '%23').replace(/\?/g, '%3F'), folder);
   if (url.origin !== folder.origin || !url.pathname.startsWith(folder.pathname)) refuse('a name outside the game folder');
   return url.href;
 }

@@ -7,7 +7,8 @@ import {api, recordPass} from './contract.js';
 import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
-import {installSaveButtons, mountStore, setRunning, setSettings, syncStore} from './store.js';
+import {installSaveButtons, mountStore, setRunning, setSettings, syncStore, writeSettings} from './store.js';
+import {holdStore} from './takeover.js';
 import {nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {gamePath} from './address.js';
@@ -22,6 +23,19 @@ import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
 
 let closeRequest = false;
 let firstShown = false;
+let programRuns = false;
+let givenAway = null;  // resolves a take-over's wait once the store holds all
+
+// Another tab takes over: the program closes as at the window's close (its
+// settings written, then the close request), and the store is synchronised.
+function closeForTakeOver() {
+  return new Promise((resolve) => {
+    givenAway = resolve;
+    if (!programRuns) { syncStore().then(resolve); return; }
+    writeSettings();
+    closeRequest = true;
+  });
+}
 
 // A bundled game's pack into /games, once; a game that is none of theirs is
 // left to whoever opens it.
@@ -141,12 +155,14 @@ async function start() {
     record,
     gameDigest,
     finished(code) {
+      programRuns = false;
       setRunning(false);
       api.finished = true;
       api.done = true;
       api.status = code;
       syncStore().then(() => {
         api.stored = true;
+        if (givenAway) { givenAway(); return; }
         // "Exit" and the window's close: back to the game list.
         if (!options.input && !options.watch) location.href = location.pathname;
       });
@@ -183,7 +199,13 @@ async function start() {
       const tryTo = async (what) => { try { return await what(); } catch (e) { problems.push(String(e.message || e)); return null; } };
       if (options.home) seed = await tryTo(async () => unzip((await fetchBounded(options.home, LIMITS.home)).buffer));
       if (options.game) game = await tryTo(() => gamePath(options.game));
-      for (const a of options.answerOpen) answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      // A bundled game as an answer is its pack, as game= is.
+      for (const a of options.answerOpen) {
+        await bundledGameIn(a);
+        answers.push((await tryTo(() => gamePath(a))) || '/opened/none/' + a);
+      }
+      // Another tab took over while this one loaded: the store is its.
+      if (givenAway) return;
       await mountStore(seed);
       // What could not be fetched: the program then starts without it.
       for (const p of problems) {
@@ -225,7 +247,10 @@ async function start() {
       // The recording names the game open at its first pass by its digest.
       if (!options.input && !options.watch) await noteGameDigest(startGame);
       api.loadMs = performance.now() - t0;
+      // Another tab took over while this one loaded: it starts nothing.
+      if (givenAway) return;
       setRunning(true);
+      programRuns = true;
       Module.FS.chdir('/');
       passBegins();
       Module.callMain(args);
@@ -277,23 +302,7 @@ async function main() {
     start();
   };
   // A link of the test contract has a folder of its own: no store to lock.
-  if (!options.ownFolder && navigator.locks && navigator.locks.request) {
-    // A page being reloaded or closed may hold the lock a moment longer: a
-    // few tries before the refusal.
-    const attempt = (triesLeft) => navigator.locks.request('leapvista-store', {ifAvailable: true}, (lock) => {
-      if (!lock) {
-        if (triesLeft > 0) { setTimeout(() => attempt(triesLeft - 1), 400); return undefined; }
-        status('Leapvista is already open in another tab of this browser. Close that tab, then reload this one: '
-               + 'both would share the same settings and saves.');
-        api.refused = true;
-        return undefined;
-      }
-      begin();
-      return new Promise(() => {});  // held while the page lives
-    });
-    attempt(5);
-  } else {
-    begin();
-  }
+  if (!options.ownFolder && navigator.locks && navigator.locks.request) holdStore(begin, closeForTakeOver);
+  else begin();
 }
 main();

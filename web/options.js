@@ -8,7 +8,6 @@ export const options = {
   input: params.get('input'),
   shots: params.get('shots'),
   fast: params.get('fast') === '1',
-  fresh: params.get('fresh') === '1',
   play: params.has('play'),
   home: params.get('home'),
   answerOpen: params.getAll('answer-open'),

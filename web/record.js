@@ -73,8 +73,8 @@ export function installRecordButton(container) {
   if (!b) {
     b = document.createElement('button');
     b.dataset.action = 'record';
-    b.textContent = 'Save recording';
-    b.title = 'The keys of this session, as a recording the player replays';
+    b.textContent = 'Record';
+    b.title = 'Save the keys of this session as a recording the player replays';
     container.appendChild(b);
   }
   // A scripted or watched session plays keys of its own: nothing to record.

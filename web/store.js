@@ -189,6 +189,8 @@ function writeSettingsNow() {
   }
   syncStore();
 }
+// As the window's close writes them (a tab that gives way to another).
+export function writeSettings() { writeSettingsNow(); }
 window.addEventListener('pagehide', writeSettingsNow);
 document.addEventListener('visibilitychange', () => { if (document.hidden) writeSettingsNow(); });
 

@@ -130,13 +130,13 @@ bool CheckName(Report& report, const std::string& folder, const LoadRecord::Name
 // The file's bytes as the player reads them, or nothing with the error
 // reported: one that cannot be read, or one past the player's bound.
 std::optional<std::string> ReadNamed(Report& report, const std::string& path, size_t limit, const char* kind) {
-  try {
-    FilePrefix file = ReadFilePrefix(path, limit);
-    if (!file.truncated) return std::move(file.bytes);
+  Result<FilePrefix> file = ReadFilePrefix(path, limit);
+  if (!file)
+    report.Error(path, 0, "cannot read the file: " + file.problem().reason);
+  else if (file.value().truncated)
     report.Error(path, 0, std::string("larger than ") + SizeText(limit) + ", the most of " + kind + " that is read");
-  } catch (const FileFailure& e) {
-    report.Error(path, 0, "cannot read the file: " + e.reason);
-  }
+  else
+    return std::move(file.value().bytes);
   return std::nullopt;
 }
 
@@ -203,34 +203,13 @@ void CheckSheet(Report& report, const std::string& folder, const LoadRecord::Nam
     CheckMasks(report, at.path, *loaded);
     return;
   }
-  try {
-    Surface sheet = LoadPicture(at.path);
-    CheckMasks(report, at.path, sheet);
-  } catch (const Failure& e) {
-    std::string why = e.what();
-    const std::string prefix = at.path + ": ";
-    if (why.compare(0, prefix.size(), prefix) == 0) why.erase(0, prefix.size());
-    report.Error(at.path, 0, why);
-  }
+  Result<Surface> sheet = ReadPicture(at.path);
+  if (sheet)
+    CheckMasks(report, at.path, sheet.value());
+  else
+    report.Error(at.path, 0, sheet.problem().reason);
 }
 
-// The load's failure as "where: why": the loader names the game file and,
-// where one applies, the line.
-void ReportLoadError(Report& report, const std::string& message) {
-  const std::string& game = report.GameFile();
-  std::string rest = message;
-  if (rest.compare(0, game.size() + 1, game + ":") == 0) {
-    rest.erase(0, game.size() + 1);
-    size_t digits = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-    if (digits > 0 && digits < 10 && rest.compare(digits, 2, ": ") == 0) {
-      report.Error(game, std::stoi(rest.substr(0, digits)), rest.substr(digits + 2));
-      return;
-    }
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  }
-  report.Error(game, 0, rest);
-}
 
 void CheckMap(Report& report, const LoadRecord& rec) {
   const std::string& game = report.GameFile();
@@ -257,12 +236,15 @@ void CheckMap(Report& report, const LoadRecord& rec) {
 }
 
 // A line quoted in a message: a long one (a map row, say) only begins.
+// Appends rather than uses operator+: GCC 12 sees a false overlap in
+// `"\"" + text` once it inlines this into the check.
 std::string Quote(const std::string& text) {
   constexpr size_t kShown = 20;
-  if (text.size() <= kShown) return "\"" + text + "\"";
+  std::string quoted(1, '"');
+  if (text.size() <= kShown) return quoted.append(text).append(1, '"');
   size_t cut = kShown;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
-  return "\"" + text.substr(0, cut) + "...\"";
+  return quoted.append(text, 0, cut).append("...\"");
 }
 
 void CheckMarkers(Report& report, const LoadRecord& rec) {
@@ -295,23 +277,21 @@ int CheckGame(const std::string& path, const std::string& codepage, FILE* out) {
   std::string file = path;
   if (!GameFolderOf(UnwrapQuotes(file))) file = "./" + UnwrapQuotes(file);
 
-  LoadRecord rec;
-  bool loaded = false;
-  std::optional<std::string> failure;
+  std::optional<RecordedLoad> recorded;
   try {
-    LoadGame(game, file, rec);
-    loaded = true;
-  } catch (const Failure& e) {
-    failure = e.what();
+    recorded = LoadGameRecorded(game, file);
   } catch (const std::exception& e) {
     std::fprintf(out, "%s: error: %s\n", file.c_str(), e.what());
     std::fflush(out);
     return 1;
   }
+  const LoadRecord& rec = recorded->record;
+  const bool loaded = recorded->loaded.ok();
 
   Report report(rec.file);
-  // The sheet's own faults are reported below, from the sheet itself.
-  if (failure && !rec.sheetError) ReportLoadError(report, *failure);
+  // The sheet's own faults are reported below, from the sheet itself; the
+  // load's problems name the game file and, where one applies, the line.
+  if (!loaded && !rec.sheetError) report.Error(rec.file, recorded->loaded.problem().line, recorded->loaded.problem().reason);
   CheckMap(report, rec);
   CheckMarkers(report, rec);
   bool menuSounds = true;

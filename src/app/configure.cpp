@@ -41,8 +41,9 @@ PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home) {
   auto path = PadMappingsPath(home);
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return f;
-  try {
-    FilePrefix prefix = ReadFilePrefix(path, kPadMappingsLimit);
+  Result<FilePrefix> read = ReadFilePrefix(path, kPadMappingsLimit);
+  if (read) {
+    FilePrefix& prefix = read.value();
     f.text = std::move(prefix.bytes);
     if (prefix.truncated) {
       // The lines within the bound still count; a line cut by it does not.
@@ -53,16 +54,16 @@ PadMappingsFile ReadPadMappingsFile(const std::filesystem::path& home) {
                  ": only the mappings within its first " + SizeText(kPadMappingsLimit) +
                  " are used, and --configure leaves the file as it is");
     }
-  } catch (const Failure& e) {
+  } else {
     f.whole = false;
-    ReportLine(e.what());
+    ReportLine(read.problem().Line());
   }
   return f;
 }
 
 std::string ReadPadMappings(const std::filesystem::path& home) { return ReadPadMappingsFile(home).text; }
 
-int RunConfigure(const std::filesystem::path& home) {
+int RunConfigure(const std::filesystem::path& home, InstanceServer* launches) {
   auto settingsPath = SettingsPath(home);
   GameState state;
   SetDefaultSettings(state);
@@ -84,7 +85,7 @@ int RunConfigure(const std::filesystem::path& home) {
   if (font.value().warning) ReportLine(*font.value().warning);
   std::unique_ptr<TextRenderer> text = std::move(font.value().text);
 
-  Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text);
+  Result<std::optional<ConfigureResult>> ran = RunConfigureWindow(FromState(state), FromState(defaults), pads, *text, launches);
   if (!ran) {
     ReportLine("cannot open a window: " + ran.problem().Line());
     return 1;

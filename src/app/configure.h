@@ -4,13 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/instance_socket.h"
+
 namespace lv {
 
 // `leapvista --configure`: the keys window over the settings of the
 // program's folder. The caller holds the single-instance lock (a running
-// player would overwrite the settings when it closes). Returns the exit
-// status.
-int RunConfigure(const std::filesystem::path& home);
+// player would overwrite the settings when it closes) and answers second
+// launches through `launches` (none: null). Returns the exit status.
+int RunConfigure(const std::filesystem::path& home, InstanceServer* launches = nullptr);
 
 // Our file of gamepad mappings (SDL game controller mapping lines), beside
 // the settings.

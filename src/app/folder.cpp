@@ -73,12 +73,9 @@ Result<std::filesystem::path> FindProgramFolder(const std::optional<std::string>
   for (const auto& f : files) {
     if (f.firstRunOnly && !firstRun) continue;
     if (fs::exists(home / "system" / f.name, ec)) continue;
-    try {
-      FilePrefix bytes = ReadFilePrefix(share / "defaults" / f.name, f.limit);
-      if (!bytes.truncated) WriteFileAtomic(home / "system" / f.name, bytes.bytes);
-    } catch (const FileFailure&) {
-      // An installation without its defaults: the player runs on its own.
-    }
+    // An installation without its defaults: the player runs on its own.
+    Result<FilePrefix> bytes = ReadFilePrefix(share / "defaults" / f.name, f.limit);
+    if (bytes && !bytes.value().truncated) WriteFileAtomic(home / "system" / f.name, bytes.value().bytes);
   }
   return home;
 }

@@ -16,11 +16,8 @@ std::string OpenFolderMemory::StartFolder() const {
   std::error_code ec;
   std::string text;
   if (fs::exists(fs::symlink_status(file_, ec))) {
-    try {
-      text = ReadFilePrefix(file_, 4096).bytes;
-    } catch (const Failure&) {
-      text.clear();  // unreadable: as if none were kept
-    }
+    // Unreadable: as if none were kept.
+    if (Result<FilePrefix> read = ReadFilePrefix(file_, 4096)) text = std::move(read.value().bytes);
   }
   if (size_t end = text.find('\n'); end != std::string::npos) text.resize(end);
   // A folder since removed, or a line that is no absolute path, is passed over.

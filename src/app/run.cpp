@@ -11,7 +11,7 @@
 #include "app/configure.h"
 #include "app/folder.h"
 #include "app/options.h"
-#include "app/replay.h"
+#include "headless/replay.h"
 #include "app/run_steps.h"
 #include "app/trace.h"
 #include "base/report.h"
@@ -125,7 +125,7 @@ int Play(const CommandLineOptions& o, Game& game, SessionObserver& observer) {
   int status;
   try {
     status = Main(game, mo);
-  } catch (const FullViewTooLarge& e) {
+  } catch (const UsageError& e) {  // --full-view and a level too large for it
     ReportLine(e.what());
     status = 2;
   }
@@ -179,7 +179,7 @@ int RunApp(const std::vector<std::string>& args, const std::string& executablePa
     }
   }
 
-  if (o.configure) return RunConfigure(game.env.home);
+  if (o.configure) return RunConfigure(game.env.home, instance.server.get());
 
   if (int status = InstallBackEnd(o, game, instance, observer, executablePath)) return status;
   return Play(o, game, observer);

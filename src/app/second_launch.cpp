@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -6,6 +8,7 @@
 
 #include "platform/forwarding_window.h"
 #include "app/run_steps.h"
+#include "base/paths.h"
 #include "base/report.h"
 #include "desktop/desktop.h"
 #include "desktop/instance_socket.h"
@@ -15,6 +18,7 @@ namespace lv {
 namespace {
 
 constexpr const char* kAlreadyOpenCaption = "Leapvista is already open";
+constexpr int kNoticeSeconds = 10;
 
 // A headless player takes nothing from launches, but answers them at once,
 // so that none waits for it.
@@ -47,6 +51,14 @@ std::string NoticeText(bool game, const std::string& why) {
          ").\n\nLook for Leapvista's window, or close it and start Leapvista again.";
 }
 
+// Started from a file manager (no terminal to read the line), the player
+// would otherwise see nothing: a box, which closes itself, so that no
+// launch is left waiting for a click.
+void Notify(const std::string& text) {
+  if (isatty(STDERR_FILENO)) return;
+  ShowDesktopNotice(kAlreadyOpenCaption, text, kNoticeSeconds);
+}
+
 }  // namespace
 
 int SecondLaunch(const CommandLineOptions& o, const std::filesystem::path& home,
@@ -60,15 +72,24 @@ int SecondLaunch(const CommandLineOptions& o, const std::filesystem::path& home,
     return 0;
   }
   const std::string& cmd = o.commandLine;
-  bool game = !cmd.empty() && cmd != "/develop";
+  // The keys window only asks for the running window to come forward.
+  bool game = !o.configure && !cmd.empty() && cmd != "/develop";
   InstanceRequest request;
   if (game) {
     // The running player has a working folder of its own.
     request.open = true;
-    request.path = cmd;
+    request.path = UnwrapQuotes(cmd);
     std::error_code ec;
     auto here = std::filesystem::current_path(ec);
-    if (cmd[0] != '/' && cmd[0] != '"' && !ec) request.path = (here / cmd).lexically_normal().string();
+    if (!request.path.empty() && request.path[0] != '/' && !ec)
+      request.path = (here / request.path).lexically_normal().string();
+    // Checked here, where the player who named it is told: the running
+    // player would only show its own error.
+    if (std::string why = WhyNoGameFile(request.path); !why.empty()) {
+      ReportLine(line + ": " + cmd + " is not passed to it (" + why + ")");
+      Notify(NoticeText(true, why));
+      return 1;
+    }
   }
   auto stillHeld = [&lockPath] {
     InstanceLock probe;
@@ -76,16 +97,28 @@ int SecondLaunch(const CommandLineOptions& o, const std::filesystem::path& home,
   };
   const Status sent = SendInstanceRequest(home, request, stillHeld, lockFreed);
   if (lockFreed) return 0;  // the player ended meanwhile: this launch may play
+  const std::string why = sent ? std::string() : sent.problem().reason;
+  if (why == kKeysWindowOpen) {
+    // It came forward; what is chosen there would be written over.
+    ReportLine(game ? line + ": " + cmd + " is not passed to it (" + why + ")" : line + ": " + why);
+    Notify("Leapvista's keys window is open. Close it first, then start Leapvista again.");
+    return 1;
+  }
+  if (o.configure) {
+    // The player writes the settings when it closes: it would undo ours.
+    ReportLine(line + ": close Leapvista first");
+    Notify("Leapvista is already open. Close it first, then change the keys: it saves its "
+           "settings when it closes, over any made here.");
+    return 1;
+  }
   if (sent) {
     // The running window comes forward and shows the game: nothing more to say.
     ReportLine(game ? line + ": " + cmd + " opens there" : line);
     return 0;
   }
-  const std::string& why = sent.problem().reason;
   ReportLine(game ? line + ": " + cmd + " is not passed to it (" + why + ")"
                   : line + "; its window cannot be brought forward (" + why + ")");
-  // Started from a file manager, the player would otherwise see nothing.
-  ShowDesktopNotice(kAlreadyOpenCaption, NoticeText(game, why));
+  Notify(NoticeText(game, why));
   return 1;
 }
 
@@ -97,14 +130,6 @@ std::optional<int> TakeInstanceLock(const CommandLineOptions& o, const std::file
   for (int attempt = 0; attempt < 4; ++attempt) {
     switch (instance.lock.Acquire(lockPath)) {
       case InstanceLock::Result::Taken: {
-        if (o.configure) {
-          // The player writes the settings when it closes: it would undo ours.
-          ReportLine(AlreadyRunningText(lockPath) + ": close Leapvista first");
-          ShowDesktopNotice(kAlreadyOpenCaption,
-                            "Leapvista is already open. Close it first, then change the keys: it saves its "
-                            "settings when it closes, over any made here.");
-          return 1;
-        }
         bool freed = false;
         int status = SecondLaunch(o, home, lockPath, freed);
         if (!freed) return status;
@@ -115,8 +140,9 @@ std::optional<int> TakeInstanceLock(const CommandLineOptions& o, const std::file
         return 1;
       case InstanceLock::Result::Held:
         // At once, before the display and the window: a launch from now on
-        // finds the socket (and one just before it waits for it).
-        if (!o.configure) {
+        // finds the socket (and one just before it waits for it). The keys
+        // window holds the folder too, and answers.
+        {
           instance.server = std::make_shared<InstanceServer>();
           auto listened = instance.server->Listen(home);
           // A headless player takes no games: only the desktop's is worth a line.

@@ -253,12 +253,9 @@ namespace {
 void NameRecordedGame(const Game& game, Recorder& recorder) {
   const GameState& s = game.state;
   if (!s.GameLoaded) return;
-  try {
-    FilePrefix bytes = ReadFilePrefix(s.GameFile, kGameFileLimit);
-    recorder.SetGame(Sha256Hex(bytes.bytes), s.GameTitle);
-  } catch (const FileFailure&) {
-    // Gone since it was loaded: the header names no game.
-  }
+  // Gone since it was loaded: the header names no game.
+  if (Result<FilePrefix> read = ReadFilePrefix(s.GameFile, kGameFileLimit))
+    recorder.SetGame(Sha256Hex(read.value().bytes), s.GameTitle);
 }
 
 }  // namespace

@@ -80,17 +80,21 @@ bool BoundedFile::Truncated() {
   return truncated_ == 1;
 }
 
-FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
-  BoundedFile file(path, limit);
-  FilePrefix out;
-  // The stat size makes the first piece, so a regular file costs one read
-  // and one buffer; it proves nothing (a /proc file stats as 0), so pieces
-  // that grow read whatever follows.
-  size_t piece = std::max<size_t>(4096, std::min(file.StatSize(), file.Limit()) + 1);
-  while (size_t got = file.ReadInto(out.bytes, piece))
-    piece = got < piece ? 4096 : std::min<size_t>(piece * 2, size_t{1} << 20);
-  out.truncated = file.Truncated();
-  return out;
+Result<FilePrefix> ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
+  try {
+    BoundedFile file(path, limit);
+    FilePrefix out;
+    // The stat size makes the first piece, so a regular file costs one read
+    // and one buffer; it proves nothing (a /proc file stats as 0), so pieces
+    // that grow read whatever follows.
+    size_t piece = std::max<size_t>(4096, std::min(file.StatSize(), file.Limit()) + 1);
+    while (size_t got = file.ReadInto(out.bytes, piece))
+      piece = got < piece ? 4096 : std::min<size_t>(piece * 2, size_t{1} << 20);
+    out.truncated = file.Truncated();
+    return out;
+  } catch (const FileFailure& e) {
+    return ProblemOf(e, path);
+  }
 }
 
 std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
@@ -146,6 +150,9 @@ Result<std::filesystem::path> WriteTarget(const std::filesystem::path& path) {
     std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
     const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
     if (n < 0) return SystemProblem(at);
+    // Filled whole: the link changed since it was looked at.
+    if (static_cast<size_t>(n) == to.size())
+      return FileProblem{at.string(), std::strerror(ENAMETOOLONG), ENAMETOOLONG};
     to.resize(static_cast<size_t>(n));
     const std::filesystem::path next(to);
     at = next.is_absolute() ? next : at.parent_path() / next;
@@ -158,6 +165,11 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
   Result<std::filesystem::path> resolved = WriteTarget(path);
   if (!resolved) return resolved.problem();
   const std::filesystem::path& target = resolved.value();
+  // A link's end is replaced only when it is a file: never a device, a
+  // FIFO or a folder that the link leads to (a save linked to /dev/null).
+  struct stat st {};
+  if (target != path && ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return FileProblem{path.string(), "its link's target " + target.string() + " is not a regular file"};
   Status written = WriteFileAtomicAt(target, bytes);
   if (!written && target != path) {
     // Said of the file the caller names: its link, and where it leads.

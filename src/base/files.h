@@ -74,8 +74,10 @@ struct FilePrefix {
   bool truncated = false;  // the file holds more than that
 };
 
-// Reads at most `limit` bytes of a regular file, as BoundedFile does.
-FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit);
+// Reads at most `limit` bytes of a regular file, as BoundedFile does: the
+// bytes, or the problem (the system's reason and errno, and whether the
+// file opened at all).
+Result<FilePrefix> ReadFilePrefix(const std::filesystem::path& path, size_t limit);
 
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash or a full disk leaves either the old file or the new one, never
@@ -83,8 +85,9 @@ FilePrefix ReadFilePrefix(const std::filesystem::path& path, size_t limit);
 // temporary one, or the target for the rename). A link at `path` (the
 // user's, root's or its folder owner's) is written through: the file it leads to is replaced, beside
 // itself, and the link stays; a dangling one is written where it points
-// when that folder exists. When the link's target cannot be written the
-// problem names `path` and the target, and nothing is replaced.
+// when that folder exists. When the link's target cannot be written, or is
+// no regular file (a device, a FIFO, a folder), the problem names `path`
+// and the target, and nothing is replaced.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // The file a write of `path` replaces: `path`, or the end of the links that

@@ -44,11 +44,11 @@ struct Backup {
   template <class S>
   void Keep(S& live, std::optional<S>& slot) {
     if (slot) return;
-    const Surface& was = live;
+    const Canvas& was = live;
     Color fill = was.fillColor, background = was.background;
     slot = std::move(live);
     live = S();
-    Surface& now = live;
+    Canvas& now = live;
     now.fillColor = fill;
     now.background = background;
   }
@@ -295,12 +295,19 @@ void LoadGame(Game& game, const std::string& path) {
   Fail(line);
 }
 
-void LoadGame(Game& game, const std::string& path, LoadRecord& record) {
-  record = LoadRecord();
-  record.file = path;
+RecordedLoad LoadGameRecorded(Game& game, const std::string& path) {
+  RecordedLoad out;
+  out.record.file = path;
   const std::string file = path.empty() ? ChooseGameFile(game) : path;
-  if (file.empty()) return;
-  if (Status loaded = Load(game, file, &record); !loaded) Fail(loaded.problem().Line());
+  if (file.empty()) return out;
+  try {
+    out.loaded = Load(game, file, &out.record);
+  } catch (const Failure& e) {
+    // The check plays nothing: a fault of the load's steps is one more
+    // thing to report about the game, with what was recorded before it.
+    out.loaded = FileProblem{out.record.file, e.what()};
+  }
+  return out;
 }
 
 }  // namespace lv

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "shell/game.h"
 
 namespace lv {
@@ -34,12 +35,19 @@ struct LoadRecord {
   CellGrid map;
   std::optional<Line> marker;      // the line after the map, when there is one
   std::optional<Line> skinMarker;  // read when MenuStyle is 2
-  // The sheet could not be loaded: its path and why (the load's error).
+  // The sheet could not be loaded: its path and why (the load's problem).
   std::optional<std::string> sheetPath, sheetError;
 };
-// The same load, recording into `record`; its failure is thrown but not
-// printed (the caller reports it).
-void LoadGame(Game& game, const std::string& path, LoadRecord& record);
+
+// The load as the check runs it: what the load met, and how it ended.
+struct RecordedLoad {
+  LoadRecord record;
+  // The load's problem, or, for a fault of the load's own steps, that
+  // fault as a problem of the game file. Nothing is printed: the check
+  // reports it.
+  Status loaded = Ok();
+};
+RecordedLoad LoadGameRecorded(Game& game, const std::string& path);
 
 // A tune name that stands for no tune ("null.mid" in any letter case).
 bool NamesNoTune(const std::string& musicFile);

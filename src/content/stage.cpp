@@ -31,35 +31,44 @@ uint16_t GetU16(const std::string& in, size_t at) {
   return static_cast<uint16_t>(static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8));
 }
 
-// The save file's four values, or a Failure saying why they are unusable.
-void ReadSaveFile(Game& game, const fs::path& path) {
+// The save file's four values into SaveData, or why they are unusable.
+Status ReadSaveFile(Game& game, const fs::path& path) {
   GameState& s = game.state;
   // Only the 16 + n bytes of the layout are needed, and n < 64 KB.
-  FilePrefix prefix;
-  try {
-    prefix = ReadFilePrefix(path, kSaveLimit);
-  } catch (const FileFailure& e) {
-    Fail("save file " + std::string(e.what()));
+  Result<FilePrefix> read = ReadFilePrefix(path, kSaveLimit);
+  if (!read) {
+    FileProblem problem = read.problem();
+    problem.doing = "save file";
+    return problem;
   }
+  const FilePrefix& prefix = read.value();
   const std::string& b = prefix.bytes;
-  if (b.size() < 4) Fail("save file too short");
-  if (GetU16(b, 0) != kTagText) Fail("save file does not begin with a text");
+  if (b.size() < 4) return ContentProblem("save file too short");
+  if (GetU16(b, 0) != kTagText) return ContentProblem("save file does not begin with a text");
   size_t n = GetU16(b, 2);
-  if (b.size() < 16 + n && prefix.truncated) Fail("save file larger than " + SizeText(kSaveLimit));
-  if (b.size() < 16 + n) Fail("save file too short");
-  s.SaveData[0] = DecodeToUtf8(std::string_view(b).substr(4, n), game.env.codepage);
+  if (b.size() < 16 + n && prefix.truncated) return ContentProblem("save file larger than " + SizeText(kSaveLimit));
+  if (b.size() < 16 + n) return ContentProblem("save file too short");
+  Converted title = TryDecodeToUtf8(std::string_view(b).substr(4, n), game.env.codepage);
+  if (title.problem == Converted::Problem::kCutOff)
+    return ContentProblem("text cut off inside a character at byte " + std::to_string(title.at));
+  if (title.problem == Converted::Problem::kInvalid)
+    return ContentProblem("text not valid in " + game.env.codepage + " at byte " + std::to_string(title.at));
+  s.SaveData[0] = std::move(title.text);
   for (int i = 1; i <= 3; ++i) {
     size_t at = 4 + n + static_cast<size_t>(i - 1) * 4;
-    if (GetU16(b, at) != kTagInt16) Fail("save file value " + std::to_string(i) + " is not a 16-bit integer");
+    if (GetU16(b, at) != kTagInt16)
+      return ContentProblem("save file value " + std::to_string(i) + " is not a 16-bit integer");
     s.SaveData[i] = static_cast<int16_t>(GetU16(b, at + 2));
   }
+  return Ok();
 }
 
 // The largest float below 3: r x 1.5 + 1.5 for the largest r rounds to 3
 // itself, and a walker's speed stays below 3.
 const float kBelowThree = std::nextafter(3.0f, 0.0f);
 
-void SetUpStage(Game& game, int16_t resume) {
+// A save slot that cannot be used ends the set-up at step 3, with why.
+Status SetUpStage(Game& game, int16_t resume) {
   GameState& s = game.state;
   // 1. Walkers on their spawn cells.
   for (int32_t i = 0; i <= s.LastWalker; ++i) {
@@ -84,9 +93,9 @@ void SetUpStage(Game& game, int16_t resume) {
     s.PlayerY = s.StartY;
     s.TimeLeft = s.TimeLimit;
   } else if (SaveSlotExists(game)) {
-    ReadSaveFile(game, SaveFilePath(game));
+    if (Status read = ReadSaveFile(game, SaveFilePath(game)); !read) return read;
     const auto* title = std::get_if<std::string>(&s.SaveData[0]);
-    if (!title || *title != s.GameTitle) Fail("save file of another title");
+    if (!title || *title != s.GameTitle) return ContentProblem("save file of another title");
     int16_t x = std::get<int16_t>(s.SaveData[1]);
     int16_t y = std::get<int16_t>(s.SaveData[2]);
     int16_t t = std::get<int16_t>(s.SaveData[3]);
@@ -120,17 +129,17 @@ void SetUpStage(Game& game, int16_t resume) {
   s.SpeedY = 0;
   // 6. No save notice.
   s.SaveNoticeUntil = s.FrameCount;
+  return Ok();
 }
 
 }  // namespace
 
 void StartStage(Game& game, int16_t resume) {
-  try {
-    SetUpStage(game, resume);
-  } catch (const Failure& e) {
-    ReportFailure(game, "StartStage", e.what());
-    game.platform.MessageBox(kBadSaveCaption, kBadSaveText, BoxIcon::Warning);
-  }
+  const Status set = SetUpStage(game, resume);
+  if (set) return;
+  // Play begins anyway, where step 3 left the hero; --verbose says why.
+  ReportFailure(game, "StartStage", set.problem().Line());
+  game.platform.MessageBox(kBadSaveCaption, kBadSaveText, BoxIcon::Warning);
 }
 
 fs::path SaveFilePath(const Game& game) {

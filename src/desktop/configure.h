@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "desktop/instance_socket.h"
 #include "input/key_rules.h"
 #include "platform/platform.h"
 
@@ -63,9 +64,11 @@ struct ConfigureResult {
 };
 
 // Runs the window until Save (the result), Cancel or its close (nullopt).
-// `pads` holds the mapping lines known so far. Fails when the window cannot
-// open.
+// `pads` holds the mapping lines known so far. Second launches reach it
+// through `launches` (none: null): each raises the window and is refused
+// with kKeysWindowOpen. Fails when the window cannot open.
 Result<std::optional<ConfigureResult>> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
-                                                          const std::string& pads, TextRenderer& text);
+                                                          const std::string& pads, TextRenderer& text,
+                                                          InstanceServer* launches = nullptr);
 
 }  // namespace lv

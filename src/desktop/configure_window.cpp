@@ -65,11 +65,18 @@ class ConfigureWindow {
     return Ok();
   }
 
-  std::optional<ConfigureResult> Run() {
+  std::optional<ConfigureResult> Run(InstanceServer* launches) {
     for (;;) {
       Draw();
+      if (launches)
+        launches->Serve([this](const InstanceRequest&) {
+          if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+          SDL_RaiseWindow(window_);
+          return std::string(kKeysWindowOpen);
+        });
       SDL_Event e;
-      if (!SDL_WaitEventTimeout(&e, 200)) continue;
+      // A launch waits at most this long for its answer.
+      if (!SDL_WaitEventTimeout(&e, 50)) continue;
       do {
         if (auto done = Handle(e)) return *done;
       } while (SDL_PollEvent(&e));
@@ -297,14 +304,15 @@ class ConfigureWindow {
 }  // namespace
 
 Result<std::optional<ConfigureResult>> RunConfigureWindow(const KeySettings& start, const KeySettings& defaults,
-                                                          const std::string& pads, TextRenderer& text) {
+                                                          const std::string& pads, TextRenderer& text,
+                                                          InstanceServer* launches) {
   if (Status display = OpenDisplay(); !display) return display.problem();
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   Result<std::optional<ConfigureResult>> result = std::optional<ConfigureResult>();
   {
     ConfigureWindow w(start, defaults, pads, text);
     if (Status opened = w.Open(); opened)
-      result = w.Run();
+      result = w.Run(launches);
     else
       result = opened.problem();
   }

@@ -235,6 +235,13 @@ class SdlWindow : public Window {
     if (!latch_->options.instance) return;
     latch_->options.instance->Serve([this](const InstanceRequest& r) -> std::string {
       if (r.open && !latch_->options.refuseGames.empty()) return latch_->options.refuseGames;
+      // A launch checks its game before it hands it over; this check is
+      // for the file changed since, or a launch that did not check.
+      if (r.open)
+        if (std::string why = WhyNoGameFile(r.path); !why.empty()) {
+          ReportLine("a game handed over by another launch is not opened: " + r.path + ": " + why);
+          return why;
+        }
       if (r.open) openRequest_ = r.path;
       Raise();
       return {};

@@ -52,8 +52,9 @@ Status InstallDesktop(Platform& platform, const DesktopOptions& options = {});
 
 // A box of its own, outside any game window (what a second launch whose
 // hand-over failed tells the player, or --configure's problems). Opens the
-// display when it is not open yet; false when there is none.
-bool ShowDesktopNotice(const std::string& caption, const std::string& text);
+// display when it is not open yet; false when there is none. With
+// `closeAfterSeconds` the box closes itself then, if no one closed it.
+bool ShowDesktopNotice(const std::string& caption, const std::string& text, int closeAfterSeconds = 0);
 
 // A box's text cut to what SDL's box can show: lines of at most
 // kBoxLineBytes (longer ones are broken, at a space where there is one),

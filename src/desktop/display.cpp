@@ -5,9 +5,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "desktop/box.h"
 #include "desktop/desktop.h"
@@ -56,17 +63,14 @@ namespace {
 volatile sig_atomic_t boxSignal = 0;
 pid_t boxThread = 0;
 
-// SDL's X11 box runs in a child process that SDL waits for: a signal that
-// ended only this process would leave the box on screen. The handler takes
-// the box down with it, and the signal is delivered again once the box is
-// gone. Only calls that are safe in a signal handler.
-void EndBoxOnSignal(int sig) {
-  boxSignal = sig;
+// Ends the child processes that a thread of ours started (the box SDL
+// shows). Only calls that are safe in a signal handler.
+void KillChildrenOf(pid_t thread) {
   char path[64] = "/proc/self/task/";
   size_t n = std::strlen(path);
   char digits[16];
   size_t d = 0;
-  for (pid_t t = boxThread; t > 0 && d < sizeof digits; t /= 10) digits[d++] = static_cast<char>('0' + t % 10);
+  for (pid_t t = thread; t > 0 && d < sizeof digits; t /= 10) digits[d++] = static_cast<char>('0' + t % 10);
   while (d) path[n++] = digits[--d];
   std::memcpy(path + n, "/children", 10);
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -84,6 +88,27 @@ void EndBoxOnSignal(int sig) {
     }
   }
   if (child) ::kill(child, SIGKILL);
+}
+
+// SDL's X11 box runs in a child process that SDL waits for: a signal that
+// ended only this process would leave the box on screen. The handler takes
+// the box down with it, and the signal is delivered again once the box is
+// gone.
+void EndBoxOnSignal(int sig) {
+  boxSignal = sig;
+  KillChildrenOf(boxThread);
+}
+
+// The child processes a thread of ours started, as the kernel lists them.
+std::vector<pid_t> ChildrenOf(pid_t thread) {
+  std::vector<pid_t> children;
+  std::string path = "/proc/self/task/" + std::to_string(thread) + "/children";
+  FILE* f = std::fopen(path.c_str(), "re");
+  if (!f) return children;
+  long pid = 0;
+  while (std::fscanf(f, "%ld", &pid) == 1) children.push_back(static_cast<pid_t>(pid));
+  std::fclose(f);
+  return children;
 }
 
 }  // namespace
@@ -120,10 +145,34 @@ void ShowBox(Uint32 flags, const std::string& caption, const std::string& text, 
   }
 }
 
-bool ShowDesktopNotice(const std::string& caption, const std::string& text) {
+bool ShowDesktopNotice(const std::string& caption, const std::string& text, int closeAfterSeconds) {
   // A launch that is not the player may not have opened the display yet.
   if (!OpenDisplay()) return false;
+  if (closeAfterSeconds <= 0) {
+    ShowBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+    return true;
+  }
+  // SDL's box (its own, or zenity's) is a child process of the thread that
+  // shows it: ended, it takes the box with it, and SDL's wait returns. Only
+  // the children started for the box: the thread may have others.
+  std::mutex m;
+  std::condition_variable cv;
+  bool shown = false;
+  pid_t showing = static_cast<pid_t>(::syscall(SYS_gettid));
+  std::vector<pid_t> before = ChildrenOf(showing);
+  std::thread timer([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (cv.wait_for(lock, std::chrono::seconds(closeAfterSeconds), [&] { return shown; })) return;
+    for (pid_t child : ChildrenOf(showing))
+      if (std::find(before.begin(), before.end(), child) == before.end()) ::kill(child, SIGKILL);
+  });
   ShowBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    shown = true;
+  }
+  cv.notify_one();
+  timer.join();
   return true;
 }
 

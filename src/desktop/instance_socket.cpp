@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -27,10 +28,10 @@ std::string SystemError(const char* what) { return std::string(what) + ": " + st
 // sun_path holds 108 bytes, a program folder may be longer: the socket is
 // reached through the folder's descriptor, /proc/self/fd/N/NAME, which is
 // always short.
-bool SocketAddress(int dir, sockaddr_un& addr, socklen_t& len) {
+bool SocketAddress(int dir, const std::string& name, sockaddr_un& addr, socklen_t& len) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
-  int n = std::snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d/%s", dir, kInstanceSocketName);
+  int n = std::snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d/%s", dir, name.c_str());
   if (n < 0 || static_cast<size_t>(n) >= sizeof addr.sun_path) return false;
   len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + n + 1);
   return true;
@@ -46,6 +47,28 @@ int OpenFolder(const std::filesystem::path& folder) {
   return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The runtime folder of our sockets, made when missing: a folder of ours,
+// never a link (a name another user or program planted is not used).
+int OpenRuntimeFolder(const std::filesystem::path& folder, bool create, std::string& why, bool* missing = nullptr) {
+  if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    why = SystemError(folder.c_str());
+    return -1;
+  }
+  int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) {
+    if (missing) *missing = errno == ENOENT;
+    why = errno == ENOTDIR || errno == ELOOP ? folder.string() + " is not a folder" : SystemError(folder.c_str());
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(dir, &st) != 0 || st.st_uid != geteuid()) {
+    why = folder.string() + " belongs to another user";
+    ::close(dir);
+    return -1;
+  }
+  return dir;
+}
+
 // What a file that is not a socket is, for the lines that name it.
 const char* KindOf(mode_t mode) {
   if (S_ISREG(mode)) return "a regular file";
@@ -56,10 +79,10 @@ const char* KindOf(mode_t mode) {
 }
 
 // A connection to the socket at the name, without blocking; -1 with errno.
-int ConnectTo(int dir) {
+int ConnectTo(int dir, const std::string& name) {
   sockaddr_un addr;
   socklen_t len = 0;
-  if (!SocketAddress(dir, addr, len)) {
+  if (!SocketAddress(dir, name, addr, len)) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -89,51 +112,77 @@ std::string RequestText(const InstanceRequest& r) { return r.open ? "open " + r.
 
 }  // namespace
 
+SocketPlace InstanceSocketPlace(const std::filesystem::path& home) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (runtime && runtime[0] == '/' && ::stat(home.c_str(), &st) == 0)
+    return {std::filesystem::path(runtime) / "leapvista",
+            std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".sock", true};
+  return {home, kInstanceSocketName, false};
+}
+
+std::filesystem::path InstanceSocketPath(const std::filesystem::path& home) {
+  SocketPlace place = InstanceSocketPlace(home);
+  return place.folder / place.name;
+}
+
+std::string WhyNoGameFile(const std::string& path) {
+  // O_NONBLOCK: a FIFO there cannot stall the launch.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("it cannot be read: ") + std::strerror(errno);
+  struct stat st {};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? std::string() : std::string("it is not a regular file");
+}
+
 InstanceServer::~InstanceServer() {
   for (auto& p : peers_) ::close(p.fd);
   if (fd_ >= 0) {
     ::close(fd_);
     // Only the socket this player made: a name taken over since is another's.
     struct stat st {};
-    if (fstatat(dir_, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev_ &&
-        st.st_ino == ino_)
-      unlinkat(dir_, kInstanceSocketName, 0);
+    if (fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
+      unlinkat(dir_, name_.c_str(), 0);
   }
   if (dir_ >= 0) ::close(dir_);
 }
 
-InstanceServer::Listened InstanceServer::Listen(const std::filesystem::path& folder) {
+InstanceServer::Listened InstanceServer::Listen(const std::filesystem::path& home) {
   Listened r;
-  const std::string name = (folder / kInstanceSocketName).string();
+  const SocketPlace place = InstanceSocketPlace(home);
+  name_ = place.name;
+  const std::string name = (place.folder / place.name).string();
   const std::string without = ": a second launch cannot hand its game to this player";
-  dir_ = OpenFolder(folder);
+  std::string why;
+  dir_ = place.runtime ? OpenRuntimeFolder(place.folder, true, why) : OpenFolder(place.folder);
   if (dir_ < 0) {
-    r.line = "cannot listen at " + name + ": " + std::strerror(errno) + without;
+    r.line = "cannot listen at " + name + ": " + (place.runtime ? why : std::strerror(errno)) + without;
     return r;
   }
   sockaddr_un addr;
   socklen_t len = 0;
-  if (!SocketAddress(dir_, addr, len)) {
+  if (!SocketAddress(dir_, name_, addr, len)) {
     r.line = "cannot listen at " + name + ": the path is too long" + without;
     return r;
   }
   struct stat st {};
-  if (fstatat(dir_, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) {
       // A link is never followed: removing it touches nothing it points to.
-      unlinkat(dir_, kInstanceSocketName, 0);
+      unlinkat(dir_, name_.c_str(), 0);
       r.line = name + " was a link, not Leapvista's socket: it is replaced";
     } else if (S_ISSOCK(st.st_mode)) {
       // The lock is ours, so a socket there is a dead player's, unless the
       // lock file was removed under a live one: that one keeps its socket.
-      int probe = ConnectTo(dir_);
+      int probe = ConnectTo(dir_, name_);
       int err = errno;
       if (probe >= 0 || err == EAGAIN) {
         if (probe >= 0) ::close(probe);
         r.line = "another program listens at " + name + without;
         return r;
       }
-      unlinkat(dir_, kInstanceSocketName, 0);
+      unlinkat(dir_, name_.c_str(), 0);
     } else {
       r.line = name + " is " + KindOf(st.st_mode) + ", not Leapvista's socket: remove it, or a second launch "
                "cannot hand its game to this player";
@@ -157,9 +206,9 @@ InstanceServer::Listened InstanceServer::Listen(const std::filesystem::path& fol
     return r;
   }
   // The umask gave the mode already; this only repeats it.
-  if (fchmodat(dir_, kInstanceSocketName, 0600, 0) != 0) {
+  if (fchmodat(dir_, name_.c_str(), 0600, 0) != 0) {
   }
-  if (fstatat(dir_, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
@@ -284,11 +333,12 @@ Attempt Exchange(int fd, const std::string& message, Clock::time_point deadline)
   return {why, false};
 }
 
-Attempt TryOnce(int dir, const std::string& name, const std::string& message, Clock::time_point deadline) {
+Attempt TryOnce(int dir, const std::string& file, const std::string& name, const std::string& message,
+                Clock::time_point deadline) {
   Attempt a;
   struct stat st {};
   int fd = -1;
-  if (fstatat(dir, kInstanceSocketName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     // A player still starting, or one that cannot listen.
     a = {"no socket at " + name + " to reach it", true};
   } else if (S_ISLNK(st.st_mode) || !S_ISSOCK(st.st_mode)) {
@@ -296,7 +346,7 @@ Attempt TryOnce(int dir, const std::string& name, const std::string& message, Cl
     a = {name + " is " + KindOf(st.st_mode) + ", not Leapvista's socket", true};
   } else if (st.st_uid != geteuid()) {
     a.why = "the socket belongs to another user";
-  } else if ((fd = ConnectTo(dir)) < 0) {
+  } else if ((fd = ConnectTo(dir, file)) < 0) {
     // Refused: a dead player's socket, about to be replaced; EAGAIN: a
     // full queue of launches.
     a.again = errno == ECONNREFUSED || errno == EAGAIN || errno == ENOENT;
@@ -312,22 +362,30 @@ Attempt TryOnce(int dir, const std::string& name, const std::string& message, Cl
 
 }  // namespace
 
-Status SendInstanceRequest(const std::filesystem::path& folder, const InstanceRequest& request,
+Status SendInstanceRequest(const std::filesystem::path& home, const InstanceRequest& request,
                            const std::function<bool()>& stillHeld, bool& lockFreed,
                            std::chrono::milliseconds patience) {
   lockFreed = false;
   if (request.open && (request.path.empty() || request.path.size() > kMaxPath ||
                        request.path.find('\0') != std::string::npos))
     return ContentProblem("no path to pass");
-  int dir = OpenFolder(folder);
-  if (dir < 0) return ContentProblem(SystemError(folder.c_str()));
-  const std::string name = (folder / kInstanceSocketName).string();
+  const SocketPlace place = InstanceSocketPlace(home);
+  int dir = place.runtime ? -1 : OpenFolder(place.folder);
+  if (dir < 0 && !place.runtime) return ContentProblem(SystemError(place.folder.c_str()));
+  const std::string name = (place.folder / place.name).string();
   std::string message = RequestText(request);
   message.push_back('\0');
   const auto deadline = Clock::now() + patience;
   Attempt a;
   for (;;) {
-    a = TryOnce(dir, name, message, deadline);
+    // The runtime folder comes with the first player that listens there.
+    std::string why;
+    bool missing = false;
+    if (dir < 0) dir = OpenRuntimeFolder(place.folder, false, why, &missing);
+    if (dir < 0)
+      a = {missing ? "no socket at " + name + " to reach it" : why, missing};
+    else
+      a = TryOnce(dir, place.name, name, message, deadline);
     if (!a.again || Clock::now() + std::chrono::milliseconds(20) >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (stillHeld && !stillHeld()) {
@@ -335,7 +393,7 @@ Status SendInstanceRequest(const std::filesystem::path& folder, const InstanceRe
       break;
     }
   }
-  ::close(dir);
+  if (dir >= 0) ::close(dir);
   if (a.why.empty()) return Ok();
   return ContentProblem(a.why);
 }

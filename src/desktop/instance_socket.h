@@ -12,8 +12,9 @@
 
 namespace lv {
 
-// The running player's mailbox for second launches: a Unix stream socket in
-// the program folder (mode 0600, peers of another user refused). A launch
+// The running player's mailbox for second launches: a Unix stream socket
+// (mode 0600, peers of another user refused) in $XDG_RUNTIME_DIR/leapvista/
+// when that is set, else in the program folder (InstanceSocketPath). A launch
 // sends one request, ended by a NUL byte: "raise" (bring the window
 // forward) or "open PATH" (open that game, and raise); the player answers
 // "ok" or "no REASON", also ended by a NUL byte.
@@ -38,7 +39,7 @@ class InstanceServer {
     bool listening = false;
     std::string line;
   };
-  Listened Listen(const std::filesystem::path& folder);
+  Listened Listen(const std::filesystem::path& home);
   bool Listening() const { return fd_ >= 0; }
 
   // Takes the launches waiting, without ever blocking: at most kPassBudget
@@ -62,19 +63,20 @@ class InstanceServer {
   };
   void Drop(size_t i);
   int dir_ = -1, fd_ = -1;
+  std::string name_;  // the socket's name in dir_
   dev_t dev_ = 0;
   ino_t ino_ = 0;  // the socket's file, so that only ours is ever removed
   std::vector<Peer> peers_;
   size_t next_ = 0;  // the peer read first in the next pass, in turn
 };
 
-// Sends one request to the player listening in the folder and waits for its
+// Sends one request to the player of the program folder and waits for its
 // answer. While the socket is not there yet (a player still starting), or
 // refuses connections (one replacing a dead player's socket), it tries again
 // for up to `patience`, as long as `stillHeld` says the running player
 // holds the lock. Fails with the reason (no file's) when the player did not
 // accept. `lockFreed` is set when the player ended meanwhile.
-Status SendInstanceRequest(const std::filesystem::path& folder, const InstanceRequest& request,
+Status SendInstanceRequest(const std::filesystem::path& home, const InstanceRequest& request,
                            const std::function<bool()>& stillHeld, bool& lockFreed,
                            std::chrono::milliseconds patience = std::chrono::milliseconds(2000));
 
@@ -82,7 +84,29 @@ Status SendInstanceRequest(const std::filesystem::path& folder, const InstanceRe
 // run is a function of its seed and script).
 inline constexpr const char* kNoGamesFromLaunches = "it takes no games from other launches";
 
+// The reason the keys window of --configure gives, once it has come
+// forward: the player would write its settings over the keys chosen there.
+inline constexpr const char* kKeysWindowOpen = "its keys window is open: close it first";
+
 // The socket's name in the program folder.
 inline constexpr const char* kInstanceSocketName = "leapvista.sock";
+
+// Where the socket of a program folder is: with $XDG_RUNTIME_DIR set (an
+// absolute path), in its folder leapvista/, named by the program folder's
+// device and inode ("DEV-INO.sock": every path to one folder finds it);
+// else in the program folder, as kInstanceSocketName. The lock stays in
+// the program folder whatever the environment: it is what keeps two
+// players off one folder.
+struct SocketPlace {
+  std::filesystem::path folder;
+  std::string name;
+  bool runtime = false;  // in $XDG_RUNTIME_DIR/leapvista/
+};
+SocketPlace InstanceSocketPlace(const std::filesystem::path& home);
+std::filesystem::path InstanceSocketPath(const std::filesystem::path& home);
+
+// Why a path handed from one launch to another is no game file to open:
+// empty when it opens for reading as a regular file, else the reason.
+std::string WhyNoGameFile(const std::string& path);
 
 }  // namespace lv

@@ -23,15 +23,15 @@ namespace {
 
 // The wave's bytes, within the bound.
 Result<std::string> ReadWaveFile(const std::string& path) {
-  FilePrefix file;
-  try {
-    // Games made on Windows name their sounds in any letter case and with "\".
-    file = ReadFilePrefix(ResolveGameFile(path), kWaveLimit);
-  } catch (const FileFailure& e) {
-    FileProblem problem = ProblemOf(e, path);
-    if (e.error == ENOENT) problem.reason = "no such file";
+  // Games made on Windows name their sounds in any letter case and with "\".
+  Result<FilePrefix> read = ReadFilePrefix(ResolveGameFile(path), kWaveLimit);
+  if (!read) {
+    FileProblem problem = read.problem();
+    problem.path = path;
+    if (problem.error == ENOENT) problem.reason = "no such file";
     return problem;
   }
+  FilePrefix& file = read.value();
   if (file.truncated)
     return FileProblem{path, "larger than " + SizeText(kWaveLimit) + ", the most of a wave that is read"};
   return std::move(file.bytes);

@@ -10,12 +10,9 @@ namespace lv {
 
 WindowState ReadWindowState(const std::string& path) {
   WindowState state;
-  std::string text;
-  try {
-    text = ReadFilePrefix(path, 4096).bytes;
-  } catch (const Failure&) {
-    return state;  // none yet, or unreadable: the defaults
-  }
+  Result<FilePrefix> read = ReadFilePrefix(path, 4096);
+  if (!read) return state;  // none yet, or unreadable: the defaults
+  const std::string& text = read.value().bytes;
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);

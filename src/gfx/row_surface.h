@@ -10,11 +10,11 @@ namespace lv {
 // A surface that stores nothing: every row is composed on demand by its
 // source (the level image, a pure function of the map and the sheet).
 // Writes are dropped; reads outside the drawing area are black.
-class RowSurface : public Surface {
+class RowSurface : public Canvas {
  public:
-  RowSurface() { layout_ = Layout::kRows; }
-  RowSurface(const RowSurface& o) : Surface(o, Derived{}), source_(o.source_) {}
-  RowSurface(RowSurface&& o) noexcept : Surface(std::move(o), Derived{}), source_(std::move(o.source_)) {}
+  RowSurface() : Canvas(Layout::kRows) {}
+  RowSurface(const RowSurface& o) : Canvas(o, Derived{}), source_(o.source_) {}
+  RowSurface(RowSurface&& o) noexcept : Canvas(std::move(o), Derived{}), source_(std::move(o.source_)) {}
   RowSurface& operator=(const RowSurface& o) {
     if (this != &o) *this = RowSurface(o);
     return *this;
@@ -27,7 +27,7 @@ class RowSurface : public Surface {
 
   // New drawing area with no source yet (reads black).
   void SetArea(int width, int height, Color background = 0) {
-    Surface::SetArea(width, height, background, Layout::kRows);
+    Canvas::SetArea(width, height, background, Layout::kRows);
   }
   void SetSource(std::shared_ptr<RowSource> source) {
     Changed();
@@ -36,7 +36,7 @@ class RowSurface : public Surface {
   RowSource* Source() const { return source_.get(); }
 
  private:
-  friend class Surface;
+  friend class Canvas;
   std::shared_ptr<RowSource> source_;
 };
 

@@ -70,7 +70,11 @@ bool SpillFile::Open() {
   folder_ = Folder();
   // An unnamed file where the system has them; else a named one, unlinked
   // at once.
+#ifdef O_TMPFILE
   fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#else
+  errno = EOPNOTSUPP;
+#endif
   if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     std::string name = folder_ + "/leapvista-view-XXXXXX";
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);

@@ -2,13 +2,12 @@
 #include "gfx/surface.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "gfx/row_surface.h"
 
 namespace lv {
 
-void Surface::CopyShape(const Surface& o) {
+void Canvas::CopyShape(const Canvas& o) {
   fillColor = o.fillColor;
   background = o.background;
   layout_ = o.layout_;
@@ -20,43 +19,14 @@ void Surface::CopyShape(const Surface& o) {
   storeH_ = o.storeH_;
 }
 
-void Surface::CopyFrom(const Surface& o) {
+void Canvas::CopyFrom(const Canvas& o) {
+  if (this == &o) return;
   CopyShape(o);
   pixels_ = o.pixels_;
+  Changed();
 }
 
-namespace {
-
-// A part of the tiled view or of a row surface would read wrong pixels.
-void CheckWhole(const Surface& o) {
-  if (!o.ReadsStored()) throw std::logic_error("a tiled view or a row surface copies only as its own type");
-}
-
-}  // namespace
-
-Surface::Surface(const Surface& o) {
-  CheckWhole(o);
-  CopyFrom(o);
-}
-Surface::Surface(Surface&& o) {
-  CheckWhole(o);
-  MoveFrom(o);
-}
-Surface& Surface::operator=(const Surface& o) {
-  if (this != &o) {
-    CheckWhole(o);
-    Surface copy(o);
-    MoveFrom(copy);
-  }
-  return *this;
-}
-Surface& Surface::operator=(Surface&& o) {
-  CheckWhole(o);
-  MoveFrom(o);
-  return *this;
-}
-
-void Surface::MoveFrom(Surface& o) noexcept {
+void Canvas::MoveFrom(Canvas& o) noexcept {
   if (this == &o) return;
   CopyShape(o);
   pixels_ = std::move(o.pixels_);
@@ -64,11 +34,11 @@ void Surface::MoveFrom(Surface& o) noexcept {
   o.Changed();
 }
 
-size_t Surface::StoredBytes() const {
+size_t Canvas::StoredBytes() const {
   return pixels_.capacity() * sizeof(Color) + (layout_ == Layout::kTiled ? ViewBytes() : 0);
 }
 
-void Surface::Resize(int width, int height, Color bg) {
+void Canvas::SetWhole(int width, int height, Color bg) {
   Changed();
   layout_ = Layout::kPlain;
   width_ = std::max(0, width);
@@ -81,7 +51,7 @@ void Surface::Resize(int width, int height, Color bg) {
   pixels_.assign(static_cast<size_t>(storeW_) * storeH_, bg);
 }
 
-void Surface::SetArea(int width, int height, Color bg, Layout layout) {
+void Canvas::SetArea(int width, int height, Color bg, Layout layout) {
   Changed();
   layout_ = layout;
   width_ = std::max(0, width);
@@ -92,7 +62,7 @@ void Surface::SetArea(int width, int height, Color bg, Layout layout) {
   pixels_.shrink_to_fit();
 }
 
-void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
+void Canvas::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
   if (layout_ == Layout::kTiled) {
     ViewSpans(x, y, w, h, access, fn, context);
     return;
@@ -104,25 +74,25 @@ void Surface::SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void
   for (int row = y0; row < y1 && x0 < x1; ++row) fn(context, WindowPixel(x0, row), x0, row, x1 - x0);
 }
 
-Color* Surface::StoredPixel(int x, int y) {
+Color* Canvas::StoredPixel(int x, int y) {
   if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
   Changed();
   // The next tile to the right may be written through it too.
   if (layout_ == Layout::kTiled) ViewDrawn(x, y, x + kViewTile, y + 1);
   return WindowPixel(x, y);
 }
-const Color* Surface::StoredPixel(int x, int y) const {
+const Color* Canvas::StoredPixel(int x, int y) const {
   if (x < storeX_ || y < storeY_ || x >= storeX_ + storeW_ || y >= storeY_ + storeH_) return nullptr;
   return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
 }
 
-Color Surface::Get(int x, int y) const {
+Color Canvas::Get(int x, int y) const {
   Color c = 0;
   ReadRow(x, y, 1, &c);
   return c;
 }
 
-void Surface::Set(int x, int y, Color c) {
+void Canvas::Set(int x, int y, Color c) {
   Changed();
   if (layout_ == Layout::kTiled) {
     ForEachSpan(x, y, 1, 1, Access::Overwrite, [c](Color* p, int, int, int) { *p = c; });
@@ -131,7 +101,7 @@ void Surface::Set(int x, int y, Color c) {
   if (Color* p = StoredPixel(x, y)) *p = c;
 }
 
-void Surface::ReadRow(int x, int y, int count, Color* out) const {
+void Canvas::ReadRow(int x, int y, int count, Color* out) const {
   if (count <= 0) return;
   if (layout_ == Layout::kTiled) {
     ViewRow(x, y, count, out);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "gfx/color.h"
@@ -11,38 +12,30 @@ namespace lv {
 
 enum class RasterOp { SrcCopy, SrcAnd, SrcInvert };
 
-// An off-screen picture: the plain bitmap of the sheet, the menus, the icon
-// and the client area. Coordinates are pixels of the drawing area; the
-// outer size adds the 2-pixel frame on each side.
+// What every picture of the drawing layer is drawn into and read from: an
+// area of pixels (coordinates of the drawing area; the outer size adds
+// the 2-pixel frame on each side) of which one rectangle is stored, rows
+// StoreW() apart. The kinds place that rectangle: the plain bitmap
+// (Surface, below) stores the whole area, the full-size view
+// (full_view.h) a window its owner places, the tiled view
+// (tiled_view.h) a window over its tiles, a row surface (row_surface.h)
+// nothing, its rows coming from a source. The calls below draw into or
+// read from any kind, picking the layout by a tag inside the layer, not by
+// a virtual call. Pixels outside the stored rectangle read as black and
+// writes there are dropped.
 //
-// Its pixels are one stored rectangle, rows StoreW() apart: the whole
-// drawing area for a plain bitmap. The drawing layer's other surfaces
-// (full_view.h, tiled_view.h, row_surface.h) place that rectangle elsewhere
-// or store nothing; what draws into or reads from any of them goes through
-// the calls below, which pick the layout by a tag, not by a virtual call.
-// Pixels outside the stored rectangle read as black and writes there are
-// dropped.
-class Surface {
+// A canvas is not copied or assigned as a canvas: each kind copies as its
+// own type only, so no part of one becomes another.
+class Canvas {
  public:
-  Surface() = default;
-  Surface(int width, int height, Color background = 0) { Resize(width, height, background); }
-  // A copy or move as a Surface: of a plain bitmap or a full-size view. The
-  // tiled view and a row surface copy and move only as their own types
-  // (these throw std::logic_error rather than take a part).
-  Surface(const Surface& other);
-  Surface(Surface&& other);
-  Surface& operator=(const Surface& other);
-  Surface& operator=(Surface&& other);
-  ~Surface() = default;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   int OuterWidth() const { return width_ + 4; }
   int OuterHeight() const { return height_ + 4; }
 
-  // New drawing area, all of it stored and cleared to `background`: a plain
-  // bitmap from now on, whatever the surface was.
-  void Resize(int width, int height, Color background = 0);
   // Memory the surface takes for its pixels (and, for the tiled view, its
   // tiles and records).
   size_t StoredBytes() const;
@@ -104,14 +97,19 @@ class Surface {
   enum class Layout : uint8_t { kPlain, kWindow, kTiled, kRows };
   // Side of the square tiles of the tiled view.
   static constexpr int kViewTile = 64;
-  // The copy and move of a derived surface: the derived type takes the rest.
+  explicit Canvas(Layout layout) : layout_(layout) {}
+  ~Canvas() = default;
+  // The copy and move of a kind: the kind takes the rest.
   struct Derived {};
-  Surface(const Surface& other, Derived) { CopyFrom(other); }
-  Surface(Surface&& other, Derived) noexcept { MoveFrom(other); }
-  void MoveFrom(Surface& other) noexcept;
+  Canvas(const Canvas& other, Derived) { CopyFrom(other); }
+  Canvas(Canvas&& other, Derived) noexcept { MoveFrom(other); }
+  void CopyFrom(const Canvas& o);
+  void MoveFrom(Canvas& other) noexcept;
 
   // New drawing area that stores nothing, of the given layout.
   void SetArea(int width, int height, Color background, Layout layout);
+  // New drawing area, all of it stored and cleared to `background`.
+  void SetWhole(int width, int height, Color background);
   void Changed() { version_ = NextVersion(); }
   bool WindowHolds(int x0, int y0, int x1, int y1) const {
     return x0 >= storeX_ && y0 >= storeY_ && x1 <= storeX_ + storeW_ && y1 <= storeY_ + storeH_;
@@ -140,8 +138,7 @@ class Surface {
   }
   static inline std::atomic<uint64_t> blocks_{1};
   // Everything but the pixels.
-  void CopyShape(const Surface& o);
-  void CopyFrom(const Surface& o);
+  void CopyShape(const Canvas& o);
   using SpanFn = void (*)(void*, Color*, int, int, int);
   void SpansOf(int x, int y, int w, int h, Access access, SpanFn fn, void* context);
 
@@ -153,16 +150,36 @@ class Surface {
   size_t ViewBytes() const;
 };
 
+// The plain bitmap: the sheet, the menus, the icon and the client area.
+// It copies and moves as a bitmap; nothing else converts to one.
+class Surface : public Canvas {
+ public:
+  Surface() : Canvas(Layout::kPlain) {}
+  Surface(int width, int height, Color background = 0) : Canvas(Layout::kPlain) { Resize(width, height, background); }
+  Surface(const Surface& other) : Canvas(other, Derived{}) {}
+  Surface(Surface&& other) noexcept : Canvas(std::move(other), Derived{}) {}
+  Surface& operator=(const Surface& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  Surface& operator=(Surface&& other) noexcept {
+    MoveFrom(other);
+    return *this;
+  }
+  // New drawing area, all of it stored and cleared to `background`.
+  void Resize(int width, int height, Color background = 0) { SetWhole(width, height, background); }
+};
+
 // The three block transfers of the game. The destination rectangle is clipped
 // to the destination's drawing area; a source pixel outside the source's
 // drawing area reads as black.
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op);
+void BitBlt(Canvas& dst, int dx, int dy, int w, int h, const Canvas& src, int sx, int sy, RasterOp op);
 
 // Filled box between two corners, both included, outline and inside alike.
-void FillBox(Surface& s, int x1, int y1, int x2, int y2, Color c);
+void FillBox(Canvas& s, int x1, int y1, int x2, int y2, Color c);
 
 // Circle of the given radius: the pixels with dx*dx + dy*dy <= r*r take the
 // surface's fill colour, the rim (the outermost ring) takes `c`.
-void DrawCircle(Surface& s, int cx, int cy, int radius, Color c);
+void DrawCircle(Canvas& s, int cx, int cy, int radius, Color c);
 
 }  // namespace lv

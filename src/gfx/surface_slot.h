@@ -28,12 +28,12 @@ class SurfaceSlot {
     return *this;
   }
 
-  Surface& operator*() { return *held_; }
-  const Surface& operator*() const { return *held_; }
-  Surface* operator->() { return held_; }
-  const Surface* operator->() const { return held_; }
-  operator Surface&() { return *held_; }
-  operator const Surface&() const { return *held_; }
+  Canvas& operator*() { return *held_; }
+  const Canvas& operator*() const { return *held_; }
+  Canvas* operator->() { return held_; }
+  const Canvas* operator->() const { return held_; }
+  operator Canvas&() { return *held_; }
+  operator const Canvas&() const { return *held_; }
 
   template <class K>
   K* As() {
@@ -42,6 +42,16 @@ class SurfaceSlot {
   template <class K>
   const K* As() const {
     return std::get_if<K>(&kinds_);
+  }
+  // f(kind) with the kind held, as its own type: what every kind does
+  // alike, without asking which it is.
+  template <class F>
+  decltype(auto) Visit(F&& f) {
+    return std::visit(std::forward<F>(f), kinds_);
+  }
+  template <class F>
+  decltype(auto) Visit(F&& f) const {
+    return std::visit(std::forward<F>(f), kinds_);
   }
   // A fresh surface of the kind in place of what was held; the fill colour
   // the game set stays (each kind's sizing sets the background).
@@ -56,12 +66,12 @@ class SurfaceSlot {
 
  private:
   std::variant<Kinds...> kinds_;
-  // What kinds_ holds, as a Surface: every drawing call goes through it, so
+  // What kinds_ holds, as a canvas: every drawing call goes through it, so
   // it is kept rather than looked up.
-  Surface* held_ = nullptr;
+  Canvas* held_ = nullptr;
 
   void Hold() {
-    held_ = std::visit([](auto& k) -> Surface* { return &k; }, kinds_);
+    held_ = std::visit([](auto& k) -> Canvas* { return &k; }, kinds_);
   }
 };
 

@@ -88,6 +88,34 @@ struct TileRecords : TileGrid {
     freeRecords.push_back(r);
   }
 
+  // The keys seen in one pass over a record, cleared by a new stamp rather
+  // than by a fill (a pass is often over a few dozen entries). Room for
+  // over twice the largest record, so that probes stay short.
+  struct SeenKeys {
+    static constexpr uint32_t kSlots = 1024;
+    std::array<uint32_t, kSlots> key{}, stamp{};
+    uint32_t now = 0;
+    void Clear() {
+      if (++now == 0) {
+        stamp.fill(0);
+        now = 1;
+      }
+    }
+    // False when the key was seen since Clear.
+    bool Insert(uint32_t k) {
+      uint32_t h = (k * 2654435761u) >> 22;
+      while (stamp[h] == now) {
+        if (key[h] == k) return false;
+        h = (h + 1) & (kSlots - 1);
+      }
+      stamp[h] = now;
+      key[h] = k;
+      return true;
+    }
+  };
+  SeenKeys seen;
+  static_assert(SeenKeys::kSlots >= 2 * kMaxCap);
+
   static uint32_t KeyOf(const Entry& e) {
     return e.shape | uint32_t{static_cast<uint8_t>(e.x)} << 8 | uint32_t{static_cast<uint8_t>(e.y)} << 16;
   }
@@ -102,19 +130,11 @@ struct TileRecords : TileGrid {
   // pixel keeps the newest value. A walker pacing over a tile leaves a
   // few dozen distinct entries however long it paces.
   void Compact(Recorded& rec) {
-    constexpr uint32_t kFree = 0xFFFFFFFFu;
-    constexpr uint32_t kSlots = 1024;  // over twice the largest cap
-    static_assert(kSlots >= 2 * kMaxCap);
-    std::array<uint32_t, kSlots> seen;
-    seen.fill(kFree);
+    seen.Clear();
     std::vector<Entry>& v = rec.entries;
     size_t out = v.size();
     for (size_t i = v.size(); i-- > 0;) {
-      const uint32_t key = KeyOf(v[i]);
-      uint32_t h = (key * 2654435761u) >> 22;
-      while (seen[h] != kFree && seen[h] != key) h = (h + 1) & (kSlots - 1);
-      if (seen[h] == key) continue;
-      seen[h] = key;
+      if (!seen.Insert(KeyOf(v[i]))) continue;
       v[--out] = v[i];
     }
     v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(out));
@@ -130,20 +150,10 @@ struct TileRecords : TileGrid {
     const uint64_t cols = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     uint64_t cover[T] = {};
     // An entry the same as a newer one (a walker pacing over its steps
-    // again) writes nothing: a small table of those seen skips it.
-    constexpr uint32_t kFree = 0xFFFFFFFFu;
-    std::array<uint32_t, 256> seen;
-    seen.fill(kFree);
-    int seenCount = 0;
+    // again) writes nothing: the table of those seen skips it.
+    seen.Clear();
     for (auto e = rec.entries.rbegin(); e != rec.entries.rend(); ++e) {
-      const uint32_t key = KeyOf(*e);
-      if (seenCount < 192) {
-        uint32_t h = (key * 2654435761u) >> 24;
-        while (seen[h] != kFree && seen[h] != key) h = (h + 1) & 255;
-        if (seen[h] == key) continue;
-        seen[h] = key;
-        ++seenCount;
-      }
+      if (!seen.Insert(KeyOf(*e))) continue;
       const MaskedSprite& sh = *shapes[e->shape];
       const int ox = e->x, oy = e->y;
       const int r1 = std::min(sh.bottom, rows - oy);

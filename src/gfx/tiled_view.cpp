@@ -18,8 +18,8 @@ int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
 void TiledStoreDelete::operator()(TiledStore* t) const { delete t; }
 
 TiledView::TiledView(const TiledView& o)
-    : Surface(o, Derived{}), tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
-TiledView::TiledView(TiledView&& o) noexcept : Surface(std::move(o), Derived{}), tiles_(std::move(o.tiles_)) {}
+    : Canvas(o, Derived{}), tiles_(o.tiles_ ? o.tiles_->Clone().release() : nullptr) {}
+TiledView::TiledView(TiledView&& o) noexcept : Canvas(std::move(o), Derived{}), tiles_(std::move(o.tiles_)) {}
 TiledView& TiledView::operator=(const TiledView& o) {
   if (this != &o) *this = TiledView(o);
   return *this;
@@ -34,11 +34,11 @@ TiledView::~TiledView() = default;
 
 // The layout's parts of the shared calls: a surface of the tiled layout is
 // always a TiledView with its store.
-void Surface::ViewDrawn(int x0, int y0, int x1, int y1) { static_cast<TiledView*>(this)->MarkDrawn(x0, y0, x1, y1); }
-void Surface::ViewSpans(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
+void Canvas::ViewDrawn(int x0, int y0, int x1, int y1) { static_cast<TiledView*>(this)->MarkDrawn(x0, y0, x1, y1); }
+void Canvas::ViewSpans(int x, int y, int w, int h, Access access, SpanFn fn, void* context) {
   static_cast<TiledView*>(this)->Spans(x, y, w, h, access, fn, context);
 }
-size_t Surface::ViewBytes() const { return static_cast<const TiledView*>(this)->tiles_->Bytes(); }
+size_t Canvas::ViewBytes() const { return static_cast<const TiledView*>(this)->tiles_->Bytes(); }
 
 long TiledView::EvictedTiles() const {
   return Tiled() ? tiles_->counts.dropped + tiles_->counts.packed + tiles_->counts.spilled : 0;
@@ -47,7 +47,7 @@ TiledView::TileCounts TiledView::TileStats() const { return Tiled() ? tiles_->co
 
 void TiledView::SetArea(int width, int height, Color bg) {
   tiles_.reset();
-  Surface::SetArea(width, height, bg, Layout::kWindow);
+  Canvas::SetArea(width, height, bg, Layout::kWindow);
 }
 
 void TiledView::SetTiled(int coverW, int coverH, Color initial, std::shared_ptr<const RowSource> level, int levelW,
@@ -95,7 +95,7 @@ void TiledView::MarkDrawn(int x0, int y0, int x1, int y1) {
   if (t.since.valid && !t.since.busy) t.Touch(x0, y0, x1, y1);
 }
 
-void TiledView::RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t key) {
+void TiledView::RefreshFrom(int x, int y, int w, int h, const Canvas& from, uint64_t key) {
   if (!Tiled() || &from == this) {
     BitBlt(*this, x, y, w, h, from, x, y, RasterOp::SrcCopy);
     return;

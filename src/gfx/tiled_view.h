@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -28,7 +29,7 @@ struct TiledStoreDelete {
 // contiguous window of kWindowTiles x kWindowTiles tiles is kept where
 // drawing happens (the stored rectangle: StoreX() and the rest), moved on
 // demand, so transfers never cross tile edges while they stay in it.
-class TiledView : public Surface {
+class TiledView : public Canvas {
  public:
   // Side of the square tiles the view stores its pixels in.
   static constexpr int kTile = kViewTile;
@@ -37,7 +38,7 @@ class TiledView : public Surface {
   static constexpr int kWindowTiles = 6;
 
   // Stores nothing until SetTiled.
-  TiledView() { layout_ = Layout::kWindow; }
+  TiledView() : Canvas(Layout::kWindow) {}
   TiledView(const TiledView& other);
   TiledView(TiledView&& other) noexcept;
   TiledView& operator=(const TiledView& other);
@@ -64,7 +65,16 @@ class TiledView : public Surface {
   // square since the last refresh and what was drawn over it, while
   // `from`'s version and `key` (for changes `from` cannot see, as those of
   // its row source) stay the same.
-  void RefreshFrom(int x, int y, int w, int h, const Surface& from, uint64_t key);
+  void RefreshFrom(int x, int y, int w, int h, const Canvas& from, uint64_t key);
+  // A masked sprite with its corner at (x, y), drawn by row(d, r, c0, c1):
+  // its row r, columns [c0, c1), onto d. Tile by tile as the spans would
+  // go, at most four pieces: drawn straight into a tile of the window,
+  // recorded for the others (a sprite without mixing runs; drawn out when
+  // something needs them). A sprite that mixes pixels needs what lies
+  // under it: the tile's record is drawn out and then the sprite. What
+  // lies outside the cover is dropped.
+  template <class Row>
+  void DrawSprite(int x, int y, const std::shared_ptr<const MaskedSprite>& shape, Row&& row);
   // Whether the tile of the cover lies in the window (drawing there is
   // immediate).
   bool TileInWindow(int tx, int ty) const;
@@ -99,11 +109,10 @@ class TiledView : public Surface {
   int CoverHeight() const;
 
  private:
-  friend class Surface;
+  friend class Canvas;
   std::unique_ptr<TiledStore, TiledStoreDelete> tiles_;
 
-  // Whether the view draws into its tiles: from SetTiled until the surface
-  // is made something else (SetArea, or a plain Resize through Surface).
+  // Whether the view draws into its tiles: from SetTiled until SetArea.
   bool Tiled() const { return layout_ == Layout::kTiled; }
 
   void MarkDrawn(int x0, int y0, int x1, int y1);
@@ -139,6 +148,42 @@ void TiledView::ForEachReached(int x, int y, int w, int h, Access access, F&& f)
       Reach(a, c, b - a, d - c, access);
       f(a, c, b - a, d - c);
     }
+}
+
+template <class Row>
+void TiledView::DrawSprite(int x, int y, const std::shared_ptr<const MaskedSprite>& shape, Row&& row) {
+  const MaskedSprite& sh = *shape;
+  constexpr int n = MaskedSprite::kSide;
+  const int64_t top = int64_t{y} + sh.top;
+  if (sh.top >= sh.bottom || top > INT32_MAX || x > INT32_MAX - n) return;
+  const int rows = sh.bottom - sh.top;
+  if (!Tiled()) {
+    ForEachSpan(x, static_cast<int>(top), n, rows, Access::Write,
+                [&](Color* d, int px, int py, int w) { row(d, py - y, px - x, px - x + w); });
+    return;
+  }
+  const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(int64_t{x} + n, CoverWidth());
+  const int64_t cy0 = std::max<int64_t>(top, 0), cy1 = std::min<int64_t>(top + rows, CoverHeight());
+  if (cx0 >= cx1 || cy0 >= cy1) return;
+  constexpr int T = kTile;
+  for (int py = static_cast<int>(cy0); py < cy1;) {
+    const int pyEnd = static_cast<int>(std::min<int64_t>(cy1, (py / T + 1) * int64_t{T}));
+    for (int px = static_cast<int>(cx0); px < cx1;) {
+      const int pxEnd = static_cast<int>(std::min<int64_t>(cx1, (px / T + 1) * int64_t{T}));
+      if (!sh.mixes && !TileInWindow(px / T, py / T)) {
+        const int tx = px / T, ty = py / T;
+        RecordSprite(tx, ty, x - tx * T, y - ty * T, shape);
+        px = pxEnd;
+        continue;
+      }
+      size_t stride = 0;
+      Color* d = TileRect(px, py, pxEnd - px, pyEnd - py, stride);
+      if (d)
+        for (int r = py; r < pyEnd; ++r, d += stride) row(d, r - y, px - x, pxEnd - x);
+      px = pxEnd;
+    }
+    py = pyEnd;
+  }
 }
 
 }  // namespace lv

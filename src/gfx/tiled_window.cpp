@@ -103,7 +103,7 @@ void TiledView::ReadTiledRow(int x, int y, int count, Color* out) const {
   }
 }
 
-void Surface::ViewRow(int x, int y, int count, Color* out) const {
+void Canvas::ViewRow(int x, int y, int count, Color* out) const {
   static_cast<const TiledView*>(this)->ReadTiledRow(x, y, count, out);
 }
 

@@ -8,7 +8,7 @@
 
 namespace lv {
 
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
+void BitBlt(Canvas& dst, int dx, int dy, int w, int h, const Canvas& src, int sx, int sy, RasterOp op) {
   if (w <= 0 || h <= 0) return;
   // Overlapping copies within one surface must read before they write.
   if (&dst == &src) {
@@ -40,7 +40,7 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
                   });
 }
 
-void FillBox(Surface& s, int x1, int y1, int x2, int y2, Color c) {
+void FillBox(Canvas& s, int x1, int y1, int x2, int y2, Color c) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
@@ -49,7 +49,7 @@ void FillBox(Surface& s, int x1, int y1, int x2, int y2, Color c) {
                 [c](Color* row, int, int, int n) { std::fill_n(row, n, c); });
 }
 
-void DrawCircle(Surface& s, int cx, int cy, int radius, Color c) {
+void DrawCircle(Canvas& s, int cx, int cy, int radius, Color c) {
   const int r2 = radius * radius;
   const int inner = (radius - 1) * (radius - 1);
   for (int dy = -radius; dy <= radius; ++dy)

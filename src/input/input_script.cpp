@@ -108,12 +108,9 @@ InputScript InputScript::Load(const std::string& path) {
       throw ScriptUnreadable("standard input: the input script is larger than " + SizeText(kScriptLimit));
     return Parse(text, "standard input");
   }
-  FilePrefix text;
-  try {
-    text = ReadFilePrefix(path, kScriptLimit);
-  } catch (const FileFailure& e) {
-    throw ScriptUnreadable(path + ": cannot read the input script: " + e.reason);
-  }
+  Result<FilePrefix> read = ReadFilePrefix(path, kScriptLimit);
+  if (!read) throw ScriptUnreadable(path + ": cannot read the input script: " + read.problem().reason);
+  const FilePrefix& text = read.value();
   // A script's last line would be taken cut short.
   if (text.truncated) throw ScriptUnreadable(path + ": the input script is larger than " + SizeText(kScriptLimit));
   return Parse(text.bytes, path);

@@ -45,7 +45,7 @@ class NullDialogs : public Dialogs {
 // Draws no glyph.
 class NullText : public TextRenderer {
  public:
-  void Print(Surface&, int, int, int, Color, const std::string&) override {}
+  void Print(Canvas&, int, int, int, Color, const std::string&) override {}
 };
 
 }  // namespace lv

@@ -96,7 +96,7 @@ class Clock {
 class TextRenderer {
  public:
   virtual ~TextRenderer() = default;
-  virtual void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) = 0;
+  virtual void Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) = 0;
   // The rectangle [x0, x1) x [y0, y1) that Print with these arguments may
   // draw in; false when the renderer cannot tell.
   virtual bool Bounds(int /*x*/, int /*y*/, int /*points*/, const std::string& /*utf8*/, int /*box*/[4]) {
@@ -105,7 +105,7 @@ class TextRenderer {
   // Print with `outline` at the four axis neighbours of (x, y), then with
   // `color` at (x, y), in one pass: the pixels of those five calls. False,
   // drawing nothing, when the renderer cannot.
-  virtual bool PrintOutlined(Surface& /*dst*/, int /*x*/, int /*y*/, int /*points*/, Color /*outline*/,
+  virtual bool PrintOutlined(Canvas& /*dst*/, int /*x*/, int /*y*/, int /*points*/, Color /*outline*/,
                              Color /*color*/, const std::string& /*utf8*/) {
     return false;
   }

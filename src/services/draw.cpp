@@ -8,27 +8,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <typeinfo>
 
 #include "base/checked.h"
 #include "base/codepage.h"
-#include "gfx/level_image.h"
+#include "base/usage_error.h"
+#include "gfx/level_picture.h"
 #include "shell/cells.h"
 #include "shell/form.h"
 
 namespace lv {
 
 namespace {
-
-// The level image is memory-bounded exactly when Picture2 composes its rows
-// from a grid of cells; the view buffer is then tiled.
-// LevelImage is final, so comparing types is the whole cast (the loader
-// asks once per map cell; a dynamic_cast cost more than the tile).
-LevelImage* BoundedLevel(Game& game) {
-  const RowSurface* rows = game.form.Picture2.As<RowSurface>();
-  RowSource* source = rows ? rows->Source() : nullptr;
-  return source && typeid(*source) == typeid(LevelImage) ? static_cast<LevelImage*>(source) : nullptr;
-}
 
 }  // namespace
 
@@ -50,9 +40,9 @@ void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight) {
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
   Form1& f = game.form;
   auto level = std::make_shared<LevelImage>(w, h, kLevelBackground);
-  RowSurface& levelPicture = f.Picture2.Become<RowSurface>();
+  LevelRows& levelPicture = f.Picture2.Become<LevelRows>();
   levelPicture.SetArea(w, h, kLevelBackground);
-  levelPicture.SetSource(level);
+  levelPicture.SetLevel(level);
   // The view buffer covers the level and the menus' square at (0, 0),
   // whatever the level's size; a tile it has to let go of is kept as its
   // differences from the level. A walk across the largest level draws
@@ -68,39 +58,34 @@ void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeig
   const int w = std::max<int32_t>(0, outerWidth - 4), h = std::max<int32_t>(0, outerHeight - 4);
   const int64_t pixels = int64_t{std::max(w, sheet::kView)} * std::max(h, sheet::kView);
   if (pixels > kFullViewPixels)
-    throw FullViewTooLarge("--full-view: a level of " + std::to_string(w) + " x " + std::to_string(h) +
-                           " pixels is too large for the full-size view buffer (at most " +
-                           std::to_string(kFullViewPixels) + " pixels, 1 GiB)");
+    throw UsageError("--full-view: a level of " + std::to_string(w) + " x " + std::to_string(h) +
+                     " pixels is too large for the full-size view buffer (at most " +
+                     std::to_string(kFullViewPixels) + " pixels, 1 GiB)");
   FullView& view = game.form.Picture1.Become<FullView>();
   view.SetArea(w, h, 0);
   view.MoveStorageWindow(0, 0, std::max(w, sheet::kView), std::max(h, sheet::kView), true);
-  game.form.Picture2.Become<Surface>().Resize(w, h, kLevelBackground);
+  game.form.Picture2.Become<LevelBitmap>().Resize(w, h, kLevelBackground);
 }
 
 void DrawMapTile(Game& game, int16_t tile) {
   const GameState& s = game.state;
   const int16_t sx = Mul16(tile, sheet::kCell);
   const int16_t dx = Mul16(s.TileCol, sheet::kCell), dy = Mul16(s.TileRow, sheet::kCell);
-  if (LevelImage* level = BoundedLevel(game)) {
-    // dx and dy are whole cells, so the square lands on exactly one cell.
-    level->PutTile(dx / sheet::kCell, dy / sheet::kCell, game.form.Picture3, sx, 0);
-    return;
-  }
-  BitBlt(game.form.Picture2, dx, dy, sheet::kCell, sheet::kCell, game.form.Picture3, sx, 0, RasterOp::SrcCopy);
+  // dx and dy are whole cells, so the square lands on exactly one cell.
+  game.form.Picture2.Visit([&](LevelPicture auto& level) { level.PutCell(dx, dy, game.form.Picture3, sx); });
 }
 
 void BeginMenuView(Game& game) {
-  if (TiledView* view = game.form.Picture1.As<TiledView>()) view->Reach(0, 0, sheet::kView, sheet::kView);
+  game.form.Picture1.Visit([](ViewBuffer auto& view) { view.Reach(0, 0, sheet::kView, sheet::kView); });
 }
 
 void RefreshView(Game& game) {
   const GameState& s = game.state;
   const int16_t cx = Sub16(s.PlayerX, sheet::kViewOffset), cy = Sub16(s.PlayerY, sheet::kViewOffset);
-  const LevelImage* level = BoundedLevel(game);
-  if (TiledView* view = game.form.Picture1.As<TiledView>())
-    view->RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, level ? level->Changes() : 0);
-  else
-    BitBlt(game.form.Picture1, cx, cy, sheet::kView, sheet::kView, game.form.Picture2, cx, cy, RasterOp::SrcCopy);
+  const uint64_t key = game.form.Picture2.Visit([](const LevelPicture auto& level) { return level.Changes(); });
+  game.form.Picture1.Visit([&](ViewBuffer auto& view) {
+    view.RefreshFrom(cx, cy, sheet::kView, sheet::kView, game.form.Picture2, key);
+  });
 }
 
 void DrawSkinPart(Game& game, uint8_t index) {
@@ -218,7 +203,7 @@ LV_INLINE_COPIES inline void MaskedRow(const SpriteShape& sh, Color* __restrict 
 
 LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t spriteX, int32_t spriteY, int32_t maskX,
                                  int32_t maskY) {
-  Surface& view = game.form.Picture1;
+  Canvas& view = game.form.Picture1;
   const Surface& sheetPicture = game.form.Picture3;
   // The reference layout draws the plain way: tests hold the fast path to it.
   if (&view == &sheetPicture || game.form.fullSizeLevel) {
@@ -238,40 +223,11 @@ LV_INLINE_COPIES void DrawMasked(Game& game, int32_t x, int32_t y, int32_t sprit
     for (int r = sh.top; r < sh.bottom; ++r, d += stride) MaskedRow(sh, d, r, 0, sheet::kCell);
     return;
   }
-  TiledView* tiled = game.form.Picture1.As<TiledView>();
-  if (!tiled) {
-    view.ForEachSpan(x, static_cast<int>(top), sheet::kCell, rows, Surface::Access::Write,
-                     [&](Color* d, int px, int py, int n) { MaskedRow(sh, d, py - y, px - x, px - x + n); });
-    return;
-  }
   // Elsewhere (off the view, where every actor is drawn too: the buffer
-  // keeps it), tile by tile as the spans would go, at most four pieces:
-  // drawn straight into a tile of the window, recorded for the others
-  // (drawn out when something needs them). A sprite that mixes pixels needs
-  // what lies under it: it draws the tile's record out and then itself.
-  // What lies outside the cover is dropped.
-  const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(int64_t{x} + sheet::kCell, tiled->CoverWidth());
-  const int64_t cy0 = std::max<int64_t>(top, 0), cy1 = std::min<int64_t>(top + rows, tiled->CoverHeight());
-  if (cx0 >= cx1 || cy0 >= cy1) return;
-  constexpr int T = TiledView::kTile;
-  for (int py = static_cast<int>(cy0); py < cy1;) {
-    const int pyEnd = static_cast<int>(std::min<int64_t>(cy1, (py / T + 1) * int64_t{T}));
-    for (int px = static_cast<int>(cx0); px < cx1;) {
-      const int pxEnd = static_cast<int>(std::min<int64_t>(cx1, (px / T + 1) * int64_t{T}));
-      if (!sh.mixes && !tiled->TileInWindow(px / T, py / T)) {
-        const int tx = px / T, ty = py / T;
-        tiled->RecordSprite(tx, ty, x - tx * T, y - ty * T, shape);
-        px = pxEnd;
-        continue;
-      }
-      size_t stride = 0;
-      Color* d = tiled->TileRect(px, py, pxEnd - px, pyEnd - py, stride);
-      if (d)
-        for (int r = py; r < pyEnd; ++r, d += stride) MaskedRow(sh, d, r - y, px - x, pxEnd - x);
-      px = pxEnd;
-    }
-    py = pyEnd;
-  }
+  // keeps it) as the kind of view buffer draws or records it.
+  game.form.Picture1.Visit([&](ViewBuffer auto& v) {
+    v.DrawSprite(x, y, shape, [&](Color* d, int r, int c0, int c1) { MaskedRow(sh, d, r, c0, c1); });
+  });
 }
 
 void DrawActors(Game& game) {
@@ -302,13 +258,8 @@ void DrawActors(Game& game) {
 void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, const std::string& text) {
   TextRenderer* renderer = game.platform.text.get();
   if (!renderer) return;
-  Surface& view = game.form.Picture1;
-  TiledView* tiled = game.form.Picture1.As<TiledView>();
-  if (!tiled) {
-    renderer->Print(view, x, y, size, static_cast<Color>(color), text);
-    return;
-  }
-  // The text draws only into the window: bring every part of it there.
+  Canvas& view = game.form.Picture1;
+  // The text draws only into what is stored: bring every part of it there.
   int box[4];
   if (!renderer->Bounds(x, y, size, text, box)) {
     // A wide guess: no glyph is wider than two ems.
@@ -318,28 +269,31 @@ void PrintText(Game& game, int16_t x, int16_t y, uint8_t size, int32_t color, co
     box[2] = static_cast<int>(std::min<int64_t>(x + 2 * size * glyphs, INT32_MAX));
     box[3] = y + 3 * size;
   }
-  tiled->ForEachReached(box[0], box[1], box[2] - box[0], box[3] - box[1], Surface::Access::Write,
-                        [&](int, int, int, int) { renderer->Print(view, x, y, size, static_cast<Color>(color), text); });
+  game.form.Picture1.Visit([&](ViewBuffer auto& v) {
+    v.ForEachReached(box[0], box[1], box[2] - box[0], box[3] - box[1], Surface::Access::Write,
+                     [&](int, int, int, int) { renderer->Print(view, x, y, size, static_cast<Color>(color), text); });
+  });
 }
 
 void PrintOutlined(Game& game, int16_t x, int16_t y, uint8_t size, int32_t outline, int32_t color,
                    const std::string& text) {
-  // In one pass when the renderer can and the view is the bounded one (the
-  // full-size reference draws the five prints: tests hold one to the
-  // other), and no neighbour's coordinate leaves 16 bits (then the prints
-  // up to the failing one must happen first).
+  // In one pass when the renderer can, but for the full-size reference
+  // (which draws the five prints: tests hold one to the other), and no
+  // neighbour's coordinate leaves 16 bits (then the prints up to the
+  // failing one must happen first).
   TextRenderer* renderer = game.platform.text.get();
-  Surface& view = game.form.Picture1;
-  TiledView* tiled = game.form.Picture1.As<TiledView>();
+  Canvas& view = game.form.Picture1;
   int box[4];
-  if (renderer && tiled && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
+  if (renderer && !game.form.fullSizeLevel && x > INT16_MIN && x < INT16_MAX && y > INT16_MIN && y < INT16_MAX &&
       renderer->Bounds(x, y, size, text, box)) {
     bool done = true;
-    tiled->ForEachReached(box[0] - 1, box[1] - 1, box[2] - box[0] + 2, box[3] - box[1] + 2, Surface::Access::Write,
-                          [&](int, int, int, int) {
-                            done = done && renderer->PrintOutlined(view, x, y, size, static_cast<Color>(outline),
-                                                                   static_cast<Color>(color), text);
-                          });
+    game.form.Picture1.Visit([&](ViewBuffer auto& v) {
+      v.ForEachReached(box[0] - 1, box[1] - 1, box[2] - box[0] + 2, box[3] - box[1] + 2, Surface::Access::Write,
+                       [&](int, int, int, int) {
+                         done = done && renderer->PrintOutlined(view, x, y, size, static_cast<Color>(outline),
+                                                                static_cast<Color>(color), text);
+                       });
+    });
     if (done) return;
   }
   PrintText(game, x, Sub16(y, 1), size, outline, text);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "shell/game.h"
@@ -44,12 +43,9 @@ void SizeLevelSurfaces(Game& game, int32_t outerWidth, int32_t outerHeight);
 // The same with plain surfaces storing every pixel of the level
 // (--full-view): the reference the memory-bounded layout above is checked
 // against. Its view buffer may take at most kFullViewPixels pixels; a
-// larger level is refused with FullViewTooLarge before anything is
-// allocated (the run then ends with status 2).
+// larger level is refused before anything is allocated, as a UsageError
+// naming the option: the run then ends with status 2.
 constexpr int64_t kFullViewPixels = int64_t{1} << 28;  // 1 GiB
-struct FullViewTooLarge : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 void SizeLevelSurfacesFullSize(Game& game, int32_t outerWidth, int32_t outerHeight);
 
 // Copies sheet cell `tile` into the level image at (TileCol x 32, TileRow x 32).

@@ -63,9 +63,9 @@ void CreateForm(Game& game) {
   Form1& f = game.form;
   if (f.created) return;
   f.created = true;
-  f.Picture1->Resize(224, 224, 0);
+  f.Picture1.Become<FullView>().Resize(224, 224, 0);
   f.Picture1->fillColor = static_cast<Color>(game.state.Colors[6]);
-  f.Picture2->Resize(0, 0);
+  f.Picture2.Become<LevelBitmap>().Resize(0, 0);
   f.Picture3.Resize(0, 0);
   f.Picture4 = MakeStoneBitmap();
   f.Picture5 = MakeIcon(f.IconOpaque);

@@ -8,10 +8,12 @@
 #include "base/random.h"
 #include "platform/platform.h"
 #include "gfx/full_view.h"
+#include "gfx/level_picture.h"
 #include "gfx/row_surface.h"
 #include "gfx/surface.h"
 #include "gfx/surface_slot.h"
 #include "gfx/tiled_view.h"
+#include "gfx/view_buffer.h"
 #include "shell/game_state.h"
 #include "shell/write_problems.h"
 
@@ -23,12 +25,13 @@ inline constexpr const char* kGamesVersion = "1.6.01";
 
 // The window and its five hidden picture surfaces.
 struct Form1 {
-  // The view buffer: a plain bitmap until a level is sized, then the tiled
-  // view or, with fullSizeLevel, the full-size one.
-  SurfaceSlot<Surface, TiledView, FullView> Picture1;
+  // The view buffer: a plain bitmap (a full-size view of the menus'
+  // square) until a level is sized, then the tiled view or, with
+  // fullSizeLevel, the full-size one.
+  ViewSlot Picture1;
   // The level image: the rows of the level's cells, or with fullSizeLevel
   // a plain bitmap of the whole level.
-  SurfaceSlot<Surface, RowSurface> Picture2;
+  LevelSlot Picture2;
   Surface Picture3;  // sheet
   Surface Picture4;  // built-in menu background tiles
   Surface Picture5;  // the window's icon

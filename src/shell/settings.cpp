@@ -145,27 +145,27 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, GameState& s) {
   SettingsRead r;
   std::string text;
   bool cut = false;
-  try {
-    FilePrefix prefix = ReadFilePrefix(path, kSettingsLimit);
-    r.opened = true;
-    text = std::move(prefix.bytes);
-    if (prefix.truncated) {
-      // What follows the last separator may go on past the bound: no field
-      // is taken cut short.
-      size_t end = text.find_last_of(",\r\n");
-      text.resize(end == std::string::npos ? 0 : end + 1);
-      cut = true;
-    }
-  } catch (const FileFailure& e) {
+  Result<FilePrefix> read = ReadFilePrefix(path, kSettingsLimit);
+  if (!read) {
     // No settings file yet is the first run, nothing to tell. A file that
     // fails while it is read was opened: the command line counts.
-    if (e.error != ENOENT) {
+    const FileProblem& problem = read.problem();
+    if (problem.error != ENOENT) {
       r.unread = true;
-      r.lines.push_back(std::string(e.what()) +
+      r.lines.push_back(problem.Line() +
                         "; the settings keep their defaults, and are not saved over it when the player closes");
     }
-    r.opened = e.opened;
+    r.opened = problem.opened;
     return r;
+  }
+  r.opened = true;
+  text = std::move(read.value().bytes);
+  if (read.value().truncated) {
+    // What follows the last separator may go on past the bound: no field
+    // is taken cut short.
+    size_t end = text.find_last_of(",\r\n");
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    cut = true;
   }
   int seen = ApplySettingsText(s, text, &r.problems);
   if (cut && seen < 10)
@@ -215,12 +215,9 @@ std::filesystem::path SettingsPath(const std::filesystem::path& home) {
 }
 
 std::string SettingsFirstLine(const std::filesystem::path& home) {
-  std::string line;
-  try {
-    line = ReadFilePrefix(SettingsPath(home), 4096).bytes;
-  } catch (const FileFailure&) {
-    return {};
-  }
+  Result<FilePrefix> read = ReadFilePrefix(SettingsPath(home), 4096);
+  if (!read) return {};
+  const std::string& line = read.value().bytes;
   return line.substr(0, line.find_first_of("\r\n"));
 }
 

@@ -127,7 +127,8 @@ class WebKeyboard : public Keyboard {
   explicit WebKeyboard(std::shared_ptr<WebState> s) : s_(std::move(s)) {}
   bool KeyDown(int vk) override {
     if (vk < 0 || vk > 255) return false;
-    if (s_->ScriptRules()) return s_->config.script->Focused() && s_->config.script->KeyHeld(vk);
+    // A script's keys as headless reads them, its taps (+KEY) included.
+    if (s_->ScriptRules()) return s_->config.script->Query(vk) != KeyRead::Up;
     // Keys that came while the pass waited count as they do at once on
     // the desktop.
     s_->keys->TakeEvents();

@@ -41,22 +41,22 @@ TEST(ReadFilePrefix, ReadsUpToTheBoundAndSaysWhenThereIsMore) {
   };
   for (const Case& k : {Case{100, "abcdefgh", false}, Case{8, "abcdefgh", false}, Case{3, "abc", true},
                         Case{0, "", true}}) {
-    lv::FilePrefix got = lv::ReadFilePrefix(d / "f", k.limit);
+    lv::FilePrefix got = lv::ReadFilePrefix(d / "f", k.limit).value();
     EXPECT_EQ(got.bytes, k.bytes) << k.limit;
     EXPECT_EQ(got.truncated, k.truncated) << k.limit;
   }
   Put(d / "empty", "");
-  EXPECT_EQ(lv::ReadFilePrefix(d / "empty", 10).bytes, "");
+  EXPECT_EQ(lv::ReadFilePrefix(d / "empty", 10).value().bytes, "");
   fs::create_symlink(d / "f", d / "link");
-  EXPECT_EQ(lv::ReadFilePrefix(d / "link", 10).bytes, "abcdefgh");
+  EXPECT_EQ(lv::ReadFilePrefix(d / "link", 10).value().bytes, "abcdefgh");
   fs::remove_all(d);
 }
 
 TEST(ReadFilePrefix, ProcFilesThatStatAsEmptyAreReadAsFarAsTheBound) {
-  lv::FilePrefix got = lv::ReadFilePrefix("/proc/self/status", 1 << 20);
+  lv::FilePrefix got = lv::ReadFilePrefix("/proc/self/status", 1 << 20).value();
   EXPECT_NE(got.bytes.find("Name:"), std::string::npos);
   EXPECT_FALSE(got.truncated);
-  EXPECT_EQ(lv::ReadFilePrefix("/proc/self/status", 5).bytes.size(), 5u);
+  EXPECT_EQ(lv::ReadFilePrefix("/proc/self/status", 5).value().bytes.size(), 5u);
 }
 
 TEST(ReadFilePrefix, RefusesWhatIsNotARegularFileWithTheReasonAndWithoutBlocking) {
@@ -70,22 +70,23 @@ TEST(ReadFilePrefix, RefusesWhatIsNotARegularFileWithTheReasonAndWithoutBlocking
   auto start = std::chrono::steady_clock::now();
   for (const Case& k : {Case{d / "fifo", "not a regular file"}, Case{"/dev/zero", "not a regular file"},
                         Case{d / "dir", "is a folder"}, Case{d / "missing", "No such file or directory"}}) {
-    try {
-      lv::ReadFilePrefix(k.path, 1 << 20);
-      ADD_FAILURE() << k.path << " was read";
-    } catch (const lv::Failure& e) {
-      std::string what = e.what();
-      EXPECT_EQ(what.rfind(k.path.string() + ": ", 0), 0u) << what;
-      EXPECT_NE(what.find(k.reason), std::string::npos) << what;
-    }
+    lv::Result<lv::FilePrefix> read = lv::ReadFilePrefix(k.path, 1 << 20);
+    ASSERT_FALSE(read) << k.path << " was read";
+    const std::string what = read.problem().Line();
+    EXPECT_EQ(what.rfind(k.path.string() + ": ", 0), 0u) << what;
+    EXPECT_NE(what.find(k.reason), std::string::npos) << what;
+    EXPECT_FALSE(read.problem().opened) << what;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   fs::remove_all(d);
 }
 
-TEST(ReadFilePrefix, AReadErrorIsAFailureNotAnAbort) {
+TEST(ReadFilePrefix, AReadErrorIsAProblemNotAnAbort) {
   // /proc/self/mem opens but every read at offset 0 fails (EIO).
-  EXPECT_THROW(lv::ReadFilePrefix("/proc/self/mem", 1 << 20), lv::Failure);
+  lv::Result<lv::FilePrefix> read = lv::ReadFilePrefix("/proc/self/mem", 1 << 20);
+  ASSERT_FALSE(read);
+  EXPECT_TRUE(read.problem().opened);
+  EXPECT_EQ(read.problem().error, EIO);
 }
 
 // Whatever stands at the temporary name is replaced, never written
@@ -105,17 +106,17 @@ TEST(WriteFileAtomic, NeverWritesThroughWhatStandsAtTheTemporaryName) {
   Put(d / "outside", "kept");
   fs::create_symlink(d / "outside", tmp);
   EXPECT_TRUE(lv::WriteFileAtomic(target, "new"));
-  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "new");
-  EXPECT_EQ(ReadFilePrefix(d / "outside", 100).bytes, "kept");
+  EXPECT_EQ(ReadFilePrefix(target, 100).value().bytes, "new");
+  EXPECT_EQ(ReadFilePrefix(d / "outside", 100).value().bytes, "kept");
   EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
 
   fs::create_symlink("/nonexistent/dangling", tmp);
   EXPECT_TRUE(lv::WriteFileAtomic(target, "again"));
-  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "again");
+  EXPECT_EQ(ReadFilePrefix(target, 100).value().bytes, "again");
 
   ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
   EXPECT_TRUE(lv::WriteFileAtomic(target, "fifo gone"));
-  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "fifo gone");
+  EXPECT_EQ(ReadFilePrefix(target, 100).value().bytes, "fifo gone");
 
   fs::create_directory(tmp);
   const lv::Status refused = lv::WriteFileAtomic(target, "never");
@@ -123,12 +124,12 @@ TEST(WriteFileAtomic, NeverWritesThroughWhatStandsAtTheTemporaryName) {
   EXPECT_EQ(refused.problem().path, tmp.string());
   EXPECT_EQ(refused.problem().error, EEXIST);
   EXPECT_EQ(refused.problem().Line(), tmp.string() + ": " + std::strerror(EEXIST));
-  EXPECT_EQ(ReadFilePrefix(target, 100).bytes, "fifo gone");
+  EXPECT_EQ(ReadFilePrefix(target, 100).value().bytes, "fifo gone");
   EXPECT_TRUE(fs::is_directory(tmp));
 
   const fs::path longest = d / (std::string(251, 'a') + ".sav");
   EXPECT_TRUE(lv::WriteFileAtomic(longest, "long"));
-  EXPECT_EQ(ReadFilePrefix(longest, 100).bytes, "long");
+  EXPECT_EQ(ReadFilePrefix(longest, 100).value().bytes, "long");
   fs::remove_all(d);
 }
 
@@ -146,7 +147,7 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
     const char* name;
     std::function<void(const fs::path& link)> make;
     std::string target;  // relative to d; written there, or empty when refused
-    int error;           // when refused: the system's reason
+    int error;           // when refused: the system's reason, or 0 for ours
   } cases[] = {
       {"Absolute", [&](const fs::path& l) { Put(elsewhere / "a", "old"); fs::create_symlink(elsewhere / "a", l); },
        "elsewhere/a", 0},
@@ -163,6 +164,15 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
        0},
       {"DanglingIntoNoFolder", [&](const fs::path& l) { fs::create_symlink(d / "none" / "new", l); }, "", ENOENT},
       {"IntoAFileAsFolder", [&](const fs::path& l) { fs::create_symlink(d / "plain" / "new", l); }, "", ENOTDIR},
+      // What a link leads to is replaced only when it is a file (a FIFO
+      // stands for /dev/null here).
+      {"IntoAFifo",
+       [&](const fs::path& l) {
+         ASSERT_EQ(::mkfifo((elsewhere / "fifo").c_str(), 0600), 0);
+         fs::create_symlink(elsewhere / "fifo", l);
+       },
+       "", 0},
+      {"IntoAFolder", [&](const fs::path& l) { fs::create_symlink(elsewhere, l); }, "", 0},
       {"Loop",
        [&](const fs::path& l) {
          fs::create_symlink(home / "loop-b", l);
@@ -180,7 +190,7 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
     EXPECT_EQ(fs::read_symlink(link), before);
     if (!c.target.empty()) {
       ASSERT_TRUE(written) << written.ErrorText();
-      EXPECT_EQ(ReadFilePrefix(d / c.target, 100).bytes, "new");
+      EXPECT_EQ(ReadFilePrefix(d / c.target, 100).value().bytes, "new");
       EXPECT_TRUE(fs::equivalent(lv::WriteTarget(link).value(), d / c.target));
     } else {
       ASSERT_FALSE(written);
@@ -192,6 +202,10 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
   for (const fs::path& folder : {home, elsewhere, d})
     for (const auto& e : fs::directory_iterator(folder))
       EXPECT_EQ(e.path().filename().string().rfind(".tmp-", 0), std::string::npos) << e.path();
+  EXPECT_TRUE(fs::is_fifo(elsewhere / "fifo"));
+  EXPECT_EQ(lv::WriteFileAtomic(home / "IntoAFifo", "x").ErrorText(),
+            (home / "IntoAFifo").string() + ": its link's target " + (elsewhere / "fifo").string() +
+                " is not a regular file");
   const lv::Status refused = lv::WriteFileAtomic(home / "DanglingIntoNoFolder", "x");
   EXPECT_EQ(refused.ErrorText(), (home / "DanglingIntoNoFolder").string() + ": its link's target " +
                                      (d / "none" / "new").string() + " cannot be written: " +
@@ -206,7 +220,7 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
     const lv::Status planted = lv::WriteFileAtomic(home / "planted", "new");
     ASSERT_FALSE(planted);
     EXPECT_NE(planted.ErrorText().find("a link that another user made"), std::string::npos) << planted.ErrorText();
-    EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).bytes, "kept");
+    EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).value().bytes, "kept");
     EXPECT_TRUE(fs::is_symlink(home / "planted"));
     // In that user's own folder, their link is as good as the folder.
     const fs::path theirs = d / "their-home";
@@ -215,7 +229,7 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
     ASSERT_EQ(::lchown((theirs / "config.dat").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     EXPECT_TRUE(lv::WriteFileAtomic(theirs / "config.dat", "new"));
-    EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).bytes, "new");
+    EXPECT_EQ(ReadFilePrefix(elsewhere / "theirs", 100).value().bytes, "new");
   }
   fs::remove_all(d);
 }

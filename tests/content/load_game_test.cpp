@@ -79,7 +79,7 @@ TEST(LoadGameMap, TilesComeFromTheirSheetCells) {
   for (int c = 0; c < 13; ++c)
     EXPECT_EQ(lv::SheetCellForCode(g.s.TileMap.At(0, c)), sheetCell[c]) << "code at column " << c;
   // The level image shows the tiles; sprite cell 4 has its block at (8, 8).
-  const lv::Surface& level = g.game.form.Picture2;
+  const lv::Canvas& level = g.game.form.Picture2;
   EXPECT_EQ(level.Get(2 * 32 + 1, 1), lvtest::TestSheetColor(12));
   EXPECT_EQ(level.Get(9 * 32 + 1, 1), lvtest::TestSheetColor(14));
   EXPECT_EQ(level.Get(10 * 32 + 31, 31), lvtest::TestSheetColor(15));

@@ -226,18 +226,25 @@ TEST(StartStage, AnUnusableSaveShowsTheWarningAndStopsTheSetup) {
   struct Case {
     const char* what;
     std::string bytes;
+    std::string why;  // what --verbose says
   };
   const std::vector<Case> cases = {
-      {"another title", Bytes({8, 0, 5, 0, 'O', 't', 'h', 'e', 'r', 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0})},
-      {"title in another case", Bytes({8, 0, 5, 0, 's', 't', 'a', 'g', 'e', 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0})},
-      {"short", Bytes({8, 0, 5, 0, 'S', 't', 'a', 'g', 'e', 2, 0, 1, 0, 2, 0})},
-      {"empty", ""},
-      {"first value not a text", Bytes({2, 0, 5, 0, 'S', 't', 'a', 'g', 'e', 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0})},
-      {"32-bit value", Bytes({8, 0, 5, 0, 'S', 't', 'a', 'g', 'e', 3, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0})},
-      {"bad code page bytes", Bytes({8, 0, 2, 0, 0x85, 0x22, 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0})},
+      {"another title", Bytes({8, 0, 5, 0, 'O', 't', 'h', 'e', 'r', 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0}),
+       "save file of another title"},
+      {"title in another case", Bytes({8, 0, 5, 0, 's', 't', 'a', 'g', 'e', 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0}),
+       "save file of another title"},
+      {"short", Bytes({8, 0, 5, 0, 'S', 't', 'a', 'g', 'e', 2, 0, 1, 0, 2, 0}), "save file too short"},
+      {"empty", "", "save file too short"},
+      {"first value not a text", Bytes({2, 0, 5, 0, 'S', 't', 'a', 'g', 'e', 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0}),
+       "save file does not begin with a text"},
+      {"32-bit value", Bytes({8, 0, 5, 0, 'S', 't', 'a', 'g', 'e', 3, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0}),
+       "save file value 1 is not a 16-bit integer"},
+      {"bad code page bytes", Bytes({8, 0, 2, 0, 0x85, 0x22, 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0}),
+       "text not valid in CP932 at byte 0"},
   };
   for (const auto& k : cases) {
     StageGame g({Cells({1, 5, 4})});
+    g.game.env.verbose = true;
     g.s.PlayerX = 11;
     g.s.PlayerY = 22;
     g.s.TimeLeft = 33;
@@ -250,7 +257,7 @@ TEST(StartStage, AnUnusableSaveShowsTheWarningAndStopsTheSetup) {
     testing::internal::CaptureStderr();
     lv::StartStage(g.game, lv::kOn);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "message box: 警告: セーブデータが不正です。\n") << k.what;
+    EXPECT_EQ(err, "failure: StartStage: " + k.why + "\nmessage box: 警告: セーブデータが不正です。\n") << k.what;
     const std::vector<std::string> box = {"セーブデータが不正です。"};
     EXPECT_EQ(g.platform.log.boxes, box) << k.what;
     // Enemies were reset; the hero, the tune and the notice were not.

@@ -33,23 +33,7 @@ namespace {
 
 using lvtest::PushKey;
 
-struct Desktop : ::testing::Test {
-  static void SetUpTestSuite() {
-    if (!Have("Xvfb") || !Have("xdotool")) return;
-    server = new XServer();
-  }
-  static void TearDownTestSuite() {
-    SDL_Quit();
-    delete server;
-    server = nullptr;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
-  void SetUp() override {
-    if (!server) GTEST_SKIP() << "Xvfb or xdotool not installed";
-  }
-  static XServer* server;
-};
-XServer* Desktop::server = nullptr;
+struct Desktop : WindowSuite<Desktop> {};
 
 // Runs the title menu on the desktop for `frames` passes.
 void RunDesktop(const lv::DesktopOptions& options, int frames, Hook& hook, lv::Game** out = nullptr) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,18 +104,35 @@ struct Frames {
   }
 };
 
+// The socket in the program folder, whatever the environment of the run
+// (the runtime folder has a test of its own).
+class InstanceSocket : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR")) saved_ = r;
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  void TearDown() override {
+    if (saved_) setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 }  // namespace
 
-TEST(InstanceSocket, ALongFolderWorksAndEachRequestIsAnswered) {
+TEST_F(InstanceSocket, ALongFolderWorksAndEachRequestIsAnswered) {
   TempDir base;
   fs::path folder = LongFolder(base);
-  ASSERT_GT((folder / lv::kInstanceSocketName).string().size(), 108u);
+  ASSERT_GT(lv::InstanceSocketPath(folder).string().size(), 108u);
   Frames f;
   auto listened = f.server.Listen(folder);
   ASSERT_TRUE(listened.listening) << listened.line;
   EXPECT_EQ(listened.line, "");
   struct stat st {};
-  ASSERT_EQ(lstat((folder / lv::kInstanceSocketName).c_str(), &st), 0);
+  ASSERT_EQ(lstat(lv::InstanceSocketPath(folder).c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   f.Start();
@@ -128,7 +146,7 @@ TEST(InstanceSocket, ALongFolderWorksAndEachRequestIsAnswered) {
   EXPECT_EQ(f.raised, 3);
 }
 
-TEST(InstanceSocket, ARefusalComesBackWithItsReason) {
+TEST_F(InstanceSocket, ARefusalComesBackWithItsReason) {
   TempDir folder;
   lv::InstanceServer server;
   ASSERT_TRUE(server.Listen(folder.path).listening);
@@ -144,10 +162,10 @@ TEST(InstanceSocket, ARefusalComesBackWithItsReason) {
 
 // A launch in the first moments of the player, before it listens, waits for
 // the socket instead of giving up; a dead player's socket is replaced.
-TEST(InstanceSocket, ALaunchBeforeTheSocketWaitsForItAndStaleSocketsGo) {
+TEST_F(InstanceSocket, ALaunchBeforeTheSocketWaitsForItAndStaleSocketsGo) {
   TempDir folder;
   {
-    int fd = OtherSocket(folder / lv::kInstanceSocketName);  // bound, then the program "dies"
+    int fd = OtherSocket(lv::InstanceSocketPath(folder.path));  // bound, then the program "dies"
     ASSERT_GE(fd, 0);
     close(fd);
   }
@@ -166,11 +184,11 @@ TEST(InstanceSocket, ALaunchBeforeTheSocketWaitsForItAndStaleSocketsGo) {
   EXPECT_EQ(f.opened, std::vector<std::string>{"/early.lvd"});
 }
 
-TEST(InstanceSocket, NoListenerAtAllIsSaidAfterThePatienceAndWhenTheLockIsFreed) {
+TEST_F(InstanceSocket, NoListenerAtAllIsSaidAfterThePatienceAndWhenTheLockIsFreed) {
   TempDir folder;
   auto t0 = Clock::now();
   EXPECT_EQ(Open(folder.path, "/g.lvd", milliseconds(300)),
-            "no socket at " + (folder / lv::kInstanceSocketName).string() + " to reach it");
+            "no socket at " + lv::InstanceSocketPath(folder.path).string() + " to reach it");
   EXPECT_GE(Clock::now() - t0, milliseconds(250));
   bool freed = false;
   lv::SendInstanceRequest(folder.path, {true, "/g.lvd"}, [] { return false; }, freed);
@@ -179,12 +197,12 @@ TEST(InstanceSocket, NoListenerAtAllIsSaidAfterThePatienceAndWhenTheLockIsFreed)
 
 // A peer that sends a byte every 90 ms and eight that send nothing never
 // hold a frame up, and a real launch among them is still answered.
-TEST(InstanceSocket, SlowAndIdlePeersDoNotFreezeFrames) {
+TEST_F(InstanceSocket, SlowAndIdlePeersDoNotFreezeFrames) {
   TempDir folder;
   Frames f;
   ASSERT_TRUE(f.server.Listen(folder.path).listening);
   f.Start();
-  fs::path at = folder / lv::kInstanceSocketName;
+  fs::path at = lv::InstanceSocketPath(folder.path);
   std::vector<int> idle;
   for (int i = 0; i < 8; ++i) idle.push_back(Connect(at));
   std::atomic<bool> stop{false};
@@ -220,12 +238,12 @@ TEST(InstanceSocket, SlowAndIdlePeersDoNotFreezeFrames) {
 
 // A request that arrives in pieces over several passes is kept until it is
 // whole; one longer than any path is dropped, its connection closed.
-TEST(InstanceSocket, APartialRequestIsKeptAndATooLongOneDropped) {
+TEST_F(InstanceSocket, APartialRequestIsKeptAndATooLongOneDropped) {
   TempDir folder;
   Frames f;
   ASSERT_TRUE(f.server.Listen(folder.path).listening);
   f.Start();
-  fs::path at = folder / lv::kInstanceSocketName;
+  fs::path at = lv::InstanceSocketPath(folder.path);
   int split = Connect(at);
   ASSERT_GE(split, 0);
   ASSERT_EQ(send(split, "open /sp", 8, MSG_NOSIGNAL), 8);
@@ -251,9 +269,9 @@ TEST(InstanceSocket, APartialRequestIsKeptAndATooLongOneDropped) {
 
 // Whatever is planted at the name: a link is replaced, never followed (the
 // socket it points to hears nothing); a file is left alone and said.
-TEST(InstanceSocket, PlantedPathsAreNeverFollowed) {
+TEST_F(InstanceSocket, PlantedPathsAreNeverFollowed) {
   TempDir folder, elsewhere;
-  fs::path at = folder / lv::kInstanceSocketName;
+  fs::path at = lv::InstanceSocketPath(folder.path);
   int other = OtherSocket(elsewhere / "other.sock");
   ASSERT_GE(other, 0);
   fs::create_symlink(elsewhere / "other.sock", at);
@@ -284,7 +302,7 @@ TEST(InstanceSocket, PlantedPathsAreNeverFollowed) {
 
 // The lock file removed under a running player lets a second one take a new
 // lock: it must not take the first one's socket away.
-TEST(InstanceSocket, ALiveSocketIsNeverRemoved) {
+TEST_F(InstanceSocket, ALiveSocketIsNeverRemoved) {
   TempDir folder;
   Frames first;
   ASSERT_TRUE(first.server.Listen(folder.path).listening);
@@ -293,7 +311,7 @@ TEST(InstanceSocket, ALiveSocketIsNeverRemoved) {
     lv::InstanceServer second;
     auto listened = second.Listen(folder.path);
     EXPECT_FALSE(listened.listening);
-    EXPECT_EQ(listened.line, "another program listens at " + (folder / lv::kInstanceSocketName).string() +
+    EXPECT_EQ(listened.line, "another program listens at " + lv::InstanceSocketPath(folder.path).string() +
                                  ": a second launch cannot hand its game to this player");
   }
   EXPECT_EQ(Open(folder.path, "/g.lvd"), "") << "the first player still listens";
@@ -301,14 +319,14 @@ TEST(InstanceSocket, ALiveSocketIsNeverRemoved) {
 
 // Another user who could reach the socket is still refused by the peer
 // check (as root the test can be that other user).
-TEST(InstanceSocket, APeerOfAnotherUserIsRefused) {
+TEST_F(InstanceSocket, APeerOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   TempDir folder;
   fs::permissions(folder.path, fs::perms::all);
   lv::InstanceServer server;
   ASSERT_TRUE(server.Listen(folder.path).listening);
-  fs::permissions(folder / lv::kInstanceSocketName, fs::perms::all);  // past the mode
-  fs::path socketPath = folder / lv::kInstanceSocketName;
+  fs::permissions(lv::InstanceSocketPath(folder.path), fs::perms::all);  // past the mode
+  fs::path socketPath = lv::InstanceSocketPath(folder.path);
   pid_t pid = fork();
   if (pid == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
@@ -330,4 +348,47 @@ TEST(InstanceSocket, APeerOfAnotherUserIsRefused) {
     return std::string();
   });
   EXPECT_FALSE(asked);
+}
+
+// With $XDG_RUNTIME_DIR set the socket is in its folder leapvista/ (made
+// 0700), named by the program folder's device and inode, so that another
+// path to the same folder finds it; the program folder holds no socket. A
+// link planted as that folder is not followed; a relative value is no
+// runtime folder.
+TEST_F(InstanceSocket, TheRuntimeFolderHoldsItWhenSet) {
+  TempDir runtime, home, links;
+  setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(home.path.c_str(), &st), 0);
+  fs::path expected = runtime / "leapvista" / (std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".sock");
+  EXPECT_EQ(lv::InstanceSocketPath(home.path), expected);
+  {
+    Frames f;
+    auto listened = f.server.Listen(home.path);
+    ASSERT_TRUE(listened.listening) << listened.line;
+    EXPECT_TRUE(fs::is_socket(fs::symlink_status(expected)));
+    ASSERT_EQ(stat((runtime / "leapvista").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(fs::exists(home / lv::kInstanceSocketName));
+    fs::create_directory_symlink(home.path, links / "same");
+    f.Start();
+    EXPECT_EQ(Open(links / "same", "/by-another-path.lvd"), "");
+    f.stop = true;
+    f.loop.join();
+    EXPECT_EQ(f.opened, std::vector<std::string>{"/by-another-path.lvd"});
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(expected))) << "the socket goes with its player";
+
+  TempDir planted, target;
+  fs::create_directory_symlink(target.path, planted / "leapvista");
+  setenv("XDG_RUNTIME_DIR", planted.path.c_str(), 1);
+  lv::InstanceServer server;
+  auto listened = server.Listen(home.path);
+  EXPECT_FALSE(listened.listening);
+  EXPECT_NE(listened.line.find((planted / "leapvista").string() + " is not a folder"), std::string::npos)
+      << listened.line;
+  EXPECT_TRUE(fs::is_empty(target.path)) << "the link was not followed";
+
+  setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
+  EXPECT_EQ(lv::InstanceSocketPath(home.path), home / lv::kInstanceSocketName);
 }

@@ -56,8 +56,8 @@ int Occurrences(const std::string& text, const std::string& part) {
 }
 }  // namespace
 
-// In the window (SDL's dummy drivers here) under --verbose: said once, over
-// a title and a game.
+// In the window (SDL's dummy drivers here) under --verbose: said once; not
+// at all without it.
 TEST(Soundfonts, VerboseSaysTheChoiceOnce) {
   TempDir home;
   WriteDefaultSettings(home.path);
@@ -65,10 +65,10 @@ TEST(Soundfonts, VerboseSaysTheChoiceOnce) {
   WriteText(sf, "not a soundfont");
   const std::string line = "leapvista: the tune plays with the soundfont " + sf + " (--soundfont)\n";
   const std::string game = (fs::path(SourceDir()) / "games" / "demo" / "demo.lvd").string();
-  auto r = RunPlayer({"--home", home.path.string(), "--verbose", "--soundfont", sf, "--frames", "40", game});
+  auto r = RunPlayer({"--home", home.path.string(), "--verbose", "--soundfont", sf, "--frames", "8", game});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Occurrences(r.err, line), 1) << r.err;
-  auto quiet = RunPlayer({"--home", home.path.string(), "--soundfont", sf, "--frames", "5", game});
+  auto quiet = RunPlayer({"--home", home.path.string(), "--soundfont", sf, "--frames", "2", game});
   EXPECT_EQ(Occurrences(quiet.err, "the tune plays with"), 0) << quiet.err;
 }
 

@@ -28,25 +28,7 @@ using namespace lvtest;
 
 namespace {
 
-struct DesktopTaps : ::testing::Test {
-  static void SetUpTestSuite() {
-    // An earlier test of the same process may have left SDL's video open on
-    // the dummy driver; this suite's window must open on its own X server.
-    SDL_Quit();
-    if (Have("Xvfb") && Have("xdotool")) server = new XServer();
-  }
-  static void TearDownTestSuite() {
-    SDL_Quit();
-    delete server;
-    server = nullptr;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
-  void SetUp() override {
-    if (!server) GTEST_SKIP() << "Xvfb or xdotool not installed";
-  }
-  static XServer* server;
-};
-XServer* DesktopTaps::server = nullptr;
+struct DesktopTaps : WindowSuite<DesktopTaps> {};
 
 void Sh(const std::string& command) {
   if (std::system(command.c_str()) != 0) {
@@ -178,16 +160,17 @@ TEST_F(DesktopTaps, TapsAndHoldsEverywhereReplayHeadlessToTheSameTrace) {
   std::string keys =
       // The title: Down, Up, Down, and Up held for less than the menu's
       // repeat, back on Start; Space on it opens the stage.
-      Press("Down", 0.001, 0.15) + Press("Up", 0.01, 0.15) + Press("Down", 0.03, 0.15) + Press("Up", 0.12, 0.15) +
+      Press("Down", 0.001, 0.1) + Press("Up", 0.01, 0.1) + Press("Down", 0.03, 0.1) + Press("Up", 0.12, 0.1) +
       Press("space", 0.001, 0.3) +
       // Play: walking and jumping, tapped and held.
       Press("Right", 0.001, 0.1) + Press("Right", 0.01, 0.1) + Press("Right", 0.03, 0.1) + Press("Right", 0.25, 0.1) +
       Press("space", 0.001, 0.1) + Press("space", 0.01, 0.1) + Press("space", 0.03, 0.1) + Press("space", 0.2, 0.3) +
-      // Pause (its key then waits 30 frames), resume, pause by Escape, and
-      // the jump key held back to the title.
-      Press("q", 0.001, 0.85) + Press("Right", 0.01, 0.1) + Press("q", 0.03, 0.85) + Press("Escape", 0.01, 0.85) +
+      // Pause (its key then waits 30 frames), resume, pause by a held key,
+      // and the jump key held back to the title.
+      Press("q", 0.001, 0.8) + Press("Right", 0.01, 0.1) + Press("q", 0.03, 0.8) + Press("q", 0.2, 0.6) +
       Press("space", 0.15, 0.3) + Press("Down", 0.2, 0.2);
-  std::thread typist([&] { TypeThenClose(keys); });
+  int typed = -1;
+  std::thread typist([&] { typed = TypeThenClose(keys); });
   int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "2400", "--seed", "5",
                            "--record", rec.string(), "--trace", desktopTrace.string(), game},
                           PlayerExe());
@@ -195,8 +178,10 @@ TEST_F(DesktopTaps, TapsAndHoldsEverywhereReplayHeadlessToTheSameTrace) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);
+  ASSERT_EQ(typed, 0) << "the typist did not send every key (see its line above)";
+  ASSERT_NE(recorded.find(" !close\n"), std::string::npos)
+      << "the session reached its bound of 2400 frames before the keys were in:\n" << recorded;
   EXPECT_NE(recorded.find("\n# game "), std::string::npos) << recorded;
-  EXPECT_NE(recorded.find(" !close\n"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find(" +"), std::string::npos) << "the 1 ms taps are taps:\n" << recorded;
   auto replay = RunHeadless(home.path, {"--seed", "5", game}, recorded);
   ASSERT_EQ(replay.status, 0) << replay.err;

@@ -34,12 +34,22 @@ const Json& Pass(const SessionResult& r, int64_t f) {
 
 // A tap of Space on the title's Start (the menu acts when the key comes
 // up): the pass that reads the tap reads it up again, and the stage opens.
-TEST(Tap, ATapOnStartOpensTheStageInItsPass) {
-  TempDir home;
-  auto r = RunDemo(home, "110 +Space\n", 15);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Pass(r, 109)["scene"].Int(), 1);
-  EXPECT_EQ(Pass(r, 110)["scene"].Int(), 3);
+// The pause key tapped pauses the stage, and tapped again resumes it.
+TEST(Tap, ATapMovesTheSceneInThePassThatReadsIt) {
+  struct Case {
+    const char* script;
+    int frames;
+    std::vector<std::pair<int64_t, int64_t>> scenes;  // FrameCount, Scene after it
+  } cases[] = {
+      {"110 +Space\n", 15, {{109, 1}, {110, 3}}},
+      {"110 +Space\n150 +Q\n160 +Q\n", 65, {{149, 3}, {150, 10}, {159, 10}, {160, 3}}},
+  };
+  for (const auto& c : cases) {
+    TempDir home;
+    auto r = RunDemo(home, c.script, c.frames);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (auto [f, scene] : c.scenes) EXPECT_EQ(Pass(r, f)["scene"].Int(), scene) << c.script << " at " << f;
+  }
 }
 
 // A latch lasts until its key is asked for: R tapped on the title, which
@@ -72,17 +82,6 @@ TEST(Tap, InPlayATapJumpsOnAGroundedFrameOnly) {
     auto r = RunDemo(home, "110 +Space\n" + std::to_string(f) + " Space\n" + std::to_string(f + 2) + "\n", 50);
     EXPECT_LT(Pass(r, f + 2)["hero"][1].Int(), 416) << "held from " << f;
   }
-}
-
-// The pause key tapped pauses the stage, and tapped again resumes it.
-TEST(Tap, ThePauseKeyTappedPausesAndResumes) {
-  TempDir home;
-  auto r = RunDemo(home, "110 +Space\n150 +Q\n160 +Q\n", 65);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Pass(r, 149)["scene"].Int(), 3);
-  EXPECT_EQ(Pass(r, 150)["scene"].Int(), 10);
-  EXPECT_EQ(Pass(r, 159)["scene"].Int(), 10);
-  EXPECT_EQ(Pass(r, 160)["scene"].Int(), 3);
 }
 
 // A recording of a session with taps holds them as taps, and replays to

@@ -2,6 +2,7 @@
 // The slot the form keeps its view buffer and level image in: it reads as
 // the surface it holds, through every copy and move the load's backup makes.
 #include "gfx/surface_slot.h"
+#include "gfx/view_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using lv::TiledView;
 
 namespace {
 
-using ViewSlot = lv::SurfaceSlot<Surface, TiledView, lv::FullView>;
+using lv::ViewSlot;
 
 // A tiled view of 2000 x 2000 with a mark far from its window's first place.
 void MakeTiled(ViewSlot& slot) {
@@ -32,18 +33,18 @@ void MakeTiled(ViewSlot& slot) {
 
 TEST(SurfaceSlot, BecomingAnotherKindKeepsTheFillColourAndDropsThePixels) {
   ViewSlot slot;
-  slot->Resize(224, 224, 0x111111);
+  slot.Become<lv::FullView>().Resize(224, 224, 0x111111);
   slot->fillColor = 0x646464;
   EXPECT_EQ(slot.As<TiledView>(), nullptr);
   MakeTiled(slot);
   ASSERT_NE(slot.As<TiledView>(), nullptr);
   EXPECT_EQ(slot.As<lv::FullView>(), nullptr);
-  EXPECT_EQ(&*slot, static_cast<Surface*>(slot.As<TiledView>()));
+  EXPECT_EQ(&*slot, static_cast<lv::Canvas*>(slot.As<TiledView>()));
   EXPECT_EQ(slot->fillColor, 0x646464u);
   EXPECT_EQ(slot->Get(100, 100), 0x010101u) << "never drawn: the initial colour";
   lv::FullView& full = slot.Become<lv::FullView>();
   EXPECT_EQ(slot.As<TiledView>(), nullptr);
-  EXPECT_EQ(&*slot, static_cast<Surface*>(&full));
+  EXPECT_EQ(&*slot, static_cast<lv::Canvas*>(&full));
   EXPECT_EQ(slot->fillColor, 0x646464u);
 }
 
@@ -64,7 +65,7 @@ TEST(SurfaceSlot, CopiesAndMovesReadTheirOwnSurface) {
   EXPECT_EQ(copy->Width(), 0);
   copy = std::move(*kept);
   ASSERT_NE(copy.As<TiledView>(), nullptr);
-  EXPECT_EQ(&*copy, static_cast<Surface*>(copy.As<TiledView>()));
+  EXPECT_EQ(&*copy, static_cast<lv::Canvas*>(copy.As<TiledView>()));
   EXPECT_EQ(copy->Get(1505, 1505), 0xABCDEFu);
   lv::FillBox(copy, 1700, 1700, 1700, 1700, 9);
   EXPECT_EQ(copy->Get(1700, 1700), 9u);

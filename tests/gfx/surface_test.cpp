@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <type_traits>
 
 #include "gfx/full_view.h"
 #include "gfx/row_surface.h"
 #include "gfx/tiled_view.h"
+#include "gfx/view_buffer.h"
 
 using namespace lv;
 
@@ -103,30 +104,42 @@ TEST(Surface, StorageWindowAndRowSourceKeepTheLogicalSize) {
   EXPECT_EQ(copy.Get(5, 1), 1005u);
 }
 
-// A copy or move as a plain Surface holds only the stored rectangle: for
-// the surfaces that keep their pixels elsewhere it would read wrong pixels,
-// so it is refused; a full-size view copies whole.
-TEST(Surface, CopyAsPlainSurfaceIsRefusedWhereItWouldLosePixels) {
+// No kind of picture becomes another: what keeps its pixels elsewhere (a
+// row source, tiles) or only some of them (a window) does not copy, move
+// or assign as a plain bitmap, a kind is not drawn through as a plain
+// bitmap, and nothing resizes a view buffer or a row surface into one.
+template <class K>
+concept ResizableAsABitmap = requires(K& k) { k.Resize(1, 1, Color{0}); };
+
+static_assert(!std::is_constructible_v<Surface, const TiledView&> && !std::is_constructible_v<Surface, TiledView&&>);
+static_assert(!std::is_constructible_v<Surface, const RowSurface&> && !std::is_constructible_v<Surface, RowSurface&&>);
+static_assert(!std::is_constructible_v<Surface, const FullView&> && !std::is_constructible_v<Surface, const ViewSlot&>);
+static_assert(!std::is_assignable_v<Surface&, const TiledView&> && !std::is_assignable_v<Surface&, TiledView&&>);
+static_assert(!std::is_convertible_v<TiledView&, Surface&> && !std::is_convertible_v<RowSurface&, Surface&>);
+static_assert(!std::is_convertible_v<ViewSlot&, Surface&>);
+static_assert(!std::is_copy_constructible_v<Canvas> && !std::is_copy_assignable_v<Canvas>);
+static_assert(!std::is_move_assignable_v<Canvas>);
+static_assert(!ResizableAsABitmap<Canvas> && !ResizableAsABitmap<TiledView> && !ResizableAsABitmap<RowSurface>);
+static_assert(ResizableAsABitmap<Surface> && std::is_copy_constructible_v<Surface>);
+
+// Each kind copies as itself, whole.
+TEST(Surface, EachKindCopiesAsItself) {
   RowSurface rows;
   rows.SetArea(8, 8);
-  EXPECT_THROW(Surface{static_cast<const Surface&>(rows)}, std::logic_error);
   TiledView tiled;
   tiled.SetArea(100, 100);
   tiled.SetTiled(100, 100, 0x123456, nullptr, 0, 0, 0, 0);
   lv::FillBox(tiled, 60, 60, 69, 69, 0xABCDEF);
-  EXPECT_THROW(Surface{static_cast<const Surface&>(tiled)}, std::logic_error);
-  EXPECT_THROW(Surface{std::move(static_cast<Surface&>(tiled))}, std::logic_error);
-  Surface target(4, 4);
-  EXPECT_THROW(target = std::move(static_cast<Surface&>(tiled)), std::logic_error);
-  EXPECT_EQ(tiled.Get(65, 65), 0xABCDEFu) << "nothing was taken";
-  EXPECT_EQ(tiled.Get(10, 10), 0x123456u);
+  const TiledView tiledCopy = tiled;
+  EXPECT_EQ(tiledCopy.Get(65, 65), 0xABCDEFu);
+  EXPECT_EQ(tiledCopy.Get(10, 10), 0x123456u);
   FullView window;
   window.SetArea(50, 50);
   window.SetStorageWindow(10, 10, 5, 5, 0x222222);
-  const Surface plain = window;
-  EXPECT_EQ(plain.Get(12, 12), 0x222222u);
-  EXPECT_EQ(plain.Get(9, 12), 0u);
-  EXPECT_EQ(plain.OuterWidth(), 54);
+  const FullView copy = window;
+  EXPECT_EQ(copy.Get(12, 12), 0x222222u);
+  EXPECT_EQ(copy.Get(9, 12), 0u);
+  EXPECT_EQ(copy.OuterWidth(), 54);
 }
 
 TEST(Shapes, BoxIncludesBothCornersAndCircleIsRadiusFive) {

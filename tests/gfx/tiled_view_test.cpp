@@ -96,7 +96,7 @@ Color Expected(int x, int y, int pass, int sourceW) {
   }
 }
 
-void Draw(Surface& s, int cols, int rows, int pass, int sourceW) {
+void Draw(lv::Canvas& s, int cols, int rows, int pass, int sourceW) {
   for (int ty = 0; ty < rows; ++ty)
     for (int tx = 0; tx < cols; ++tx) {
       const int x0 = tx * T, y0 = ty * T;
@@ -157,23 +157,4 @@ TEST(TiledSurface, PastTheBoundsEveryPixelReadsBackAsDrawn) {
     else
       unsetenv("TMPDIR");
   }
-}
-
-TEST(TiledSurface, ResizedThroughSurfaceItIsAPlainBitmap) {
-  lv::TiledView s = Tiled(3000, 2000, size_t{64} << 20, 3000, 2000);
-  lv::FillBox(s, 2000, 1500, 2009, 1509, 5);
-  static_cast<Surface&>(s).Resize(50, 40, 0x222222);
-  EXPECT_EQ(s.Get(10, 10), 0x222222u);
-  EXPECT_EQ(s.Get(2000, 1500), 0u) << "outside the new area";
-  EXPECT_EQ(s.CoverWidth(), 0);
-  EXPECT_FALSE(s.TileInWindow(0, 0));
-  size_t stride = 0;
-  EXPECT_EQ(s.TileRect(0, 0, 8, 8, stride), nullptr);
-  s.Reach(0, 0, 50, 40);
-  lv::FillBox(s, 0, 0, 49, 39, 7);
-  EXPECT_EQ(s.Get(49, 39), 7u);
-  EXPECT_EQ(s.StoreW(), 50);
-  // A copy is a plain bitmap's copy.
-  const lv::TiledView copy = s;
-  EXPECT_EQ(copy.Get(20, 20), 7u);
 }

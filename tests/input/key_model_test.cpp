@@ -115,3 +115,58 @@ TEST(KeyModel, ThePlayersOwnKeysActWhereTheyAreNoGameKeys) {
   EXPECT_FALSE(m.ScreenshotKeyActs());
   EXPECT_FALSE(m.EscapePauses());
 }
+
+namespace {
+
+// What a listener hears.
+struct Heard : KeyListener {
+  std::vector<KeyIntake> intakes;
+  std::vector<std::pair<int, KeyRead>> reads;
+  void TookIn(const KeyIntake& in) override { intakes.push_back(in); }
+  void Read(int vk, KeyRead how) override { reads.emplace_back(vk, how); }
+};
+
+}  // namespace
+
+// At the end of each message step the model tells what it took in: the
+// game's codes latched while not held, by the code the game asks for
+// (Escape for the pause key, a pad's button for its key); and how each
+// query read its key.
+TEST(KeyModel, TellsAListenerWhatEachStepTookInAndEachQueryRead) {
+  KeyModel m([] { return kDefaultGameKeys; });
+  Heard h;
+  m.Listen(&h);
+  m.SetFocused(true);
+  // A tap of Space and of Escape, Right held, an F12 press (no game key),
+  // pad A pressed and let go.
+  m.Press(32);
+  m.Press(27);
+  m.Press(39);
+  m.Hold(39, true);
+  m.Press(123);
+  m.PadButton(1, PadControl::A, true);
+  m.PadButton(1, PadControl::A, false);
+  m.EndMessages();
+  ASSERT_EQ(h.intakes.size(), 1u);
+  EXPECT_TRUE(h.intakes[0].focused);
+  EXPECT_FALSE(h.intakes[0].dropped);
+  EXPECT_EQ(h.intakes[0].latched, (std::vector<int>{32, 81})) << "Space (and pad A, its key), Escape as Q";
+  EXPECT_TRUE(m.KeyDown(32));
+  EXPECT_FALSE(m.KeyDown(32));
+  EXPECT_TRUE(m.KeyDown(39));
+  EXPECT_TRUE(m.KeyDown(81));
+  EXPECT_EQ(h.reads, (std::vector<std::pair<int, KeyRead>>{
+                         {32, KeyRead::Latched}, {32, KeyRead::Up}, {39, KeyRead::Held}, {81, KeyRead::Latched}}));
+  // The focus lost: the step says so, and nothing is latched.
+  m.Press(38);
+  m.Drop();
+  m.SetFocused(false);
+  m.EndMessages();
+  ASSERT_EQ(h.intakes.size(), 2u);
+  EXPECT_TRUE(h.intakes[1].dropped);
+  EXPECT_FALSE(h.intakes[1].focused);
+  EXPECT_TRUE(h.intakes[1].latched.empty());
+  m.SetFocused(true);
+  m.EndMessages();
+  EXPECT_FALSE(h.intakes[2].dropped) << "once";
+}

@@ -22,7 +22,7 @@ std::vector<std::vector<int>> Flat(int cols, int rows, int code = 0) {
 }
 
 // Fills the view buffer's stored square with one colour.
-void Paint(lv::Surface& s, Color c) {
+void Paint(lv::Canvas& s, Color c) {
   for (int y = s.StoreY(); y < s.StoreY() + s.StoreH(); ++y)
     for (int x = s.StoreX(); x < s.StoreX() + s.StoreW(); ++x) s.Set(x, y, c);
 }
@@ -221,7 +221,7 @@ TEST(DrawMapTile, CellsShowTheirTilesAndCellsNotDrawnShowTheBackground) {
     g.s().TileCol = p.col;
     lv::DrawMapTile(*g.game, p.tile);
   }
-  const lv::Surface& p2 = g.f().Picture2;
+  const lv::Canvas& p2 = g.f().Picture2;
   EXPECT_EQ(p2.Get(31, 31), TileColor(13, 31, 31));
   EXPECT_EQ(p2.Get(64, 32), 0u);
   EXPECT_EQ(p2.Get(130, 70), TileColor(24, 2, 6));
@@ -251,14 +251,14 @@ TEST(LevelSurfaces, LargestLevelStaysSmallAndKeepsItsOuterSize) {
   const int cols = 1023, rows = 1024;
   lvtest::LoadMap(*g.game, Flat(cols, rows, 2));
   ASSERT_NE(g.f().Picture1.As<lv::TiledView>(), nullptr);
-  ASSERT_NE(g.f().Picture2.As<lv::RowSurface>(), nullptr);
+  ASSERT_NE(g.f().Picture2.As<lv::LevelRows>(), nullptr);
   const lv::TiledView& p1 = *g.f().Picture1.As<lv::TiledView>();
-  const lv::RowSurface& p2 = *g.f().Picture2.As<lv::RowSurface>();
+  const lv::LevelRows& p2 = *g.f().Picture2.As<lv::LevelRows>();
   EXPECT_EQ(p1.OuterWidth(), 32 * cols + 4);
   EXPECT_EQ(p1.OuterHeight(), 32 * rows + 4);
   EXPECT_EQ(p2.OuterWidth(), 32 * cols + 4);
   EXPECT_EQ(p2.OuterHeight(), 32 * rows + 4);
-  auto* level = dynamic_cast<lv::LevelImage*>(p2.Source());
+  const lv::LevelImage* level = p2.Level().get();
   ASSERT_NE(level, nullptr);
   EXPECT_LT(level->Bytes() + p1.StoredBytes() + p2.StoredBytes(), size_t{4} << 20);
   g.s().PlayerX = static_cast<int16_t>(32 * cols - 40);

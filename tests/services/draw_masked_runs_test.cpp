@@ -108,25 +108,41 @@ TEST(DrawMaskedRuns, RecordedSpritesDrawOutAsDrawnAtOnce) {
   }
 }
 
+// The same map twice, `tiled` with the bounded view buffer and `full` with
+// the full-size reference, the view at (100, 100); Draw puts a plain
+// sprite of the draw sheet on both, as DrawMasked and as the two
+// transfers it stands for.
+struct TwoLayouts {
+  lvtest::DrawGame tiled, full;
+  TwoLayouts(int cols, int rows, size_t packedBytes = size_t{6} << 20) {
+    for (auto* g : {&tiled, &full}) {
+      g->f().viewPackedBytes = packedBytes;
+      lvtest::LoadMap(*g->game, std::vector<std::vector<int>>(rows, std::vector<int>(cols, 0)), g == &full);
+      g->f().Picture3 = lvtest::MakeDrawSheet();
+      g->s().PlayerX = 100;
+      g->s().PlayerY = 100;
+      lv::RefreshView(*g->game);
+    }
+  }
+  void Draw(int x, int y, int cell) {
+    lv::DrawMasked(*tiled.game, x, y, cell * 32, 0, cell * 32, 32);
+    lv::BitBlt(full.f().Picture1, x, y, 32, 32, full.f().Picture3, cell * 32, 32, RasterOp::SrcAnd);
+    lv::BitBlt(full.f().Picture1, x, y, 32, 32, full.f().Picture3, cell * 32, 0, RasterOp::SrcInvert);
+  }
+  void NewSheet() {
+    for (auto* g : {&tiled, &full}) g->f().Picture3 = lvtest::MakeDrawSheet();
+  }
+};
+
 // Far from the view, one walker steps onto another and back, then a third
 // paces to and fro over the same tile: the tile's record passes its cap
 // many times over and is compacted, not drawn out. The first walker shows
 // over the second, as drawing each at once gives: of two repeats the
 // compaction keeps the newest.
 TEST(DrawMaskedRuns, PacingWalkersStayRecordsAndShowTheNewestSprite) {
-  lvtest::DrawGame a, b;
-  for (auto* g : {&a, &b}) {
-    lvtest::LoadMap(*g->game, std::vector<std::vector<int>>(6, std::vector<int>(40, 0)), g == &b);
-    g->f().Picture3 = lvtest::MakeDrawSheet();
-    g->s().PlayerX = 100;
-    g->s().PlayerY = 100;
-    lv::RefreshView(*g->game);
-  }
-  auto draw = [&](int x, int y, int cell) {
-    lv::DrawMasked(*a.game, x, y, cell * 32, 0, cell * 32, 32);
-    lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, cell * 32, 32, RasterOp::SrcAnd);
-    lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, cell * 32, 0, RasterOp::SrcInvert);
-  };
+  TwoLayouts two(40, 6);
+  lvtest::DrawGame &a = two.tiled, &b = two.full;
+  auto draw = [&](int x, int y, int cell) { two.Draw(x, y, cell); };
   draw(975, 66, 3);
   draw(981, 70, 5);
   draw(975, 66, 3);
@@ -146,28 +162,16 @@ TEST(DrawMaskedRuns, PacingWalkersStayRecordsAndShowTheNewestSprite) {
 // as drawing each sprite at once gives, in the view and in a copy of it.
 TEST(DrawMaskedRuns, RecordsPastTheirBoundLeaveMemoryAsRecordsAndComeBack) {
   const int cols = 256, rows = 80;  // 128 x 40 tiles
-  lvtest::DrawGame a, b;
-  for (auto* g : {&a, &b}) {
-    g->f().viewPackedBytes = size_t{1} << 12;
-    lvtest::LoadMap(*g->game, std::vector<std::vector<int>>(rows, std::vector<int>(cols, 0)), g == &b);
-    g->f().Picture3 = lvtest::MakeDrawSheet();
-    g->s().PlayerX = 100;
-    g->s().PlayerY = 100;
-    lv::RefreshView(*g->game);
-  }
-  auto draw = [&](int x, int y, int cell) {
-    lv::DrawMasked(*a.game, x, y, cell * 32, 0, cell * 32, 32);
-    lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, cell * 32, 32, RasterOp::SrcAnd);
-    lv::BitBlt(b.f().Picture1, x, y, 32, 32, b.f().Picture3, cell * 32, 0, RasterOp::SrcInvert);
-  };
+  TwoLayouts two(cols, rows, size_t{1} << 12);
+  lvtest::DrawGame &a = two.tiled, &b = two.full;
+  auto draw = [&](int x, int y, int cell) { two.Draw(x, y, cell); };
   int n = 0;
   for (int pass = 0; pass < 2; ++pass)
     for (int ty = 0; ty < rows / 2; ++ty)
       for (int tx = 8; tx < cols / 2; ++tx) {
         // A new sheet now and then: new shapes, until the records' table of
         // them fills and every record goes out.
-        if (++n % 350 == 0)
-          for (auto* g : {&a, &b}) g->f().Picture3 = lvtest::MakeDrawSheet();
+        if (++n % 350 == 0) two.NewSheet();
         for (int k = 0; k < 3; ++k) draw(tx * 64 + (pass * 13 + k * 5) % 50, ty * 64 + (pass * 7 + k) % 50, (tx + ty + k) % 11);
       }
   // Last, one sprite inside each tile: the records out of memory stay out

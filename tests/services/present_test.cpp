@@ -25,7 +25,7 @@ TEST(Present, TheViewSquareReachesTheClientWhenSomethingReadsIt) {
     g.game->env.headless = c.headless;
     g.f().clientReadLater = c.readLater;
     lvtest::LoadMap(*g.game, std::vector<std::vector<int>>(12, std::vector<int>(20, 0)));
-    lv::Surface& view = g.f().Picture1;
+    lv::Canvas& view = g.f().Picture1;
     for (int y = 0; y < 384; ++y)
       for (int x = 0; x < 640; ++x) view.Set(x, y, At(x, y));
     lv::FillBox(g.f().Client, 0, 0, 223, 223, 0x55);

@@ -77,6 +77,17 @@ void FocusOurWindow() {
   }
 }
 
+namespace {
+
+// The text for inside single quotes of the shell.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
 std::string TypistScript(const std::string& keys) {
   return "p=" + std::to_string(getpid()) + R"sh(; w=""
     for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
@@ -87,12 +98,14 @@ std::string TypistScript(const std::string& keys) {
     xdotool )sh" + keys;
 }
 
-void TypeThenClose(const std::string& xdotoolArguments) {
-  if (std::system(TypistScript(xdotoolArguments).c_str()) != 0) {
-  }
+int TypeThenClose(const std::string& xdotoolArguments) {
+  // Bounded, so that a typist stuck on a server that stopped answering
+  // cannot hold the test up.
+  int status = std::system(("timeout 120 sh -c '" + Quoted(TypistScript(xdotoolArguments)) + "'").c_str());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+  return status;
 }
 
 }  // namespace lvtest

@@ -2,7 +2,11 @@
 #pragma once
 // A virtual X server for the tests of real windows, and what they share:
 // whether a tool is installed, a pass observer, the focus on our window.
+#include <SDL.h>
+#include <gtest/gtest.h>
 #include <sys/types.h>
+
+#include <cstdlib>
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +52,31 @@ class Hook : public lv::PassObserver {
 
 void FocusOurWindow();
 
+// The fixture of a suite of window tests (Suite: the suite's own class, so
+// that each has its server): one X server for the suite, SDL started
+// afresh on it (an earlier test of the process may have left its video
+// open on the dummy driver), the tests skipped without Xvfb or xdotool.
+template <typename Suite>
+class WindowSuite : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    SDL_Quit();
+    if (Have("Xvfb") && Have("xdotool")) server_ = new XServer();
+  }
+  static void TearDownTestSuite() {
+    SDL_Quit();
+    delete server_;
+    server_ = nullptr;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  }
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  }
+
+ private:
+  static inline XServer* server_ = nullptr;
+};
+
 // A shell script that finds the window of this process (by its process or
 // either caption), focuses it, and runs `xdotool` with these arguments.
 // Keys sent without the focus are lost.
@@ -55,6 +84,7 @@ std::string TypistScript(const std::string& xdotoolArguments);
 
 // Runs the typist, then asks the player to close (SDL's quit event): a
 // session that ends once its keys are in, however slow the machine.
-void TypeThenClose(const std::string& xdotoolArguments);
+// Returns the typist's status (0: every key sent).
+int TypeThenClose(const std::string& xdotoolArguments);
 
 }  // namespace lvtest

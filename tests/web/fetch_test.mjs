@@ -7,7 +7,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
-import {check, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
+import {check, finish, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2);
 const puppeteer = loadPuppeteer(sourceDir);
@@ -182,8 +182,4 @@ server.extra.set('/t/endless.txt', sendForever);
   await context.close();
 }
 
-await browser.close();
-await server.close();
-const n = failed();
-console.log(n ? `${n} check(s) failed` : 'all checks passed');
-process.exit(n ? 1 : 0);
+await finish(browser, server);

@@ -222,3 +222,13 @@ export async function playScriptByKeys(page, scriptFile) {
   }
   for (const k of held) await page.keyboard.up(k);
 }
+
+// Closes the browser and the server, says how the checks went and exits
+// with the test's status.
+export async function finish(browser, server) {
+  await browser.close();
+  await server.close();
+  const n = failed();
+  console.log(n ? `${n} check(s) failed` : 'all checks passed');
+  process.exit(n ? 1 : 0);
+}

@@ -3,8 +3,11 @@
 // of its own: the visitor's settings, saves and kept games are byte for
 // byte as before it, and it takes no store lock. A plain game link still
 // plays in the visitor's folder. Run: node own_folder_test.mjs SITE_DIR SOURCE_DIR
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
 import process from 'node:process';
-import {check, clickView, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
+import {check, clickView, finish, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
 import {makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2);
@@ -77,6 +80,9 @@ check(before.includes('Hop Trail.sav') && before.includes('Kept'), 'the visitor 
 
 // A zip of a program folder without settings: home= gives exactly it.
 server.extra.set('/t/home.zip', makeZip([['Other.sav', Buffer.from('another title')]]));
+// A recording of the demo game, for watch=.
+const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(sourceDir, GAME))).digest('hex');
+server.extra.set('/t/rec.txt', Buffer.from(`# leapvista recording\n# seed 1\n# settings #FALSE#\n# game ${digest} Hop Trail\n100\n`));
 
 const links = [
   ['fresh=1', `?game=${GAME}&seed=1&fresh=1`],
@@ -85,6 +91,7 @@ const links = [
   ['answer-open=', `?play&answer-open=${GAME}`],
   ['shots=', `?game=${GAME}&seed=1&shots=101`],
   ['fast=1', `?game=${GAME}&seed=1&fast=1`],
+  ['watch=', `?game=${GAME}&watch=t/rec.txt`],
 ];
 for (const [name, query] of links) {
   const page = await openPage(query);
@@ -121,8 +128,4 @@ for (const [name, query] of links) {
 await lister.close();
 
 await context.close();
-await browser.close();
-await server.close();
-const n = failed();
-console.log(n ? `${n} check(s) failed` : 'all checks passed');
-process.exit(n ? 1 : 0);
+await finish(browser, server);

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import {check, failed, freshHome, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
+import {check, finish, freshHome, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
 const puppeteer = loadPuppeteer(sourceDir);
@@ -135,8 +135,4 @@ server.extra.set('/t/rec.txt', Buffer.from(text));
   await context.close();
 }
 
-await browser.close();
-await server.close();
-const n = failed();
-console.log(n ? `${n} check(s) failed` : 'all checks passed');
-process.exit(n ? 1 : 0);
+await finish(browser, server);

@@ -75,14 +75,14 @@ Result<MidiSong> LoadSong(const std::string& path) {
     ReportLine(problem.Line());
     return problem;
   };
-  FilePrefix bytes;
-  try {
-    bytes = ReadFilePrefix(std::filesystem::u8path(path), kTuneLimit);
-  } catch (const FileFailure& e) {
-    FileProblem problem = ProblemOf(e, path);
-    if (e.error == ENOENT) problem.reason = "no such file";
+  Result<FilePrefix> read = ReadFilePrefix(std::filesystem::u8path(path), kTuneLimit);
+  if (!read) {
+    FileProblem problem = read.problem();
+    problem.path = path;
+    if (problem.error == ENOENT) problem.reason = "no such file";
     return refuse(std::move(problem));
   }
+  const FilePrefix& bytes = read.value();
   // A tune is read whole: one past the bound is refused, not played cut.
   if (bytes.truncated)
     return refuse(

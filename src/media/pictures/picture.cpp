@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "base/failure.h"
 #include "base/files.h"
 #include "media/pictures/gif.h"
 #include "media/pictures/picture_codecs.h"
@@ -112,12 +111,9 @@ FileProblem PictureTooLarge(const std::string& path, uint64_t width, uint64_t he
 }
 
 Result<Surface> ReadPicture(const std::string& path) {
-  FilePrefix file;
-  try {
-    file = ReadFilePrefix(path, kPictureLimit);
-  } catch (const FileFailure& e) {
-    return ProblemOf(e, path);
-  }
+  Result<FilePrefix> read = ReadFilePrefix(path, kPictureLimit);
+  if (!read) return read.problem();
+  const FilePrefix& file = read.value();
   if (file.truncated)
     return PictureProblem(path, "picture file too large (over " + std::to_string(kPictureLimit >> 20) + " MB)");
   std::string_view bytes = file.bytes;
@@ -136,12 +132,6 @@ Result<Surface> ReadPicture(const std::string& path) {
     case Format::Png: return DecodePng(bytes, path);
   }
   return Surface();
-}
-
-Surface LoadPicture(const std::string& path) {
-  Result<Surface> read = ReadPicture(path);
-  if (!read) Fail(read.problem().Line());
-  return std::move(read.value());
 }
 
 }  // namespace lv

@@ -15,8 +15,4 @@ namespace lv {
 // "PATH: REASON".
 Result<Surface> ReadPicture(const std::string& path);
 
-// The same, a problem thrown as a Failure of its line: for the game check
-// until it reads the Result.
-Surface LoadPicture(const std::string& path);
-
 }  // namespace lv

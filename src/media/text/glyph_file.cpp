@@ -142,14 +142,13 @@ Result<std::unique_ptr<GlyphFileText>> GlyphFileText::FromBytes(std::string byte
 }
 
 Result<std::unique_ptr<GlyphFileText>> GlyphFileText::Open(const std::string& path) {
-  FilePrefix file;
-  try {
-    file = ReadFilePrefix(path, kPictureLimit);
-  } catch (const FileFailure& e) {
-    FileProblem problem = ProblemOf(e, path);
+  Result<FilePrefix> read = ReadFilePrefix(path, kPictureLimit);
+  if (!read) {
+    FileProblem problem = read.problem();
     problem.doing = "cannot read the glyph file";
     return problem;
   }
+  FilePrefix& file = read.value();
   if (file.truncated) {
     FileProblem problem{path, "larger than " + SizeText(kPictureLimit)};
     problem.doing = "cannot read the glyph file";
@@ -175,7 +174,7 @@ bool GlyphFileText::HasGlyph(int points, char32_t cp) const {
 }
 
 // Draws as FreeTypeText::Print does: the same baseline, pen and clipping.
-void GlyphFileText::Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) {
+void GlyphFileText::Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) {
   if (points <= 0) return;
   auto s = impl_->sizes.find(points);
   if (s == impl_->sizes.end()) return;

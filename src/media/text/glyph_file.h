@@ -34,7 +34,7 @@ class GlyphFileText : public TextRenderer {
   static Result<std::unique_ptr<GlyphFileText>> Open(const std::string& path);
 
   ~GlyphFileText() override;
-  void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) override;
+  void Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) override;
 
   bool HasSize(int points) const;
   // The file has its own glyph for `cp` at `points`.

@@ -14,7 +14,7 @@ struct GlyphRun {
 };
 
 // Sets the glyph's pixels to `color`, clipped to the stored part of `dst`.
-inline void FillGlyphRuns(Surface& dst, int pen, int baseline, const std::vector<GlyphRun>& runs,
+inline void FillGlyphRuns(Canvas& dst, int pen, int baseline, const std::vector<GlyphRun>& runs,
                           Color color) {
   const int left = dst.StoreX(), right = dst.StoreX() + dst.StoreW();
   for (const GlyphRun& s : runs) {

@@ -69,7 +69,7 @@ void CompareAll(const std::string& sub, const std::string& ext,
   int compared = 0;
   for (const auto& f : files) {
     SCOPED_TRACE(f.string());
-    std::string bytes = ReadFilePrefix(f, kPictureLimit).bytes;
+    std::string bytes = ReadFilePrefix(f, kPictureLimit).value().bytes;
     std::string whyDesktop, whyOurs;
     auto want = Try([&] { return desktop(bytes, f.string()); }, whyDesktop);
     auto got = Try([&] { return ours(bytes, f.string()); }, whyOurs);
@@ -93,7 +93,7 @@ TEST(OwnPictureReaders, BmpMatchesTheDesktopDecoderOnEveryGoodAndQuestionableFil
 TEST(OwnPictureReaders, BmpDamagedFilesAreRefusedByNameOrReadAtTheirSize) {
   for (const auto& f : Files("bmp/b", ".bmp")) {
     SCOPED_TRACE(f.string());
-    std::string bytes = ReadFilePrefix(f, kPictureLimit).bytes;
+    std::string bytes = ReadFilePrefix(f, kPictureLimit).value().bytes;
     std::string why, whyDesktop;
     auto got = Try([&] { return ReadBmp(bytes, f.string()); }, why);
     auto want = Try([&] { return DecodeBmp(bytes, f.string()); }, whyDesktop);
@@ -109,7 +109,7 @@ TEST(OwnPictureReaders, BmpDamagedFilesAreRefusedByNameOrReadAtTheirSize) {
 TEST(OwnPictureReaders, PngMatchesTheDesktopDecoderOnEveryKind) { CompareAll("png", ".png", DecodePng, OurPng); }
 
 TEST(OwnPictureReaders, DamagedPngIsAFailureNamingTheFile) {
-  std::string bytes = ReadFilePrefix(fs::path(lvtest::TestDataDir()) / "content/pictures/png/rgb8.png", kPictureLimit).bytes;
+  std::string bytes = ReadFilePrefix(fs::path(lvtest::TestDataDir()) / "content/pictures/png/rgb8.png", kPictureLimit).value().bytes;
   for (size_t cut : {size_t{8}, size_t{20}, bytes.size() / 2}) {
     std::string why;
     auto got = Try([&] { return ReadPng(std::string_view(bytes).substr(0, cut), "x.png", ZlibInflate); }, why);

@@ -49,7 +49,7 @@ const Renderers& Get() {
     const fs::path out = fs::temp_directory_path() / ("lv-glyphs-" + std::to_string(getpid()) + ".bin");
     const std::string command = "'" + tool.string() + "' '" + out.string() + "' > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    r.bytes = lv::ReadFilePrefix(out, lv::kPictureLimit).bytes;
+    r.bytes = lv::ReadFilePrefix(out, lv::kPictureLimit).value().bytes;
     fs::remove(out);
     auto read = lv::GlyphFileText::FromBytes(r.bytes);
     EXPECT_TRUE(read) << read.ErrorText();
@@ -70,12 +70,13 @@ Surface Patterned(int w = 224, int h = 224) {
 // Draws `text` as the game's outlined text is drawn (four outline passes,
 // then the face) with both renderers on copies of `surface`; the first pixel
 // that differs, or "".
-std::string Differs(const Surface& surface, int x, int y, int points, const std::string& text) {
+template <class Picture>
+std::string Differs(const Picture& surface, int x, int y, int points, const std::string& text) {
   const Renderers& r = Get();
-  Surface a = surface, b = surface;
+  Picture a = surface, b = surface;
   for (lv::TextRenderer* t :
        {static_cast<lv::TextRenderer*>(r.freetype.get()), static_cast<lv::TextRenderer*>(r.file.get())}) {
-    Surface& s = t == r.freetype.get() ? a : b;
+    Picture& s = t == r.freetype.get() ? a : b;
     t->Print(s, x, y - 1, points, 0x0000FF, text);
     t->Print(s, x - 1, y, points, 0x0000FF, text);
     t->Print(s, x, y + 1, points, 0x0000FF, text);
@@ -175,7 +176,7 @@ TEST_F(GlyphFile, BundledTitlesDrawAsFreeTypeDrawsThem) {
   for (const auto& entry : fs::directory_iterator(fs::path(lvtest::SourceDir()) / "games")) {
     for (const auto& file : fs::directory_iterator(entry.path())) {
       if (file.path().extension() != ".lvd") continue;
-      const std::string bytes = lv::ReadFilePrefix(file.path(), lv::kPictureLimit).bytes;
+      const std::string bytes = lv::ReadFilePrefix(file.path(), lv::kPictureLimit).value().bytes;
       const size_t open = bytes.find('"'), close = bytes.find('"', open + 1);
       ASSERT_NE(close, std::string::npos) << file.path();
       const std::string title = lv::DecodeToUtf8(std::string_view(bytes).substr(open + 1, close - open - 1));

@@ -36,7 +36,7 @@ struct Ink {
 };
 
 // Pixels of `s` that differ from `before`.
-Ink Changed(const Surface& s, const Surface& before) {
+Ink Changed(const lv::Canvas& s, const lv::Canvas& before) {
   Ink ink;
   for (int y = 0; y < s.Height(); ++y)
     for (int x = 0; x < s.Width(); ++x)
@@ -203,13 +203,10 @@ TEST_F(Text, OnePassOutlineIsTheFivePrints) {
   };
   const Color outline = Rgb(0, 0, 200), colour = Rgb(250, 250, 0);
   for (const Case& c : cases) {
-    Surface five = Patterned(), one = Patterned();
-    for (Surface* s : {&five, &one}) {
-      lv::FullView windowed(*s);
-      windowed.MoveStorageWindow(c.window[0], c.window[1], c.window[2], c.window[3], false);
-      *s = windowed;
-    }
-    Surface before = five;
+    lv::FullView five(Patterned()), one(Patterned());
+    for (lv::FullView* s : {&five, &one})
+      s->MoveStorageWindow(c.window[0], c.window[1], c.window[2], c.window[3], false);
+    const lv::FullView before = five;
     text->Print(five, c.x, c.y - 1, c.points, outline, c.text);
     text->Print(five, c.x - 1, c.y, c.points, outline, c.text);
     text->Print(five, c.x, c.y + 1, c.points, outline, c.text);

@@ -83,6 +83,8 @@ test('a game names files inside its own folder only', () => {
     ['snd/jump.wav', 'https://games.example/a/b/snd/jump.wav'],
     ['snd\\jump.wav', 'https://games.example/a/b/snd/jump.wav'],
     ['tune 1.mid', 'https://games.example/a/b/tune%201.mid'],
+    ['#1.wav', 'https://games.example/a/b/%231.wav'],
+    ['why?.bmp', 'https://games.example/a/b/why%3F.bmp'],
   ]) assert.equal(namedFileUrl(lvd, name), want, name);
   for (const name of ['../x.bmp', '%2e%2e/x.bmp', '%2E%2e%2fx.bmp', 'a/../../x.bmp', '..\\x.bmp', '/x.bmp', '\\x.bmp',
                       '//evil.example/x.bmp', 'https://evil.example/x.bmp', 'data:,x', 'C:\\x.bmp', '%2fx.bmp'])

@@ -178,7 +178,7 @@ long FreeTypeText::RasterisedGlyphs() const { return impl_->rasterised; }
 const std::string& FreeTypeText::Path() const { return impl_->path; }
 bool FreeTypeText::HasJapanese() const { return impl_->HasJapanese(); }
 
-void FreeTypeText::Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) {
+void FreeTypeText::Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) {
   if (points <= 0) return;
   const int baseline = y + impl_->Ascender(points);
   int pen = x;
@@ -214,7 +214,7 @@ bool FreeTypeText::Bounds(int x, int y, int points, const std::string& utf8, int
   return true;
 }
 
-bool FreeTypeText::PrintOutlined(Surface& dst, int x, int y, int points, Color outline, Color color,
+bool FreeTypeText::PrintOutlined(Canvas& dst, int x, int y, int points, Color outline, Color color,
                                  const std::string& utf8) {
   if (points <= 0) return true;
   Impl& m = *impl_;

@@ -32,9 +32,9 @@ class FreeTypeText : public TextRenderer {
   static Result<Found> FromFontconfig();
 
   ~FreeTypeText() override;
-  void Print(Surface& dst, int x, int y, int points, Color color, const std::string& utf8) override;
+  void Print(Canvas& dst, int x, int y, int points, Color color, const std::string& utf8) override;
   bool Bounds(int x, int y, int points, const std::string& utf8, int box[4]) override;
-  bool PrintOutlined(Surface& dst, int x, int y, int points, Color outline, Color color,
+  bool PrintOutlined(Canvas& dst, int x, int y, int points, Color outline, Color color,
                      const std::string& utf8) override;
 
   // What Print draws for one character, and how far the pen moves.

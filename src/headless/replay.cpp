@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/replay.h"
+#include "headless/replay.h"
 
 #include "platform/forwarding_window.h"
 
