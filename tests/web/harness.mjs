@@ -114,11 +114,11 @@ export async function clickView(page) {
   await page.click('#view');
 }
 
-// The RGB bytes of a 224 x 224 PNG as the headless player writes them
-// (8-bit RGB, not interlaced).
-export function pngRgb(file) {
-  const b = fs.readFileSync(file);
-  let at = 8, w = 0, h = 0;
+// The pixels of an 8-bit, not interlaced PNG (RGB or RGBA, as the headless
+// player and the browsers' screenshots write them): {width, height,
+// channels, data}.
+export function pngPixels(b) {
+  let at = 8, w = 0, h = 0, channels = 3;
   const idat = [];
   while (at < b.length) {
     const len = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
@@ -126,17 +126,18 @@ export function pngRgb(file) {
     if (type === 'IHDR') {
       w = body.readUInt32BE(0);
       h = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(file + ': not 8-bit RGB');
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
+      channels = body[9] === 6 ? 4 : 3;
     } else if (type === 'IDAT') idat.push(body);
     at += 12 + len;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = w * 3, out = Buffer.alloc(stride * h);
+  const stride = w * channels, out = Buffer.alloc(stride * h), n = channels;
   for (let y = 0; y < h; ++y) {
     const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let i = 0; i < stride; ++i) {
-      const a = i >= 3 ? out[y * stride + i - 3] : 0, up = y ? out[(y - 1) * stride + i] : 0,
-            c = i >= 3 && y ? out[(y - 1) * stride + i - 3] : 0;
+      const a = i >= n ? out[y * stride + i - n] : 0, up = y ? out[(y - 1) * stride + i] : 0,
+            c = i >= n && y ? out[(y - 1) * stride + i - n] : 0;
       let v = row[i];
       if (f === 1) v += a;
       else if (f === 2) v += up;
@@ -148,7 +149,14 @@ export function pngRgb(file) {
       out[y * stride + i] = v & 255;
     }
   }
-  return out;
+  return {width: w, height: h, channels, data: out};
+}
+
+// The RGB bytes of a PNG as the headless player writes them.
+export function pngRgb(file) {
+  const p = pngPixels(fs.readFileSync(file));
+  if (p.channels !== 3) throw new Error(file + ': not 8-bit RGB');
+  return p.data;
 }
 
 // A program folder at `home` holding the default settings, as a build has.
