@@ -4,7 +4,7 @@
 // file system, each game under a folder of its own.
 import {$, options, status} from './options.js';
 import {api} from './contract.js';
-import {dropKeys} from './keys.js';
+import {dropKeys, focusPicture} from './keys.js';
 import {bundledGames} from './list.js';
 import {unzip} from './zip.js';
 
@@ -14,7 +14,7 @@ export function messageBox(caption, text, warning) {
     $('box-caption').textContent = caption;
     $('box-text').textContent = text;
     box.classList.toggle('warning', warning);
-    const done = () => { box.close(); dropKeys(); resolve(); };
+    const done = () => { box.close(); dropKeys(); focusPicture(); resolve(); };
     $('box-ok').onclick = done;
     box.oncancel = (e) => { e.preventDefault(); done(); };
     box.showModal();
@@ -94,7 +94,7 @@ export function showProblem(text, caption = PROBLEM_CAPTION) {
     const dlg = problemDialog();
     dlg.querySelector('#problem-caption').textContent = caption;
     dlg.querySelector('#problem-text').textContent = line;
-    const done = () => { dlg.close(); dropKeys(); --open; resolve(); };
+    const done = () => { dlg.close(); dropKeys(); --open; focusPicture(); resolve(); };
     dlg.querySelector('#problem-ok').onclick = done;
     dlg.oncancel = (e) => { e.preventDefault(); done(); };
     dlg.showModal();
@@ -117,7 +117,7 @@ export function askDialog(text, yes, no) {
     b2.dataset.answer = 'no';
     dlg.append(p, b1, b2);
     document.body.appendChild(dlg);
-    const done = (v) => { dlg.close(); dlg.remove(); dropKeys(); resolve(v); };
+    const done = (v) => { dlg.close(); dlg.remove(); dropKeys(); focusPicture(); resolve(v); };
     b1.onclick = () => done(true);
     b2.onclick = () => done(false);
     dlg.oncancel = (e) => { e.preventDefault(); done(false); };
@@ -258,7 +258,7 @@ export function openFile(title) {
     $('dialog-error').textContent = '';
     const list = $('dialog-games');
     list.textContent = '';
-    const finish = (path) => { answerOpen = null; dlg.close(); dropKeys(); resolve(path || ''); };
+    const finish = (path) => { answerOpen = null; dlg.close(); dropKeys(); focusPicture(); resolve(path || ''); };
     answerOpen = finish;
     for (const g of bundledGames()) {
       const li = document.createElement('li');

@@ -8,6 +8,7 @@
 import {$} from './options.js';
 import {firstGesture, gestureSeen} from './gesture.js';
 import {toggleFullscreen} from './view.js';
+import {keyOwner, leaveHelp} from './keyroute.js';
 
 // The event codes of src/web/web_keys.h, three numbers each.
 const KEY_DOWN = 1, KEY_UP = 2, DROP = 3, SLOT_DOWN = 4, SLOT_UP = 5, PAD_BUTTON = 6, PAD_X = 7, PAD_Y = 8,
@@ -32,6 +33,8 @@ let focusedAtMessages = false;
 // Whether F11 and Alt+Enter are the page's (none of the game's keys), as
 // the program says.
 let fullscreenKey = true, altEnter = true;
+// Whether Tab is one of the game's keys (then Shift+Tab leaves the picture).
+let tabIsGameKey = false;
 
 function hasFocus() { return document.hasFocus() && !document.hidden; }
 
@@ -143,12 +146,13 @@ function wirePanel() {
 export function keys(help, f11, altReturn) {
   fullscreenKey = f11;
   altEnter = altReturn;
+  const lines = help.split('\n').filter((l) => l).map((l) => l.split('\t'));
+  tabIsGameKey = lines.some(([, name]) => name === 'Tab');
   const dl = $('keys-help');
   if (!dl) return;
   dl.textContent = '';
-  for (const line of help.split('\n')) {
-    if (!line) continue;
-    const [label, name] = line.split('\t');
+  const [leaveKey, leaveLabel] = leaveHelp(tabIsGameKey);
+  for (const [label, name] of [...lines, [leaveLabel, leaveKey]]) {
     const dt = document.createElement('dt');
     dt.textContent = name;
     const dd = document.createElement('dd');
@@ -158,21 +162,36 @@ export function keys(help, f11, altReturn) {
 }
 
 // --- Events -----------------------------------------------------------------
+// What has the focus: the picture, the page itself, or one of its controls.
+function focusNow() {
+  const a = document.activeElement;
+  if (!a || a === document.body || a === document.documentElement) return 'page';
+  return a.id === 'view' ? 'picture' : 'control';
+}
 function onKey(e, down) {
-  // The panel takes the keys while it is open: none reaches the game.
-  if (panelOpen()) {
-    if (down && waitingFor >= 0) panelKey(e);
+  const vks = codeToKeys.get(e.code);
+  const owner = keyOwner(e.code, e.shiftKey, {
+    panelWaiting: panelOpen() && waitingFor >= 0, dialogOpen: !!document.querySelector('dialog[open]'),
+    focus: focusNow(), tabIsGameKey, gameKey: !!vks});
+  if (owner === 'panel') {
+    if (down) panelKey(e);
     return;
   }
-  const vks = codeToKeys.get(e.code);
-  if (!vks) return;
+  if (owner !== 'game') {
+    // A dialog's or a control's key: the browser's to act on. A game key
+    // let go there is still let go.
+    if (!down && heldCodes.has(e.code)) {
+      heldCodes.delete(e.code);
+      for (const k of vks || []) send(KEY_UP, k, 0);
+    }
+    return;
+  }
   if (!gestureSeen()) {
     // The press that lets the sound start is nobody's game input.
     if (down) firstGesture();
     e.preventDefault();
     return;
   }
-  if ($('dialog').open || $('box').open) return;
   if (!e.ctrlKey && !e.metaKey) e.preventDefault();
   if (down && !e.repeat) {
     // Full screen must be asked for inside the key's own event.
@@ -216,4 +235,13 @@ export function takeEvents(view) {
 window.addEventListener('keydown', (e) => onKey(e, true));
 window.addEventListener('keyup', (e) => onKey(e, false));
 window.addEventListener('blur', dropKeys);
+// The picture is where the game's keys go back to: when a dialog closes
+// (and no other is open), the focus returns to it.
+export function focusPicture() {
+  const view = $('view'), player = $('player');
+  if (view && player && !player.hidden && !document.querySelector('dialog[open]')) view.focus({preventScroll: true});
+}
+document.addEventListener('close', (e) => { if (e.target instanceof HTMLDialogElement) focusPicture(); }, true);
+// Keys held in the picture are let go when the focus leaves it for a control.
+document.addEventListener('focusin', (e) => { if (e.target && e.target.id !== 'view' && heldCodes.size) dropKeys(); });
 wirePanel();

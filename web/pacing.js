@@ -8,6 +8,7 @@ import {whileProblemShown} from './dialogs.js';
 
 let nextAt = 0;
 let lastYield = 0;
+let lastTimer = 0;
 let passStart = 0;
 const channel = new MessageChannel();
 const waiters = [];
@@ -31,7 +32,12 @@ export async function frameSleep(ms, fast) {
   const problem = whileProblemShown();
   if (problem) { await problem; nextAt = 0; }
   if (fast) {
-    if (now - lastYield > 12) { lastYield = now; await yieldNow(); }
+    if (now - lastYield > 12) {
+      lastYield = now;
+      // Now and then a timer's turn, so the page also draws and answers its
+      // browser (which may take a page that never does for a hung one).
+      if (now - lastTimer > 100) { lastTimer = now; await new Promise((r) => setTimeout(r, 0)); } else await yieldNow();
+    }
   } else {
     nextAt = nextAt ? nextAt + ms : now + ms;
     // Far behind (a hidden tab, a dialog): start the pacing afresh.

@@ -11,7 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {check, clickView, failed, freshHome, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, playScriptByKeys, pngRgb,
+import {check, clickView, failed, freshHome, headlessRun, launchBrowser, loadPuppeteer, pixelsDiffer, playScriptByKeys, pngRgb,
         serveSite} from './harness.mjs';
 import {makeZip, readZip} from './zips.mjs';
 
@@ -19,7 +19,7 @@ const [siteDir, sourceDir, player] = process.argv.slice(2);
 const puppeteer = loadPuppeteer(sourceDir);
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-files-'));
 const server = await serveSite(siteDir, sourceDir);
-const browser = await launchChromium(puppeteer);
+const browser = await launchBrowser(puppeteer);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Each page in a context of its own: its own store, its own one-tab lock.
@@ -416,10 +416,30 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   fs.mkdirSync(downloads);
   const page = await openPage(`?game=games/demo/demo.lvd&seed=1&input=${script}&fast=1&fresh=1`, 'export');
   await page.waitForFunction('window.leapvista.stored === true', {timeout: 30000});
-  const cdp = await page.createCDPSession();
-  await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  await page.click('[data-action="export"]');
   const file = path.join(downloads, 'leapvista-saves.zip');
+  if (browser.engine === 'chromium') {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await page.click('[data-action="export"]');
+  } else {
+    // Elsewhere no protocol call takes a download: the page's own link is
+    // read where it is clicked.
+    await page.evaluate(() => {
+      window.testDownload = null;
+      HTMLAnchorElement.prototype.click = function () {
+        const name = this.download;
+        fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
+          let s = '';
+          for (const x of new Uint8Array(b)) s += String.fromCharCode(x);
+          window.testDownload = {name, bytes: btoa(s)};
+        });
+      };
+    });
+    await page.click('[data-action="export"]');
+    const got = await page.waitForFunction('window.testDownload', {timeout: 5000}).then(() =>
+      page.evaluate(() => window.testDownload), () => null);
+    if (got && got.name === path.basename(file)) fs.writeFileSync(file, Buffer.from(got.bytes, 'base64'));
+  }
   for (let i = 0; i < 50 && !fs.existsSync(file); ++i) await sleep(100);
   let entries = [];
   try { entries = readZip(fs.readFileSync(file)); } catch (e) { /* checked below */ }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the browser tests share: a local server for the site, Debian's
-// Chromium through puppeteer-core with a fresh profile, the checks' tally,
-// the headless player's runs and its PNG shots as RGB bytes.
+// What the browser tests share: a local server for the site, the browser
+// (engines.mjs: Chromium, Firefox or WebKit, each with a fresh profile), the
+// checks' tally, the headless player's runs and its PNG shots as RGB bytes.
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -9,6 +9,11 @@ import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import zlib from 'node:zlib';
+import {pageScripts} from './webdriver.mjs';
+
+import {launchBrowser} from './engines.mjs';
+
+export {engine, engineLabel, launchBrowser} from './engines.mjs';
 
 let failures = 0;
 export function check(ok, what) {
@@ -59,6 +64,16 @@ export async function serveSite(siteDir, sourceDir) {
       res.end(extra.get(url));
       return;
     }
+    // A WebKit page's scripts to run before its own (webdriver.mjs).
+    const lvp = new URL(req.url, 'http://x').searchParams.get('lvp');
+    if (lvp && pageScripts.has(lvp) && (url === '/' || url === '/index.html')) {
+      const html = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
+        .replace('<head>', '<head><script>' + pageScripts.get(lvp) + '</script>');
+      const body = Buffer.from(html);
+      res.writeHead(200, {'Content-Type': 'text/html', 'Content-Length': body.length});
+      res.end(body);
+      return;
+    }
     let file = null;
     const inSite = path.join(siteDir, url === '/' ? 'index.html' : url);
     if (inSite.startsWith(siteDir) && fs.existsSync(inSite) && fs.statSync(inSite).isFile()) file = inSite;
@@ -86,29 +101,10 @@ export async function serveSite(siteDir, sourceDir) {
   };
 }
 
-// Debian's Chromium, headless, with a fresh profile; exits 77 when it does
-// not start.
+// Debian's Chromium, headless, with a fresh profile (kept for the
+// Chromium-only tests: network emulation, the DevTools protocol).
 export async function launchChromium(puppeteer, extraArgs = []) {
-  const executable = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p));
-  if (!executable) {
-    console.log('SKIP: Chromium is not installed (tools/install-deps.sh installs it)');
-    process.exit(77);
-  }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-browser-'));
-  const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--mute-audio', `--user-data-dir=${profile}`,
-                '--autoplay-policy=no-user-gesture-required', ...extraArgs];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  try {
-    const browser = await puppeteer.launch({executablePath: executable, args, headless: true, protocolTimeout: 120000});
-    const close = browser.close.bind(browser);
-    browser.close = async () => { await close(); fs.rmSync(profile, {recursive: true, force: true}); };
-    return browser;
-  } catch (e) {
-    console.log('SKIP: Chromium did not start: ' + e.message.split('\n')[0]);
-    process.exit(77);
-  }
-  return null;
+  return launchBrowser(puppeteer, {engine: 'chromium', args: extraArgs});
 }
 
 // Clicks the picture once it is shown: the page lays it out only when the

@@ -7,12 +7,12 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, clickView, failed, launchChromium, loadPuppeteer, serveSite} from './harness.mjs';
+import {check, clickView, failed, launchBrowser, loadPuppeteer, serveSite} from './harness.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
 const puppeteer = loadPuppeteer(sourceDir);
 const server = await serveSite(siteDir, sourceDir);
-const browser = await launchChromium(puppeteer);
+const browser = await launchBrowser(puppeteer);
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-keys-'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -99,7 +99,9 @@ await page.close();
 // A pad's stick and buttons through the same model: the stick pushed down
 // twice moves the title's cursor to Open, A chooses it.
 {
-  const padPage = await browser.newPage();
+  // A context of its own: the first page's offline copy serves no page here.
+  const padContext = await browser.createBrowserContext();
+  const padPage = await padContext.newPage();
   padPage.on('pageerror', (e) => console.log('page error (pad): ' + e.message));
   await padPage.evaluateOnNewDocument(() => {
     window.testPad = {id: 'test pad', index: 0, mapping: 'standard', connected: true, axes: [0, 0, 0, 0],
@@ -119,7 +121,7 @@ await page.close();
   const opened = await padPage.waitForFunction('document.getElementById("dialog").open', {timeout: 5000})
     .then(() => true, () => false);
   check(opened, 'pad: the stick moves the title cursor to Open and A chooses it');
-  await padPage.close();
+  await padContext.close();
 }
 
 await browser.close();

@@ -12,7 +12,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, failed, launchChromium, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
+import {check, engine, failed, launchBrowser, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
 import {makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -214,6 +214,12 @@ for (const [i, [g, home, kind]] of plans.entries()) {
   sessions.push(chosen);
 }
 
+// Chromium plays every session; the other engines (slower here, and run
+// beside it in the same time) a third of them: each game cleared, from a
+// save too, the test's own games, the other keys.
+const everyEngine = new Set(['s0', 's2', 's4', 's1', 's15', 's18', 's19']);
+if (engine() !== 'chromium') sessions.splice(0, sessions.length, ...sessions.filter((x) => everyEngine.has(x.tag.split('-')[0])));
+
 // The views to compare: every 25th, and three around each change of scene.
 for (const s of sessions) {
   const frames = new Set();
@@ -232,7 +238,7 @@ for (const s of sessions) {
 }
 
 // --- The page's runs, a few at a time, each in a context of its own --------
-const browser = await launchChromium(puppeteer);
+const browser = await launchBrowser(puppeteer);
 const started = Date.now();
 async function playOnPage(s) {
   const context = await browser.createBrowserContext();
@@ -287,10 +293,14 @@ async function playOnPage(s) {
   await context.close();
 }
 const queue = [...sessions];
-await Promise.all(Array.from({length: 4}, async () => { while (queue.length) await playOnPage(queue.shift()); }));
+// A page that fails (its engine's page process gone) fails its session only.
+async function playOrSay(s) {
+  try { await playOnPage(s); } catch (e) { check(false, `${s.tag}: the page's run: ${e.message.split('\n')[0]}`); }
+}
+await Promise.all(Array.from({length: engine() === 'webkit' ? 2 : 4}, async () => { while (queue.length) await playOrSay(queue.shift()); }));
 const passes = sessions.reduce((n, s) => n + s.probe.scenes.size, 0);
 console.log(`note: ${sessions.length} sessions, ${passes} passes, the pages' runs in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-check(sessions.length >= 20, `at least 20 long sessions (${sessions.length})`);
+check(sessions.length >= (engine() === 'chromium' ? 20 : everyEngine.size), `long sessions enough (${sessions.length})`);
 
 await browser.close();
 await server.close();
