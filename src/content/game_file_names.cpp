@@ -22,14 +22,14 @@ GameFileNames ReadGameFileNames(const std::string& path, const std::string& code
   LoadRecord record;
   Result<std::unique_ptr<BoundedFile>> source = BoundedFile::Open(ResolveGameFile(path), kGameFileLimit);
   if (!source) {
-    out.problem = path + ": cannot read the game file: " + source.problem().reason;
+    out.read = FileProblem{path, "cannot read the game file: " + source.problem().reason};
   } else {
     try {
       FieldReader in(*source.value(), codepage, path);
       auto rows = ReadGameFile(*game, in, &record);
-      if (!rows) out.problem = rows.problem().Line();
+      if (!rows) out.read = rows.problem();
     } catch (const GameFileDamage& damage) {  // a code page the reader does not know
-      out.problem = damage.problem.Line();
+      out.read = damage.problem;
     }
   }
   out.title = game->state.GameTitle;
