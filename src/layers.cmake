@@ -25,7 +25,7 @@ lv_library(lv_sound media/sound)
 target_link_libraries(lv_sound PUBLIC lv_platform)
 lv_library(lv_text media/text)
 target_link_libraries(lv_text PUBLIC lv_platform)
-# Sniffing and the readers of our own; the decoders behind LoadPicture
+# Sniffing and the readers of our own; the decoders behind ReadPicture
 # (media/pictures/picture_codecs.h) come from the library the build names in
 # LV_PICTURE_CODECS (the desktop's over the system libraries, the browser's
 # over our readers), linked after the pictures, which call them.

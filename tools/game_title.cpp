@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   lv::GameFileNames n = lv::ReadGameFileNames(argv[1]);
-  if (n.title.empty() && !n.problem.empty()) {
-    std::fprintf(stderr, "%s\n", n.problem.c_str());
+  if (n.title.empty() && !n.read) {
+    std::fprintf(stderr, "%s\n", n.read.problem().Line().c_str());
     return 1;
   }
   std::string bytes = lv::EncodeFromUtf8(n.title, "CP932");

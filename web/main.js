@@ -285,7 +285,7 @@ async function main() {
   installSaveButtons($('controls'));
   installRecordButton($('controls'));
   api.recording = recordingText;
-  const plays = options.game || options.play || options.input || options.kept;
+  const plays = options.game || options.play || options.input || options.kept || options.watch;
   games = loadGames();
   if (!plays) {
     await games;

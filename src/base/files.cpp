@@ -19,20 +19,22 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-BoundedFile::BoundedFile(const std::filesystem::path& path, size_t limit) : path_(path), limit_(limit) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) Fail(errno, false);
+Result<std::unique_ptr<BoundedFile>> BoundedFile::Open(const std::filesystem::path& path, size_t limit) {
+  std::unique_ptr<BoundedFile> f(new BoundedFile(path, limit));
+  f->fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (f->fd_ < 0) return f->Problem(errno, false);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) Fail(errno, false);
-  if (!S_ISREG(st.st_mode)) Fail(0, false);
-  statSize_ = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  if (::fstat(f->fd_, &st) != 0) return f->Problem(errno, false);
+  if (!S_ISREG(st.st_mode)) return f->Problem(0, false);
+  f->statSize_ = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  return f;
 }
 
 BoundedFile::~BoundedFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void BoundedFile::Fail(int error, bool opened) {
+FileProblem BoundedFile::Problem(int error, bool opened) {
   std::string why;
   if (error != 0) {
     why = std::strerror(error);
@@ -43,10 +45,12 @@ void BoundedFile::Fail(int error, bool opened) {
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  throw FileFailure(path_.string(), why, error, opened);
+  FileProblem problem{path_.string(), why, error};
+  problem.opened = opened;
+  return problem;
 }
 
-size_t BoundedFile::ReadInto(std::string& out, size_t most) {
+Result<size_t> BoundedFile::ReadInto(std::string& out, size_t most) {
   most = std::min(most, limit_ - read_);
   if (most == 0 || fd_ < 0) return 0;
   const size_t start = out.size();
@@ -57,7 +61,7 @@ size_t BoundedFile::ReadInto(std::string& out, size_t most) {
     if (n < 0) {
       if (errno == EINTR) continue;
       out.resize(start);
-      Fail(errno, true);
+      return Problem(errno, true);
     }
     if (n == 0) break;
     have += static_cast<size_t>(n);
@@ -67,34 +71,38 @@ size_t BoundedFile::ReadInto(std::string& out, size_t most) {
   return have;
 }
 
-bool BoundedFile::Truncated() {
+Result<bool> BoundedFile::Truncated() {
   if (read_ < limit_ || fd_ < 0) return false;
   if (truncated_ < 0) {
     char probe;
     ssize_t n;
     do n = ::read(fd_, &probe, 1);
     while (n < 0 && errno == EINTR);
-    if (n < 0) Fail(errno, true);
+    if (n < 0) return Problem(errno, true);
     truncated_ = n > 0;
   }
   return truncated_ == 1;
 }
 
 Result<FilePrefix> ReadFilePrefix(const std::filesystem::path& path, size_t limit) {
-  try {
-    BoundedFile file(path, limit);
-    FilePrefix out;
-    // The stat size makes the first piece, so a regular file costs one read
-    // and one buffer; it proves nothing (a /proc file stats as 0), so pieces
-    // that grow read whatever follows.
-    size_t piece = std::max<size_t>(4096, std::min(file.StatSize(), file.Limit()) + 1);
-    while (size_t got = file.ReadInto(out.bytes, piece))
-      piece = got < piece ? 4096 : std::min<size_t>(piece * 2, size_t{1} << 20);
-    out.truncated = file.Truncated();
-    return out;
-  } catch (const FileFailure& e) {
-    return ProblemOf(e, path);
+  Result<std::unique_ptr<BoundedFile>> opened = BoundedFile::Open(path, limit);
+  if (!opened) return opened.problem();
+  BoundedFile& file = *opened.value();
+  FilePrefix out;
+  // The stat size makes the first piece, so a regular file costs one read
+  // and one buffer; it proves nothing (a /proc file stats as 0), so pieces
+  // that grow read whatever follows.
+  size_t piece = std::max<size_t>(4096, std::min(file.StatSize(), file.Limit()) + 1);
+  for (;;) {
+    Result<size_t> got = file.ReadInto(out.bytes, piece);
+    if (!got) return got.problem();
+    if (got.value() == 0) break;
+    piece = got.value() < piece ? 4096 : std::min<size_t>(piece * 2, size_t{1} << 20);
   }
+  Result<bool> truncated = file.Truncated();
+  if (!truncated) return truncated.problem();
+  out.truncated = truncated.value();
+  return out;
 }
 
 std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
@@ -105,12 +113,6 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
   char name[32];
   std::snprintf(name, sizeof name, ".tmp-%016llx", static_cast<unsigned long long>(h));
   return path.parent_path() / name;
-}
-
-FileProblem ProblemOf(const FileFailure& failure, const std::filesystem::path& path) {
-  FileProblem problem{path.string(), failure.reason, failure.error};
-  problem.opened = failure.opened;
-  return problem;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,36 +24,25 @@ inline constexpr size_t kScriptLimit = size_t{16} << 20;
 // A bound as people say it ("16 MB", "4 KB"), for messages.
 std::string SizeText(size_t bytes);
 
-// Why a file could not be read. `opened` tells a file that could not be
-// opened at all (missing, no permission, not a regular file) from one that
-// failed while it was read.
-struct FileFailure : Failure {
-  FileFailure(const std::string& path, const std::string& reason, int error, bool opened)
-      : Failure(path + ": " + reason), reason(reason), error(error), opened(opened) {}
-  std::string reason;  // the message without the path
-  int error;           // errno, or 0 for a file that is no regular file
-  bool opened;
-};
-
-// The same failure as a step's problem, for the file at `path`.
-FileProblem ProblemOf(const FileFailure& failure, const std::filesystem::path& path);
-
 // A regular file (links to one are fine) opened for reading without
 // blocking, so that a FIFO or a device cannot stall the player, and read in
-// pieces up to a bound. Failures are FileFailures "PATH: REASON" with the
-// system's reason.
+// pieces up to a bound. Its problems are "PATH: REASON" with the system's
+// reason; `opened` tells a file that could not be opened at all (missing,
+// no permission, not a regular file) from one that failed while it was
+// read, after which it reads nothing more.
 class BoundedFile {
  public:
-  BoundedFile(const std::filesystem::path& path, size_t limit);
+  static Result<std::unique_ptr<BoundedFile>> Open(const std::filesystem::path& path, size_t limit);
   ~BoundedFile();
   BoundedFile(const BoundedFile&) = delete;
   BoundedFile& operator=(const BoundedFile&) = delete;
 
-  // Appends up to `most` more bytes to `out`, never past the bound; returns
-  // how many. 0: the file has ended, or the bound is reached.
-  size_t ReadInto(std::string& out, size_t most);
-  // The bound has been reached and the file holds more.
-  bool Truncated();
+  // Appends up to `most` more bytes to `out`, never past the bound: how
+  // many (0: the file has ended, or the bound is reached), or the read's
+  // problem.
+  Result<size_t> ReadInto(std::string& out, size_t most);
+  // Whether the bound has been reached and the file holds more.
+  Result<bool> Truncated();
   size_t Limit() const { return limit_; }
   // The size fstat gave when the file was opened: a hint only (a /proc
   // file says 0, a file may grow).
@@ -60,7 +50,9 @@ class BoundedFile {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
-  [[noreturn]] void Fail(int error, bool opened);
+  BoundedFile(const std::filesystem::path& path, size_t limit) : path_(path), limit_(limit) {}
+  // The problem of `error` (0: not a regular file); the file is closed.
+  FileProblem Problem(int error, bool opened);
   std::filesystem::path path_;
   size_t limit_;
   size_t read_ = 0;

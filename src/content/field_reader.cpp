@@ -90,7 +90,20 @@ bool FieldReader::Fill() {
     bytes_.erase(0, next_);
     next_ = 0;
   }
-  return file_->ReadInto(bytes_, kPiece) > 0;
+  Result<size_t> got = file_->ReadInto(bytes_, kPiece);
+  if (!got) FailReading(got.problem());
+  return got.value() > 0;
+}
+
+bool FieldReader::FileGoesOn() {
+  if (!file_) return false;
+  Result<bool> truncated = file_->Truncated();
+  if (!truncated) FailReading(truncated.problem());
+  return truncated.value();
+}
+
+void FieldReader::FailReading(const FileProblem& problem) const {
+  throw GameFileDamage{FileProblem{path_, "cannot read the game file: " + problem.reason}};
 }
 
 bool FieldReader::NextLine(size_t most) {
@@ -113,7 +126,7 @@ bool FieldReader::NextLine(size_t most) {
     const bool more = Fill();
     end = next_ + seen;
     if (more) continue;
-    if (file_ && file_->Truncated()) {
+    if (FileGoesOn()) {
       // A CR LF split at the bound, or a line the bound cuts: either way
       // the file goes on, and what it holds next is not read.
       if (end < bytes_.size()) break;
@@ -291,7 +304,7 @@ std::string FieldReader::LooseLine(const char* what, size_t most) {
 bool FieldReader::AtEnd() {
   if (inLine_ || cut_) return false;
   while (next_ >= bytes_.size()) {
-    if (!Fill()) return !(file_ && file_->Truncated());
+    if (!Fill()) return !FileGoesOn();
   }
   return false;
 }

@@ -70,6 +70,10 @@ class FieldReader {
   };
   // Reads more of the file into bytes_; false at its end or its bound.
   bool Fill();
+  // The file holds more than its bound.
+  bool FileGoesOn();
+  // A read error of the file: the load's problem, without a line.
+  [[noreturn]] void FailReading(const FileProblem& problem) const;
   // Makes the next line current; false at the end of the file. A line
   // longer than `most` bytes is cut there, unread beyond.
   bool NextLine(size_t most = std::string::npos);

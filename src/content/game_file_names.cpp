@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "content/field_reader.h"
+#include "content/load_error.h"
 #include "content/load_game.h"
 #include "content/read_game_file.h"
 #include "platform/platform.h"
@@ -19,15 +20,17 @@ GameFileNames ReadGameFileNames(const std::string& path, const std::string& code
   auto game = std::make_unique<Game>(platform);
   game->env.codepage = codepage;
   LoadRecord record;
-  try {
-    BoundedFile source(ResolveGameFile(path), kGameFileLimit);
-    FieldReader in(source, codepage, path);
-    auto rows = ReadGameFile(*game, in, &record);
-    if (!rows) out.problem = rows.problem().Line();
-  } catch (const FileFailure& e) {
-    out.problem = path + ": cannot read the game file: " + e.reason;
-  } catch (const Failure& e) {
-    out.problem = e.what();
+  Result<std::unique_ptr<BoundedFile>> source = BoundedFile::Open(ResolveGameFile(path), kGameFileLimit);
+  if (!source) {
+    out.read = FileProblem{path, "cannot read the game file: " + source.problem().reason};
+  } else {
+    try {
+      FieldReader in(*source.value(), codepage, path);
+      auto rows = ReadGameFile(*game, in, &record);
+      if (!rows) out.read = rows.problem();
+    } catch (const GameFileDamage& damage) {  // a code page the reader does not know
+      out.read = damage.problem;
+    }
   }
   out.title = game->state.GameTitle;
   for (const auto& n : record.names) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace lv {
 
 struct GameFileNames {
@@ -18,7 +20,8 @@ struct GameFileNames {
   // menu sounds of a custom look), in reading order; a tune that stands for
   // none ("null.mid") and an empty name name no file.
   std::vector<Named> files;
-  std::string problem;  // why the reading stopped early, or empty
+  // Ok when the text read to its end, else why the reading stopped early.
+  Status read = Ok();
 };
 
 // Reads the game file at `path` as a load does, as far as its text reads;

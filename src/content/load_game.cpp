@@ -239,12 +239,11 @@ namespace {
 
 // Step 4 to 11: the file, read and closed.
 Result<std::vector<int32_t>> ReadTheFile(Game& game, const std::string& shown, LoadRecord* rec) {
+  Result<std::unique_ptr<BoundedFile>> source = BoundedFile::Open(ResolveGameFile(game.state.GameFile), kGameFileLimit);
+  if (!source) return FileProblem{shown, "cannot read the game file: " + source.problem().reason};
   try {
-    BoundedFile source(ResolveGameFile(game.state.GameFile), kGameFileLimit);
-    FieldReader in(source, game.env.codepage, shown);
+    FieldReader in(*source.value(), game.env.codepage, shown);
     return ReadGameFile(game, in, rec);
-  } catch (const FileFailure& e) {  // cannot be opened
-    return FileProblem{shown, "cannot read the game file: " + e.reason};
   } catch (const GameFileDamage& damage) {  // a code page the reader does not know
     return damage.problem;
   }

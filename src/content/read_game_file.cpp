@@ -195,8 +195,6 @@ Result<std::vector<int32_t>> ReadGameFile(Game& game, FieldReader& in, LoadRecor
     return ReadFields(game, in, rec);
   } catch (const GameFileDamage& damage) {
     return damage.problem;
-  } catch (const FileFailure& e) {  // a read error
-    return FileProblem{in.Path(), "cannot read the game file: " + e.reason};
   } catch (const Failure& e) {
     // The reading's own arithmetic failed on what the file holds: said at
     // the line it was reading.

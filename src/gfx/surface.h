@@ -76,6 +76,13 @@ class Canvas {
     if (layout_ == Layout::kTiled) ViewDrawn(x, y, x + w, y + h);
     return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
   }
+  // The stored pixel at (x, y) for reading when the whole rectangle is
+  // stored and what is stored there is what the canvas shows (on the tiled
+  // view, its window); else nullptr.
+  const Color* ReadableRect(int x, int y, int w, int h) const {
+    if (w <= 0 || h <= 0 || layout_ == Layout::kRows || !WindowHolds(x, y, x + w, y + h)) return nullptr;
+    return &pixels_[static_cast<size_t>(y - storeY_) * storeW_ + (x - storeX_)];
+  }
   // Pointer to stored pixel (x, y), or nullptr when not stored. On the
   // tiled view a write through it must stay inside one tile or the next to
   // the right.

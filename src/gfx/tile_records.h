@@ -43,8 +43,12 @@ struct TileRecords : TileGrid {
   struct Recorded {
     uint32_t tile = 0;
     uint32_t cap = 0;
+    // KeyOf the newest entry, or kNoKey: what the next entry is checked
+    // against without a visit to the entries (a cache miss a sprite).
+    uint32_t last = kNoKey;
     std::vector<Entry> entries;
   };
+  static constexpr uint32_t kNoKey = 0xFFFFFFFFu;  // no entry's key (its top byte is 0)
   static constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
   // All records together at most this many entries (2 MB) in at most
   // this many records, so that they take a few MB whatever the level:
@@ -83,6 +87,7 @@ struct TileRecords : TileGrid {
       std::vector<Entry>().swap(rec.entries);
     else
       rec.entries.clear();
+    rec.last = kNoKey;
     --liveRecords;
     recordOf[tile] = kNoRecord;
     freeRecords.push_back(r);

@@ -167,10 +167,9 @@ void TiledStore::Record(int tx, int ty, int ox, int oy, const std::shared_ptr<co
   const uint32_t at = recordOf[tile] == kNoRecord ? NewRecord(tile) : recordOf[tile];
   Recorded& rec = records[at];
   // The same sprite drawn again where it was changes nothing.
-  if (!rec.entries.empty()) {
-    const Entry& last = rec.entries.back();
-    if (last.shape == e.shape && last.x == e.x && last.y == e.y) return;
-  }
+  const uint32_t key = KeyOf(e);
+  if (rec.last == key) return;
+  rec.last = key;
   rec.entries.push_back(e);
   ++recorded;
   if (rec.entries.size() >= rec.cap) {
@@ -230,6 +229,7 @@ void TiledStore::UnstowRecord(uint32_t tile) {
   Recorded& rec = records[NewRecord(tile)];
   rec.entries.reserve(n - 1);
   for (size_t i = 1; i < n; ++i) rec.entries.push_back(EntryOf(w[i]));
+  rec.last = n > 1 ? w[n - 1] : kNoKey;
   recorded += n - 1;
   const uint32_t under = w[0];
   Release(state);

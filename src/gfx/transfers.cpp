@@ -17,6 +17,15 @@ void BitBlt(Canvas& dst, int dx, int dy, int w, int h, const Canvas& src, int sx
     BitBlt(dst, dx, dy, w, h, copy, 0, 0, op);
     return;
   }
+  // Both rectangles stored whole, the usual copy of the view square to the
+  // client: row by row, with no span calls.
+  if (op == RasterOp::SrcCopy)
+    if (const Color* s = src.ReadableRect(sx, sy, w, h))
+      if (Color* d = dst.StoredRect(dx, dy, w, h)) {
+        const size_t from = static_cast<size_t>(src.StoreW()), to = static_cast<size_t>(dst.StoreW());
+        for (int r = 0; r < h; ++r, s += from, d += to) std::copy_n(s, w, d);
+        return;
+      }
   std::vector<Color> scratch;
   const bool direct = src.ReadsStored();
   dst.ForEachSpan(dx, dy, w, h, op == RasterOp::SrcCopy ? Surface::Access::Overwrite : Surface::Access::Write,

@@ -237,21 +237,25 @@ TEST(WriteFileAtomic, WritesThroughTheUsersLinksAndKeepsThem) {
 TEST(BoundedFile, ReadsInPiecesUpToTheBound) {
   fs::path d = TempDir();
   Put(d / "f", "0123456789");
-  lv::BoundedFile f(d / "f", 7);
+  auto opened = lv::BoundedFile::Open(d / "f", 7);
+  ASSERT_TRUE(opened) << opened.ErrorText();
+  lv::BoundedFile& f = *opened.value();
   std::string got;
-  EXPECT_EQ(f.ReadInto(got, 3), 3u);
-  EXPECT_EQ(f.ReadInto(got, 3), 3u);
-  EXPECT_FALSE(f.Truncated()) << "the bound is not reached yet";
-  EXPECT_EQ(f.ReadInto(got, 3), 1u);
-  EXPECT_EQ(f.ReadInto(got, 3), 0u);
+  EXPECT_EQ(f.ReadInto(got, 3).value(), 3u);
+  EXPECT_EQ(f.ReadInto(got, 3).value(), 3u);
+  EXPECT_FALSE(f.Truncated().value()) << "the bound is not reached yet";
+  EXPECT_EQ(f.ReadInto(got, 3).value(), 1u);
+  EXPECT_EQ(f.ReadInto(got, 3).value(), 0u);
   EXPECT_EQ(got, "0123456");
-  EXPECT_TRUE(f.Truncated());
-  lv::BoundedFile whole(d / "f", 10);
+  EXPECT_TRUE(f.Truncated().value());
+  auto wholeOpened = lv::BoundedFile::Open(d / "f", 10);
+  ASSERT_TRUE(wholeOpened) << wholeOpened.ErrorText();
+  lv::BoundedFile& whole = *wholeOpened.value();
   std::string all;
-  while (whole.ReadInto(all, 4) > 0) {
+  while (whole.ReadInto(all, 4).value() > 0) {
   }
   EXPECT_EQ(all, "0123456789");
-  EXPECT_FALSE(whole.Truncated());
+  EXPECT_FALSE(whole.Truncated().value());
   fs::remove_all(d);
 }
 

@@ -20,7 +20,8 @@ TEST(FieldReaderBound, WhatLiesWithinTheBoundReadsAndWhatLiesPastItFails) {
   lvtest::WriteText(dir / "g.lvd", text + std::string(100, 'x'));
   {
     // Everything needed lies within the first 20 bytes.
-    lv::BoundedFile f(dir / "g.lvd", 20);
+    auto fOpened = std::move(lv::BoundedFile::Open(dir / "g.lvd", 20).value());
+    lv::BoundedFile& f = *fOpened;
     lv::FieldReader in(f, "CP932", "g.lvd");
     EXPECT_EQ(in.Text("first"), "a");
     EXPECT_EQ(in.Text("second"), "b");
@@ -37,7 +38,8 @@ TEST(FieldReaderBound, WhatLiesWithinTheBoundReadsAndWhatLiesPastItFails) {
   }
   {
     // A line that the bound cuts is not taken short.
-    lv::BoundedFile f(dir / "g.lvd", 12);
+    auto fOpened = std::move(lv::BoundedFile::Open(dir / "g.lvd", 12).value());
+    lv::BoundedFile& f = *fOpened;
     lv::FieldReader in(f, "CP932", "g.lvd");
     in.Text("first");
     in.Text("second");
@@ -45,7 +47,8 @@ TEST(FieldReaderBound, WhatLiesWithinTheBoundReadsAndWhatLiesPastItFails) {
   }
   {
     // A long line that only has to begin: its first bytes, nothing more.
-    lv::BoundedFile f(dir / "g.lvd", 1 << 20);
+    auto fOpened = std::move(lv::BoundedFile::Open(dir / "g.lvd", 1 << 20).value());
+    lv::BoundedFile& f = *fOpened;
     lv::FieldReader in(f, "CP932", "g.lvd");
     in.Line("one");
     in.Line("two");
@@ -62,7 +65,8 @@ TEST(FieldReaderBound, LinesAcrossPiecesAndCrLfAcrossAPieceReadAsOne) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += std::string(static_cast<size_t>(65536 - 2 + i % 5), 'a' + i % 26) + "\r\n";
   lvtest::WriteText(dir / "g.lvd", text);
-  lv::BoundedFile f(dir / "g.lvd", lv::kGameFileLimit);
+  auto fOpened = std::move(lv::BoundedFile::Open(dir / "g.lvd", lv::kGameFileLimit).value());
+  lv::BoundedFile& f = *fOpened;
   lv::FieldReader in(f, "CP932", "g.lvd");
   for (int i = 0; i < 40; ++i) {
     std::string line = in.Line("row");
@@ -77,7 +81,8 @@ TEST(FieldReaderBound, ALastLineWithoutALineBreakReadsWhole) {
   lvtest::TempDir dir;
   for (const std::string& last : {std::string("b"), std::string("last line"), std::string(70000, 'z')}) {
     lvtest::WriteText(dir / "g.lvd", "a\r\nsecond\r\n" + last);
-    lv::BoundedFile f(dir / "g.lvd", lv::kGameFileLimit);
+    auto fOpened = std::move(lv::BoundedFile::Open(dir / "g.lvd", lv::kGameFileLimit).value());
+  lv::BoundedFile& f = *fOpened;
     lv::FieldReader in(f, "CP932", "g.lvd");
     EXPECT_EQ(in.Line("one"), "a");
     EXPECT_EQ(in.Line("two"), "second");

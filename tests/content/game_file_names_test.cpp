@@ -37,7 +37,7 @@ TEST(GameFileNames, EveryKindOfFileInReadingOrder) {
   EXPECT_EQ(Names(n), (std::vector<std::string>{"pics\\sheet.bmp", "jump.wav", "stomp.wav", "clear.wav", "miss.wav",
                                                 "tune.mid", "cur.wav", "dec.wav"}));
   EXPECT_EQ(n.files[5].what, "the music file");
-  EXPECT_EQ(n.problem, "");
+  EXPECT_TRUE(n.read) << n.read.ErrorText();
 }
 
 TEST(GameFileNames, AFileThatStopsEarlyGivesWhatCameBefore) {
@@ -49,12 +49,15 @@ TEST(GameFileNames, AFileThatStopsEarlyGivesWhatCameBefore) {
   EXPECT_EQ(n.title, "Test");
   // The tune "null.mid" names no file.
   EXPECT_EQ(Names(n), (std::vector<std::string>{"sheet.bmp", "jump.wav", "stomp.wav", "clear.wav", "miss.wav"}));
-  EXPECT_NE(n.problem.find("300"), std::string::npos) << n.problem;
+  ASSERT_FALSE(n.read);
+  EXPECT_NE(n.read.problem().Line().find("300"), std::string::npos) << n.read.problem().Line();
 
   lv::GameFileNames none = lv::ReadGameFileNames((dir / "missing.lvd").string());
   EXPECT_TRUE(none.files.empty());
   EXPECT_EQ(none.title, "");
-  EXPECT_NE(none.problem.find("missing.lvd: cannot read the game file"), std::string::npos) << none.problem;
+  ASSERT_FALSE(none.read);
+  EXPECT_NE(none.read.problem().Line().find("missing.lvd: cannot read the game file"), std::string::npos)
+      << none.read.problem().Line();
 }
 
 }  // namespace

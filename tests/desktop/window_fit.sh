@@ -24,19 +24,30 @@ wpid=$!
 for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 
 
-# Starts the player (extra arguments after the frame count), waits for its
-# window and sets $wid.
+# Starts the player (extra arguments), waits for its window to be placed by
+# the window manager (its frame set, two looks at its geometry alike) and
+# sets $wid. The player runs until finish closes it: no frame count to
+# outlast on a loaded machine.
 start() {
-  frames="$1"; shift
-  "$exe" --home "$home" --frames "$frames" "$@" >/dev/null 2>"$work/err" &
+  "$exe" --home "$home" --frames 100000 "$@" >/dev/null 2>"$work/err" &
   ppid=$!
   wait_window || fail "no window named Leapvista"
-  sleep 0.5  # the window manager has placed it
+  last=""
+  for i in $(seq 100); do
+    now=$(geometry)
+    xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && [ "$now" = "$last" ] && return 0
+    last="$now"
+    sleep 0.1
+  done
+  fail "the window manager did not place the window"
 }
+# Closes the player as the window manager's close button would (SIGTERM is
+# SDL's quit request: the settings and the window's size are written).
 finish() {
+  kill $ppid
   for i in $(seq 150); do kill -0 $ppid 2>/dev/null || break; sleep 0.1; done
   kill -0 $ppid 2>/dev/null && fail "the player did not end"
-  wait $ppid
+  wait $ppid || fail "the player's exit status after a close"
   ppid=""
 }
 # Waits up to five seconds for the client area to be "W H".
@@ -86,7 +97,7 @@ PY
 
 # 1. No scale given, nothing remembered: scale 3 (672) on 1280 x 1024,
 # centred, on screen. Nothing on stderr.
-start 80
+start
 set -- $(geometry)
 [ "$1 $2" = "672 672" ] || fail "default window is $1 x $2, not 672 x 672"
 [ "$3" -ge 0 ] && [ "$4" -ge 0 ] && [ $(($3 + $1)) -le 1280 ] && [ $(($4 + $2)) -le 1024 ] || fail "off screen at $3,$4"
@@ -98,7 +109,7 @@ finish
 grep -qx 'scale 3' "$home/system/window.txt" || fail "scale 3 not remembered"
 
 # 2. --scale 6 does not fit 1024 rows with a frame: clamped to 4, said once.
-start 40 --scale 6
+start --scale 6
 set -- $(geometry)
 [ "$1 $2" = "896 896" ] || fail "--scale 6 gave $1 x $2, not 896 x 896"
 finish
@@ -107,7 +118,7 @@ finish
 # 3. Made larger by hand: drawn at scale 4 in a 1000 x 1000 window,
 # letterboxed; remembered as 4.
 rm -f "$home/system/window.txt"
-start 120 --scale 2
+start --scale 2
 xdotool windowsize "$wid" 1000 1000
 settle_size "1000 1000"
 set -- $(geometry)
@@ -118,7 +129,7 @@ grep -qx 'scale 4' "$home/system/window.txt" || fail "resized scale not remember
 
 # 4. The next run opens at the remembered scale; F11 makes it fullscreen,
 # which the run after that remembers.
-start 120
+start
 set -- $(geometry)
 [ "$1 $2" = "896 896" ] || fail "remembered scale 4 gave $1 x $2"
 timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
@@ -128,7 +139,7 @@ set -- $(geometry)
 [ "$1 $2" = "1280 1024" ] || fail "F11 gave $1 x $2"
 finish
 grep -qx 'fullscreen 1' "$home/system/window.txt" || fail "fullscreen not remembered"
-start 60
+start
 set -- $(geometry)
 [ "$1 $2" = "1280 1024" ] || fail "remembered fullscreen gave $1 x $2"
 r=$(view_settles 4); [ "$r" = ok ] || fail "fullscreen view: $r"
