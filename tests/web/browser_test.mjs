@@ -182,8 +182,13 @@ for (const g of games) {
   await page.waitForFunction('window.leapvista.scene(window.leapvista.frame) !== 1', {timeout: 5000}).catch(() => {});
   const after = await page.evaluate(() => window.leapvista.scene(window.leapvista.frame));
   check(after !== 1, `keys: a real Space press leaves the title (scene ${after})`);
-  // Exit: the settings are written and the page goes back to the game list.
-  await Promise.all([page.waitForNavigation({timeout: 10000}).catch(() => {}), page.click('#exit')]);
+  // Exit (Leave, as it asks in a stage): the settings are written and the
+  // page goes back to the game list.
+  const left = page.waitForNavigation({timeout: 10000}).catch(() => {});
+  await page.click('#exit');
+  await page.waitForFunction('document.getElementById("ask") && document.getElementById("ask").open', {timeout: 5000})
+    .then(() => page.click('#ask [data-answer="yes"]'), () => {});
+  await left;
   await page.waitForFunction('document.querySelectorAll("#games li").length > 0', {timeout: 10000}).catch(() => {});
   const list = await page.evaluate(() => !document.getElementById('list').hidden && location.search === '' &&
                                          document.querySelectorAll('#games li').length);
