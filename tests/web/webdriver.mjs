@@ -20,9 +20,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Scripts a test asks to run before a page's own (evaluateOnNewDocument):
 // WebDriver has no such call, so the test server puts them at the top of
-// index.html for the address that carries `lvp=ID`. A page the site's
-// service worker serves does not get them: such a test opens its page in a
-// browser context of its own.
+// index.html for the address that carries `lvp=ID` (the site's service
+// worker, which would serve it from its cache, is unregistered first).
 export const pageScripts = new Map();
 let pageIds = 0;
 // What every driven page runs first: its console lines and errors kept for
@@ -221,6 +220,14 @@ class WebKitPage {
     this.before.push(typeof fn === 'function' ? `(${fn.toString()}).apply(null, ${JSON.stringify(args)});` : String(fn));
   }
   async goto(url) {
+    if (this.before.length) {
+      // Scripts to run first must reach the page from the server: the
+      // site's service worker, if one serves here, goes first (the store
+      // stays as it is).
+      await this.cmd('POST', '/url', {url: new URL('/lv-no-page', url).href});
+      await this.evaluate(() => (navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()
+        .then((rs) => Promise.all(rs.map((r) => r.unregister()))) : null)).catch(() => {});
+    }
     const id = String(++pageIds);
     pageScripts.set(id, [CONSOLE_HOOK, ...this.before].join('\n'));
     const u = new URL(url);
