@@ -2,6 +2,7 @@
 #include "support/x_server.h"
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,12 +72,6 @@ XServer::~XServer() {
   waitpid(pid_, nullptr, 0);
 }
 
-void FocusOurWindow() {
-  // A focus that fails shows in the test's own checks.
-  if (std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1") != 0) {
-  }
-}
-
 namespace {
 
 // The text for inside single quotes of the shell.
@@ -86,26 +81,56 @@ std::string Quoted(const std::string& text) {
   return out;
 }
 
+// Sets w to the visible window of this process (by its process, or either
+// caption), or to nothing.
+std::string FindWindowShell() {
+  return "w=$(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+         " 2>/dev/null | head -n 1); [ -n \"$w\" ] || w=$(xdotool search --onlyvisible --name "
+         "'^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1)";
+}
+
 }  // namespace
 
+void FocusOurWindow() {
+  // A focus that fails shows in the test's own checks.
+  std::string focus = FindWindowShell() + "; [ -n \"$w\" ] && xdotool windowfocus --sync \"$w\"";
+  if (std::system(("timeout 5 sh -c '" + Quoted(focus) + "' >/dev/null 2>&1").c_str()) != 0) {
+  }
+}
+
 std::string TypistScript(const std::string& keys) {
-  return "p=" + std::to_string(getpid()) + R"sh(; w=""
-    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
-    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; exit 1; }
-    for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
+  // Loose bounds (some 60 s for the window, 30 s for the focus): a
+  // sanitizer build on two busy cores takes seconds to show it.
+  return FindWindowShell() + R"sh(
+    i=0; while [ -z "$w" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); )sh" + FindWindowShell() + R"sh(; done
+    [ -n "$w" ] || { echo "typist: no window of process )sh" + std::to_string(getpid()) + R"sh(" >&2; exit 1; }
+    i=0; while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$w" ] && [ $i -lt 300 ]; do xdotool windowfocus "$w" 2>/dev/null; sleep 0.1; i=$((i + 1)); done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || { echo "typist: window $w not focused" >&2; exit 1; }
     sleep 0.3
     xdotool )sh" + keys;
 }
 
-int TypeThenClose(const std::string& xdotoolArguments) {
+Typist::Typist(const std::string& xdotoolArguments) {
   // Bounded, so that a typist stuck on a server that stopped answering
   // cannot hold the test up.
-  int status = std::system(("timeout 120 sh -c '" + Quoted(TypistScript(xdotoolArguments)) + "'").c_str());
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  return status;
+  std::string script = TypistScript(xdotoolArguments);
+  const char* argv[] = {"timeout", "120", "sh", "-c", script.c_str(), nullptr};
+  if (posix_spawnp(&pid_, "timeout", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
+  closer_ = std::thread([this] {
+    int raw = 0;
+    if (pid_ > 0 && waitpid(pid_, &raw, 0) == pid_)
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+}
+
+Typist::~Typist() { Finish(); }
+
+int Typist::Finish() {
+  if (closer_.joinable()) closer_.join();
+  return status_;
 }
 
 }  // namespace lvtest
