@@ -64,6 +64,9 @@ XServer::XServer() {
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // No session bus: SDL's video start would otherwise reach the desktop's
+  // (its input method then takes the keys) or fork libdbus's autolaunch.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
 }
 
 XServer::~XServer() {
