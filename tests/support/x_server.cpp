@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/x_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -109,7 +111,7 @@ std::string TypistScript(const std::string& keys) {
     [ -n "$w" ] || { echo "typist: no window of process )sh" + std::to_string(getpid()) + R"sh(" >&2; exit 1; }
     i=0; while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$w" ] && [ $i -lt 300 ]; do xdotool windowfocus "$w" 2>/dev/null; sleep 0.1; i=$((i + 1)); done
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || { echo "typist: window $w not focused" >&2; exit 1; }
-    sleep 0.3
+    read -r go <&3 || { echo "typist: the player never took the focus" >&2; exit 1; }
     xdotool )sh" + keys;
 }
 
@@ -118,11 +120,32 @@ Typist::Typist(const std::string& xdotoolArguments) {
   // cannot hold the test up.
   std::string script = TypistScript(xdotoolArguments);
   const char* argv[] = {"timeout", "120", "sh", "-c", script.c_str(), nullptr};
-  if (posix_spawnp(&pid_, "timeout", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
-  closer_ = std::thread([this] {
+  // The typist reads a line on its fd 3 once the player has the focus.
+  int go[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (pipe2(go, O_CLOEXEC) == 0) posix_spawn_file_actions_adddup2(&actions, go[0], 3);
+  if (go[0] < 0 ||
+      posix_spawnp(&pid_, "timeout", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (go[0] >= 0) close(go[0]);
+  closer_ = std::thread([this, ready = go[1]] {
+    // SDL takes the focus a while after the X server gives it (it waits
+    // 200 ms, and a busy machine longer); keys before it are not the
+    // player's. Only the pointer is read here, never what it points to.
+    bool focused = false, ended = false;
     int raw = 0;
-    if (pid_ > 0 && waitpid(pid_, &raw, 0) == pid_)
-      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    for (int i = 0; i < 6000 && pid_ > 0 && !focused && !ended; ++i) {
+      focused = SDL_GetKeyboardFocus() != nullptr;
+      ended = !focused && waitpid(pid_, &raw, WNOHANG) == pid_;
+      if (!focused && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (focused && write(ready, "go\n", 3) != 3) {
+    }
+    if (ready >= 0) close(ready);
+    if (!ended && pid_ > 0) ended = waitpid(pid_, &raw, 0) == pid_;
+    if (ended) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

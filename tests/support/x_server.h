@@ -79,8 +79,9 @@ class WindowSuite : public ::testing::Test {
 };
 
 // A shell script that waits for the window of this process (by its process
-// or either caption), focuses it, and runs `xdotool` with these arguments.
-// Keys sent without the focus are lost, so it fails when it cannot focus.
+// or either caption), focuses it, waits for a line on its fd 3 (the player
+// has the focus), and runs `xdotool` with these arguments. Keys sent
+// without the focus are lost, so it fails when it cannot focus.
 std::string TypistScript(const std::string& xdotoolArguments);
 
 // Types into the window of this process from a process of its own, then
