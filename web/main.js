@@ -20,6 +20,7 @@ import {keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchControls} from './touch.js';
 import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
+import {installAbout} from './about.js';
 
 let closeRequest = false;
 let firstShown = false;
@@ -284,6 +285,7 @@ async function main() {
   if (touchScreen) $('press').textContent = 'Tap to start';
   installSaveButtons($('controls'));
   installRecordButton($('controls'));
+  installAbout();
   api.recording = recordingText;
   const plays = options.game || options.play || options.input || options.kept || options.watch;
   games = loadGames();

@@ -106,6 +106,11 @@ endif()
 file(COPY_FILE ${OUT}/LICENSES.txt.tmp ${OUT}/LICENSES.txt ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}/LICENSES.txt.tmp)
 
+# The build's version for the page's About panel.
+file(WRITE ${OUT}/about.json.tmp "{\"version\": \"${VERSION}\"}\n")
+file(COPY_FILE ${OUT}/about.json.tmp ${OUT}/about.json ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}/about.json.tmp)
+
 # What older builds left that this one no longer serves.
 file(REMOVE ${OUT}/leapvista.data ${OUT}/page.js)
 

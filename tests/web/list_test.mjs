@@ -64,6 +64,31 @@ const playerShown = (page) => page.evaluate(() =>
   }
   const shown = await playerShown(page);
   check(shown.length === 0, `list: nothing of the player shows (${shown.join(' ')})`);
+  // About: the version, the licence, LICENSES.txt, and the synthesizer's
+  // source; Enter opens and closes it, Escape closes it, the focus comes back.
+  const version = JSON.parse(fs.readFileSync(path.join(siteDir, 'about.json'), 'utf8')).version;
+  await page.focus('#list [data-action="about"]');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction('document.getElementById("about").open && /version/.test(document.getElementById("about-version").textContent)',
+                             {timeout: 5000}).catch(() => {});
+  const about = await page.evaluate(async () => {
+    const d = document.getElementById('about');
+    const licences = d.querySelector('a[href="LICENSES.txt"]');
+    const r = licences ? await fetch(licences.href) : null;
+    return {text: d.textContent.replace(/\s+/g, ' '), links: [...d.querySelectorAll('a')].map((a) => a.href),
+            licences: r && r.ok ? (await r.text()).length : 0, focus: document.activeElement.id};
+  });
+  check(version && about.text.includes('version ' + version) && /MIT licence/.test(about.text) && about.licences > 1000 &&
+        about.links.some((h) => /fluidsynth\/releases\/tag\/v2\.3\.0$/.test(h)) &&
+        about.links.some((h) => /js-synthesizer-1\.11\.0\.tgz$/.test(h)) && about.focus === 'about-close',
+        `about: names version ${version}, the MIT licence, LICENSES.txt (${about.licences} bytes) and the synthesizer's source`);
+  await page.keyboard.press('Escape');
+  const closed = await page.evaluate(() => !document.getElementById('about').open && document.activeElement.dataset.action === 'about');
+  await page.keyboard.press('Space');
+  await page.waitForFunction('document.getElementById("about").open', {timeout: 5000}).catch(() => {});
+  await page.keyboard.press('Enter');
+  const byEnter = await page.evaluate(() => !document.getElementById('about').open && document.activeElement.dataset.action === 'about');
+  check(closed && byEnter, `about: Escape and Enter close it, the focus back on its button (${closed}, ${byEnter})`);
   await page.close();
 }
 
