@@ -7,8 +7,8 @@ import {api, recordPass} from './contract.js';
 import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
-import {installSaveButtons, mountStore, setRunning, setSettings, syncStore, writeSettings} from './store.js';
-import {holdStore} from './takeover.js';
+import {installSaveButtons, mountStore, setRunning, setSettings, storedFolder, syncStore, writeSettings} from './store.js';
+import {holdStore, whileStoreFree} from './takeover.js';
 import {askDialog, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {gamePath} from './address.js';
@@ -295,6 +295,11 @@ async function main() {
     // while the game a visitor chooses is (the player registers the worker
     // after its first title frame).
     showList();
+    // The saves' Export and Import, on the store itself: no program runs here.
+    installSaveButtons($('list-saves'), (fn) => whileStoreFree(async () => {
+      const folder = await storedFolder();
+      try { return await fn(folder); } finally { folder.close(); }
+    }), 'list-');
     // A bundled game's card plays in this very page: the page and its
     // scripts are here already.
     playFromList((path) => {

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {check, clickView, failed, headlessRun, launchChromium, loadPuppeteer, pixelsDiffer, serveSite} from './harness.mjs';
-import {makeZip} from './zips.mjs';
+import {makeZip, readZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2).map((p) => path.resolve(p));
 const puppeteer = loadPuppeteer(sourceDir);
@@ -90,6 +90,50 @@ const playerShown = (page) => page.evaluate(() =>
   const byEnter = await page.evaluate(() => !document.getElementById('about').open && document.activeElement.dataset.action === 'about');
   check(closed && byEnter, `about: Escape and Enter close it, the focus back on its button (${closed}, ${byEnter})`);
   await page.close();
+}
+
+// --- Export and Import on the list: the store itself, as the game then reads it
+{
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-listsaves-'));
+  const title = Buffer.from('Hop Trail');
+  const sav = Buffer.alloc(16 + title.length);
+  sav.writeUInt16LE(8, 0);
+  sav.writeUInt16LE(title.length, 2);
+  title.copy(sav, 4);
+  for (const at of [4, 8, 12]) { sav.writeUInt16LE(2, at + title.length); sav.writeInt16LE(at + 1, at + title.length + 2); }
+  const zipFile = path.join(dir, 'saves.zip');
+  fs.writeFileSync(zipFile, makeZip([[Buffer.from('Hop Trail.sav'), sav]]));
+  const page = await openPage('');
+  await page.waitForSelector('[data-action="list-import"]');
+  await (await page.$('input[data-list-import]')).uploadFile(zipFile);
+  const said = await page.waitForFunction(() => /^Imported|^$/.test(document.getElementById('status').textContent) &&
+                                                 document.getElementById('status').textContent, {timeout: 5000})
+    .then((h) => h.jsonValue(), () => '');
+  check(said === 'Imported Hop Trail.sav.', `list: Import takes a save into the store ("${said}")`);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
+  await page.click('[data-action="list-export"]');
+  const file = path.join(dir, 'leapvista-saves.zip');
+  for (let i = 0; i < 50 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 100));
+  let entries = [];
+  try { entries = readZip(fs.readFileSync(file)); } catch (e) { /* checked below */ }
+  const out = entries.find(([n]) => n === 'Hop Trail.sav');
+  check(out && out[1].equals(sav), `list: Export gives it back byte for byte (${entries.map(([n]) => n).join(', ')})`);
+  await page.close();
+  // The game's own start reads what the list wrote.
+  const game = await openPage('?game=games/demo/demo.lvd');
+  await game.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
+  const read = await game.evaluate(() => window.leapvista.readFile('/home/web/Hop Trail.sav'));
+  check(read && Buffer.from(read, 'base64').equals(sav), 'list: the game finds the imported save in its folder');
+  // While a tab plays, the list leaves the store alone and says why.
+  const list = await openPage('');
+  await list.waitForSelector('[data-action="list-export"]');
+  await list.click('[data-action="list-export"]');
+  const refusal = await list.waitForFunction('document.getElementById("problem") && document.getElementById("problem").open',
+                                             {timeout: 5000}).then(() => list.evaluate(() => document.getElementById('problem-text').textContent), () => '');
+  check(/open in another tab/.test(refusal), `list: Export waits for the tab that plays ("${refusal}")`);
+  await list.close();
+  await game.close();
 }
 
 // --- A refused second tab ----------------------------------------------------
