@@ -16,12 +16,14 @@ import {LIMITS, fetchBounded} from './fetching.js';
 import {gameDigest, installRecordButton, noteGameDigest, prepareWatch, record, recordingText} from './record.js';
 import {bundledEntries, loadGames, playFromList, showList} from './list.js';
 import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
-import {keepOpened, restoreKept} from './kept.js';
+import {keepCard, keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchControls} from './touch.js';
-import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
+import {fitCanvas, framePng, present, toggleFullscreen, touchScreen} from './view.js';
 import {installAbout} from './about.js';
 
+// The pass whose view is a game's card (the site build's --shot-frames).
+const CARD_FRAME = 105;
 let closeRequest = false;
 let firstShown = false;
 let programRuns = false;
@@ -152,7 +154,15 @@ async function start() {
     },
     frameSleep,
     settings: setSettings,
-    pass: recordPass,
+    pass(frame, scene, loaded, ...rest) {
+      recordPass(frame, scene, loaded, ...rest);
+      // A kept game's card: its title screen at the same pass as a bundled
+      // game's (the sixth), when it starts from the card or the address.
+      if (frame === CARD_FRAME && scene === 1 && loaded && options.kept && !options.ownFolder) {
+        framePng().then((blob) => blob && blob.arrayBuffer()).then((b) => b && keepCard(options.kept, new Uint8Array(b)))
+          .catch((e) => console.error('leapvista: no card for the kept game: ' + (e.message || e)));
+      }
+    },
     record,
     gameDigest,
     finished(code) {

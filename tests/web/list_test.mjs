@@ -26,6 +26,28 @@ async function openPage(query) {
   await page.goto(server.base + 'index.html' + query);
   return page;
 }
+// The cards of a list (a selector), each with its title screen's RGB in base64.
+const cardsOf = (page, selector) => page.evaluate((sel) => [...document.querySelectorAll(sel)].map((a) => ({
+  game: a.dataset.game, href: a.getAttribute('href'), title: a.querySelector('.title').textContent,
+  picture: a.querySelector('img') ? a.querySelector('img').naturalWidth : 0,
+  rgb: (() => {
+    const img = a.querySelector('img');
+    if (!img || img.naturalWidth !== 224) return null;
+    const c = document.createElement('canvas');
+    c.width = c.height = 224;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, 224, 224).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return btoa(s);
+  })(),
+})), selector);
+const noInput = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lv-list-')), 'none.txt');
+fs.writeFileSync(noInput, '0\n');
+// The headless player's view of a game's sixth pass: what its card shows.
+const titleScreen = (game) => headlessRun(player, sourceDir, game, noInput, [105], 'card', 6).shot(105);
+
 // The player's parts that take room on the screen.
 const playerShown = (page) => page.evaluate(() =>
   [...document.querySelectorAll('#player, #player *')].filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.tagName));
@@ -35,30 +57,13 @@ const playerShown = (page) => page.evaluate(() =>
   const page = await openPage('');
   await page.waitForFunction('document.querySelectorAll("[data-game]").length > 0', {timeout: 10000});
   await page.waitForFunction(() => [...document.querySelectorAll('[data-game] img')].every((i) => i.complete), {timeout: 10000});
-  const cards = await page.evaluate(() => [...document.querySelectorAll('[data-game]')].map((a) => ({
-    game: a.dataset.game, href: a.getAttribute('href'), title: a.querySelector('.title').textContent,
-    picture: a.querySelector('img') ? a.querySelector('img').naturalWidth : 0,
-    rgb: (() => {
-      const img = a.querySelector('img');
-      if (!img || img.naturalWidth !== 224) return null;
-      const c = document.createElement('canvas');
-      c.width = c.height = 224;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      const d = g.getImageData(0, 0, 224, 224).data;
-      let s = '';
-      for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-      return btoa(s);
-    })(),
-  })));
-  const none = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lv-list-')), 'none.txt');
-  fs.writeFileSync(none, '0\n');
+  const cards = await cardsOf(page, '[data-game]');
   const want = {'games/demo/demo.lvd': 'Hop Trail', 'games/skin/skin.lvd': 'Brick Keep', 'games/sky/sky.lvd': 'そらのさんぽ'};
   for (const [game, title] of Object.entries(want)) {
     const c = cards.find((x) => x.game === game);
     check(c && c.title === title && c.href === '?game=' + encodeURIComponent(game),
           `list: ${game} is a card named "${c ? c.title : '(none)'}" that opens it`);
-    const screen = headlessRun(player, sourceDir, game, none, [105], "card", 6).shot(105);
+    const screen = titleScreen(game);
     const d = c && c.rgb ? pixelsDiffer(Buffer.from(c.rgb, "base64"), screen) : -1;
     check(d === 0, `list: ${game} shows its own title screen, the headless player's` + (d ? ` (${d} pixels differ)` : ''));
   }
@@ -180,11 +185,19 @@ const playerShown = (page) => page.evaluate(() =>
     .then(() => true, () => false);
   check(again, `yours: the address names the opened game, and a reload plays it again (${await page.evaluate(() => location.search)})`);
   await clickView(page);
+  // Past the pass whose view is its card.
+  await page.waitForFunction('window.leapvista.frame >= 110', {timeout: 10000}).catch(() => {});
   await page.click('#exit');
   await page.waitForFunction('location.search === "" && document.querySelectorAll("[data-kept]").length > 0', {timeout: 10000})
     .catch(() => {});
   const kept = await page.evaluate(() => [...document.querySelectorAll('[data-kept]')].map((a) => a.querySelector('.title').textContent));
   check(kept.length === 1 && kept[0] === 'そらのさんぽ', `yours: the opened folder is listed after the page is left ("${kept.join('", "')}")`);
+  // Its card shows its title screen, saved when it first played from there.
+  await page.waitForFunction(() => [...document.querySelectorAll('[data-kept] img')].every((i) => i.complete), {timeout: 5000})
+    .catch(() => {});
+  const keptCard = (await cardsOf(page, '[data-kept]'))[0];
+  const differ = keptCard && keptCard.rgb ? pixelsDiffer(Buffer.from(keptCard.rgb, 'base64'), titleScreen('games/sky/sky.lvd')) : -1;
+  check(differ === 0, 'yours: its card shows its title screen, the headless player\'s' + (differ ? ` (${differ} pixels differ)` : ''));
   if (kept.length === 1) {
     await Promise.all([page.waitForNavigation(), page.click('[data-kept]')]);
     const loaded = await page.waitForFunction('window.leapvista.frame >= 100 && window.leapvista.loaded', {timeout: 30000})
