@@ -69,6 +69,16 @@ const playerShown = (page) => page.evaluate(() =>
   }
   const shown = await playerShown(page);
   check(shown.length === 0, `list: nothing of the player shows (${shown.join(' ')})`);
+  // The game format: a page to read, kept by the service worker.
+  const format = await page.evaluate(async () => {
+    const a = [...document.querySelectorAll('#list a')].find((x) => /game format/.test(x.textContent));
+    const r = a ? await fetch(a.href) : null;
+    return r && r.ok ? {type: r.headers.get('content-type'), text: await r.text(), href: a.getAttribute('href')} : null;
+  });
+  const cachedFiles = fs.readFileSync(path.join(siteDir, 'sw.js'), 'utf8');
+  check(format && /text\/html/.test(format.type) && format.text.includes('<h1>The Leapvista game format</h1>') &&
+        /<table>[^]*<td>title<\/td>/.test(format.text) && cachedFiles.includes(`'${format.href}'`),
+        `list: the game format link opens a page to read, kept offline (${format ? format.href : 'none'})`);
   // About: the version, the licence, LICENSES.txt, and the synthesizer's
   // source; Enter opens and closes it, Escape closes it, the focus comes back.
   const version = JSON.parse(fs.readFileSync(path.join(siteDir, 'about.json'), 'utf8')).version;
