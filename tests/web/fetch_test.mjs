@@ -51,7 +51,10 @@ server.extra.set('/t/endless.txt', sendForever);
   const said = await problem(page);
   check(said === 't/endless.zip: refused (larger than 64 MiB, the most this page reads of a program folder\'s zip)',
         `home=: an endless answer stops at its bound, which is named ("${said}")`);
-  check(endless.sent < 96 * 1024 * 1024, `home=: the page stopped reading near the bound (${(endless.sent / 1048576).toFixed(0)} MiB sent)`);
+  // The browser's network layer reads ahead of the page, more so on a
+  // loaded machine: twice the bound still tells a bounded read from an
+  // unbounded one, which reads on for gigabytes.
+  check(endless.sent < 128 * 1024 * 1024, `home=: the page stopped reading near the bound (${(endless.sent / 1048576).toFixed(0)} MiB sent)`);
   await page.click('#problem-ok');
   await page.click('#view').catch(() => {});
   const plays = await page.waitForFunction('window.leapvista.frame >= 100', {timeout: 20000}).then(() => true, () => false);
