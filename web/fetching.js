@@ -18,6 +18,7 @@ export const LIMITS = {
   gameZip: {bytes: 256 * MiB, what: 'a game\'s zip'},
   namedFile: {bytes: 64 * MiB, what: 'a file a game names'},
   soundfont: {bytes: 64 * MiB, what: 'the soundfont'},
+  about: {bytes: 64 * 1024, what: 'the build\'s description'},
 };
 
 // A transfer that brings less than this in any such span is ended.

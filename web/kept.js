@@ -169,6 +169,23 @@ export async function restoreKept(id) {
   }
 }
 
+// A kept game's title screen for its card (PNG bytes), kept once.
+export async function keepCard(id, png) {
+  const d = await db();
+  try {
+    const tx = d.transaction('games', 'readwrite');
+    const store = tx.objectStore('games');
+    const req = store.get(id);
+    req.onsuccess = () => {
+      const g = req.result;
+      if (g && !g.card) store.put({...g, card: png});
+    };
+    await done(tx);
+  } finally {
+    d.close();
+  }
+}
+
 export async function forgetGame(id) {
   const d = await db();
   try {

@@ -103,7 +103,8 @@ async function showKept() {
   ul.textContent = '';
   $('yours').hidden = games.length === 0;
   for (const g of games) {
-    const li = card('?kept=' + encodeURIComponent(g.id), g.title, '', g.label);
+    const picture = g.card ? URL.createObjectURL(new Blob([g.card], {type: 'image/png'})) : '';
+    const li = card('?kept=' + encodeURIComponent(g.id), g.title, picture, g.label);
     li.firstChild.dataset.kept = g.id;
     const remove = document.createElement('button');
     remove.textContent = 'Remove';

@@ -7,8 +7,8 @@ import {api, recordPass} from './contract.js';
 import {firstGesture, noGestureNeeded} from './gesture.js';
 import * as keys from './keys.js';
 import {playWave, setMute} from './audio.js';
-import {installSaveButtons, mountStore, setRunning, setSettings, syncStore, writeSettings} from './store.js';
-import {holdStore} from './takeover.js';
+import {installSaveButtons, mountStore, setRunning, setSettings, storedFolder, syncStore, writeSettings} from './store.js';
+import {holdStore, whileStoreFree} from './takeover.js';
 import {askDialog, nameGameInAddress, messageBox, openFile, programProblem, showProblem, shownName, takeOpenRequest} from './dialogs.js';
 import {unzip} from './zip.js';
 import {gamePath} from './address.js';
@@ -16,11 +16,14 @@ import {LIMITS, fetchBounded} from './fetching.js';
 import {gameDigest, installRecordButton, noteGameDigest, prepareWatch, record, recordingText} from './record.js';
 import {bundledEntries, loadGames, playFromList, showList} from './list.js';
 import {compileWasm, fetchBytes, loadingDone, packFor, packWritten, showLoading, untar, writePack} from './loading.js';
-import {keepOpened, restoreKept} from './kept.js';
+import {keepCard, keepOpened, restoreKept} from './kept.js';
 import {frameSleep, passBegins} from './pacing.js';
 import {touchControls} from './touch.js';
-import {fitCanvas, present, toggleFullscreen, touchScreen} from './view.js';
+import {fitCanvas, framePng, present, toggleFullscreen, touchScreen} from './view.js';
+import {installAbout} from './about.js';
 
+// The pass whose view is a game's card (the site build's --shot-frames).
+const CARD_FRAME = 105;
 let closeRequest = false;
 let firstShown = false;
 let programRuns = false;
@@ -151,7 +154,15 @@ async function start() {
     },
     frameSleep,
     settings: setSettings,
-    pass: recordPass,
+    pass(frame, scene, loaded, ...rest) {
+      recordPass(frame, scene, loaded, ...rest);
+      // A kept game's card: its title screen at the same pass as a bundled
+      // game's (the sixth), when it starts from the card or the address.
+      if (frame === CARD_FRAME && scene === 1 && loaded && options.kept && !options.ownFolder) {
+        framePng().then((blob) => blob && blob.arrayBuffer()).then((b) => b && keepCard(options.kept, new Uint8Array(b)))
+          .catch((e) => console.error('leapvista: no card for the kept game: ' + (e.message || e)));
+      }
+    },
     record,
     gameDigest,
     finished(code) {
@@ -284,6 +295,7 @@ async function main() {
   if (touchScreen) $('press').textContent = 'Tap to start';
   installSaveButtons($('controls'));
   installRecordButton($('controls'));
+  installAbout();
   api.recording = recordingText;
   const plays = options.game || options.play || options.input || options.kept || options.watch;
   games = loadGames();
@@ -293,6 +305,11 @@ async function main() {
     // while the game a visitor chooses is (the player registers the worker
     // after its first title frame).
     showList();
+    // The saves' Export and Import, on the store itself: no program runs here.
+    installSaveButtons($('list-saves'), (fn) => whileStoreFree(async () => {
+      const folder = await storedFolder();
+      try { return await fn(folder); } finally { folder.close(); }
+    }), 'list-');
     // A bundled game's card plays in this very page: the page and its
     // scripts are here already.
     playFromList((path) => {

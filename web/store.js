@@ -80,7 +80,7 @@ function openDb() {
 
 // Writes the changed entries of `now` in one transaction; resolves true once
 // it is committed, false when it failed (the store then is as it was).
-function writeTransaction(now, put, del) {
+function writeTransaction(now, put, del, to = db) {
   return new Promise((resolve) => {
     let settled = false;
     const finish = (ok, why) => {
@@ -92,7 +92,7 @@ function writeTransaction(now, put, del) {
     const timer = setTimeout(() => finish(false, 'the browser did not finish the write'), WRITE_TIMEOUT_MS);
     let t;
     try {
-      t = db.transaction(['FILE_DATA'], 'readwrite');
+      t = to.transaction(['FILE_DATA'], 'readwrite');
       const s = t.objectStore('FILE_DATA');
       // Folders before the files in them; files before their folders go.
       for (const p of put.sort()) {
@@ -261,12 +261,12 @@ export async function mountStore(seed) {
 
 // Every record of the store: [path, {timestamp, mode, contents}], in one
 // read that either finishes or fails.
-function readStore() {
+function readStore(from = db) {
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('the browser did not finish the read')), WRITE_TIMEOUT_MS);
     let t, keys, values;
     try {
-      t = db.transaction(['FILE_DATA'], 'readonly');
+      t = from.transaction(['FILE_DATA'], 'readonly');
       const s = t.objectStore('FILE_DATA');
       keys = s.getAllKeys();
       values = s.getAll();
@@ -317,8 +317,8 @@ export function saveFiles() {
   return homeFiles().filter(([n]) => n === SETTINGS || isSave(n));
 }
 
-export function exportSaves() {
-  const blob = makeZip(saveFiles());
+export function exportSaves(files = saveFiles()) {
+  const blob = makeZip(files);
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
   a.download = 'leapvista-saves.zip';
@@ -358,9 +358,68 @@ function importable(files) {
   return out;
 }
 
+// The program folder Export reads and Import writes: the running program's.
+const liveFolder = {
+  saves: saveFiles,
+  read(name) {
+    try { return Module.FS.readFile(HOME + '/' + name); } catch (e) { return null; }
+  },
+  async write(take) {
+    const FS = Module.FS;
+    for (const [name, bytes] of take) {
+      const target = HOME + '/' + name;
+      FS.writeFile(target + '.tmp', bytes);
+      FS.rename(target + '.tmp', target);
+    }
+    // The imported settings apply from the next start: the program's record
+    // of the old ones is not written over them.
+    if (take.has(SETTINGS)) settingsFile = null;
+    await syncStore();
+  },
+};
+
+// The program folder as the store holds it, where no program runs (the
+// list): read at once, and written in one transaction of the store's own
+// records, which the next start reads as the program's own.
+export async function storedFolder() {
+  const d = await new Promise((resolve, reject) => {
+    // As the program's mount opens it, so that either may make it.
+    const req = indexedDB.open(HOME, 21);
+    req.onupgradeneeded = () => {
+      const t = req.transaction;
+      const s = req.result.objectStoreNames.contains('FILE_DATA') ? t.objectStore('FILE_DATA') : req.result.createObjectStore('FILE_DATA');
+      if (!s.indexNames.contains('timestamp')) s.createIndex('timestamp', 'timestamp', {unique: false});
+    };
+    req.onsuccess = () => resolve(req.result);
+    req.onerror = () => reject(req.error || new Error('the store cannot be opened'));
+    req.onblocked = () => reject(new Error('the store is busy'));
+  });
+  let records;
+  try { records = await readStore(d); } catch (e) { d.close(); throw new Error('the store could not be read: ' + reason(e)); }
+  const files = new Map();
+  for (const [p, e] of records) {
+    if (typeof p === 'string' && p.startsWith(HOME + '/') && e && e.contents && (e.mode & 0o170000) === 0o100000) {
+      files.set(p.slice(HOME.length + 1), e.contents instanceof Uint8Array ? e.contents : new Uint8Array(e.contents));
+    }
+  }
+  return {
+    saves: () => [...files].filter(([n]) => n === SETTINGS || isSave(n)).sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0)),
+    read: (name) => files.get(name) || null,
+    async write(take) {
+      const now = new Map();
+      const when = new Date();
+      if (take.has(SETTINGS) && !records.some(([p]) => p === HOME + '/system')) now.set(HOME + '/system', {dir: true, mode: 0o40777, timestamp: when});
+      for (const [name, bytes] of take) now.set(HOME + '/' + name, {dir: false, mode: 0o100666, timestamp: when, contents: bytes});
+      const {ok, why} = await writeTransaction(now, [...now.keys()], [], d);
+      if (!ok) throw new Error('the store refused the import (' + why + '); nothing was imported');
+    },
+    close: () => d.close(),
+  };
+}
+
 // Takes the chosen files; refuses the whole import, changing nothing, when
 // one of them is damaged; asks before replacing a save that exists.
-export async function importSaves(chosen, ask) {
+export async function importSaves(chosen, ask, folder = liveFolder) {
   let files = chosen;
   if (chosen.length === 1 && /\.zip$/i.test(chosen[0][0])) {
     try { files = await unzip(chosen[0][1].buffer.slice(chosen[0][1].byteOffset, chosen[0][1].byteOffset + chosen[0][1].byteLength)); } catch (e) {
@@ -374,50 +433,50 @@ export async function importSaves(chosen, ask) {
                                   : saveProblem(name, bytes);
     if (why) throw new Error(name + ': not a save this player can read (' + why + '); nothing was imported');
   }
-  const FS = Module.FS;
   const replaced = [];
   for (const [name, bytes] of take) {
     if (!isSave(name)) continue;
-    let old = null;
-    try { old = FS.readFile(HOME + '/' + name); } catch (e) { /* none */ }
+    const old = folder.read(name);
     if (old && (old.length !== bytes.length || old.some((b, i) => b !== bytes[i]))) replaced.push(name);
   }
   if (replaced.length && !(await ask(replaced))) return [];
-  for (const [name, bytes] of take) {
-    const target = HOME + '/' + name;
-    FS.writeFile(target + '.tmp', bytes);
-    FS.rename(target + '.tmp', target);
-  }
-  // The imported settings apply from the next start: the program's record
-  // of the old ones is not written over them.
-  if (take.has(SETTINGS)) settingsFile = null;
-  await syncStore();
+  await folder.write(take);
   return [...take.keys()];
 }
 
 // The page's Export and Import buttons (data-action), beside the player's
-// other controls unless the page has them already.
-export function installSaveButtons(container) {
+// other controls, or on the list (`use` then runs each on the store itself;
+// its buttons and chooser have names of their own).
+const inPlayer = (fn) => (window.Module && Module.FS ? fn(liveFolder) : undefined);
+export function installSaveButtons(container, use = inPlayer, prefix = '') {
   const button = (action, text) => {
-    let b = document.querySelector(`[data-action="${action}"]`);
+    let b = container.querySelector(`[data-action="${prefix + action}"]`);
     if (!b) {
       b = document.createElement('button');
-      b.dataset.action = action;
+      b.dataset.action = prefix + action;
       b.textContent = text;
       container.appendChild(b);
     }
     return b;
   };
-  button('export', 'Export saves').addEventListener('click', () => {
-    if (!window.Module || !Module.FS) return;
-    exportSaves();
-  });
+  const run = async (fn) => {
+    try {
+      await use(fn);
+    } catch (e) {
+      showProblem(String(e.message || e));
+    }
+  };
+  button('export', 'Export saves').addEventListener('click', () => run((folder) => {
+    const files = folder.saves();
+    if (files.length) exportSaves(files);
+    else status('No settings or saves are kept in this browser yet: nothing to export.');
+  }));
   const input = document.createElement('input');
   input.type = 'file';
   input.multiple = true;
   input.accept = '.zip,.sav,.dat,application/zip';
   input.hidden = true;
-  input.dataset.import = 'files';
+  input.dataset[prefix ? 'listImport' : 'import'] = 'files';
   container.appendChild(input);
   button('import', 'Import saves').addEventListener('click', () => input.click());
   input.addEventListener('change', async () => {
@@ -425,15 +484,13 @@ export function installSaveButtons(container) {
     for (const f of input.files) chosen.push([f.webkitRelativePath || f.name, new Uint8Array(await f.arrayBuffer())]);
     input.value = '';
     if (!chosen.length) return;
-    try {
+    await run(async (folder) => {
       const names = await importSaves(chosen, (replaced) => askDialog(
         'This browser holds ' + (replaced.length === 1 ? 'a save' : 'saves') + ' of ' + replaced.map((n) => n.slice(0, -4)).join(', ') +
         ' already. Replace ' + (replaced.length === 1 ? 'it' : 'them') + ' with the imported one' + (replaced.length === 1 ? '' : 's') + '?',
-        'Replace', 'Keep'));
+        'Replace', 'Keep'), folder);
       if (names.length) status('Imported ' + names.join(', ') + (names.includes(SETTINGS) ? ' (the settings apply from the next start)' : '') + '.');
       else status('Nothing was imported.');
-    } catch (e) {
-      showProblem(String(e.message || e));
-    }
+    });
   });
 }

@@ -40,6 +40,16 @@ export function holdStore(begin, close) {
   attempt(5);
 }
 
+// Runs fn while no tab plays on the store (the list's Export and Import),
+// holding the lock meanwhile; refuses while another tab plays.
+export function whileStoreFree(fn) {
+  if (!navigator.locks || !navigator.locks.request) return fn();
+  return navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
+    if (!lock) throw new Error('Leapvista is open in another tab of this browser: export or import the saves there.');
+    return fn();
+  });
+}
+
 // The tab that plays: what it plays, and giving way when asked.
 if (channel) {
   channel.addEventListener('message', async (e) => {

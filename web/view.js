@@ -90,6 +90,11 @@ function drawScaled() {
   ctx2d.imageSmoothingEnabled = false;
   ctx2d.drawImage(frame, 0, 0, 224, 224, 0, 0, 224 * scaleNow, 224 * scaleNow);
 }
+// The last frame shown, as a PNG (a kept game's card).
+export function framePng() {
+  return new Promise((resolve) => (frame ? frame.toBlob(resolve, 'image/png') : resolve(null)));
+}
+
 export function present(rgba) {
   if (!image) {
     frame = document.createElement('canvas');

@@ -69,13 +69,22 @@ else()
   message(WARNING "no glyph file at ${GLYPHS}: the page will draw no text (build the native target lv_glyphs first)")
 endif()
 
-# The game format document the page links to, with its pictures.
+# The game format document the page links to, with its pictures, and as
+# a page of its own to read (kept offline by the service worker).
 file(MAKE_DIRECTORY ${OUT}/docs)
 file(GLOB docs ${SOURCE}/docs/game-format.md ${SOURCE}/docs/*.png)
 foreach(d ${docs})
   get_filename_component(n ${d} NAME)
   file(COPY_FILE ${d} ${OUT}/docs/${n} ONLY_IF_DIFFERENT)
 endforeach()
+if(NOT EXISTS ${OUT}/docs/game-format.html OR ${SOURCE}/docs/game-format.md IS_NEWER_THAN ${OUT}/docs/game-format.html
+   OR ${SOURCE}/tools/doc_page.py IS_NEWER_THAN ${OUT}/docs/game-format.html)
+  execute_process(COMMAND python3 ${SOURCE}/tools/doc_page.py ${SOURCE}/docs/game-format.md ${OUT}/docs/game-format.html
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tools/doc_page.py docs/game-format.md failed: ${rc}")
+  endif()
+endif()
 
 # The tune: FluidSynth in WebAssembly and js-synthesizer's worklet front
 # (npm, from the lockfile), the soundfont, and their licences in one file.
@@ -105,6 +114,11 @@ if(NOT rc EQUAL 0)
 endif()
 file(COPY_FILE ${OUT}/LICENSES.txt.tmp ${OUT}/LICENSES.txt ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}/LICENSES.txt.tmp)
+
+# The build's version for the page's About panel.
+file(WRITE ${OUT}/about.json.tmp "{\"version\": \"${VERSION}\"}\n")
+file(COPY_FILE ${OUT}/about.json.tmp ${OUT}/about.json ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}/about.json.tmp)
 
 # What older builds left that this one no longer serves.
 file(REMOVE ${OUT}/leapvista.data ${OUT}/page.js)
@@ -177,7 +191,7 @@ file(COPY_FILE ${SOURCE}/web/manifest.webmanifest ${OUT}/manifest.webmanifest ON
 # bundled game's pack and title screen, the synthesizer and the soundfont.
 # Its cache is named by a digest of those files, so a new build replaces it.
 file(GLOB cached RELATIVE ${OUT} ${OUT}/*.js ${OUT}/*.css ${OUT}/*.json ${OUT}/*.webmanifest
-     ${OUT}/*.gz ${OUT}/*.sf2 ${OUT}/games/*.tar.gz ${OUT}/cards/*.png ${OUT}/icons/*.png)
+     ${OUT}/*.gz ${OUT}/*.sf2 ${OUT}/games/*.tar.gz ${OUT}/cards/*.png ${OUT}/icons/*.png ${OUT}/docs/*.html)
 # (The page fetches the program's own files compressed only.)
 list(FILTER cached EXCLUDE REGEX "^(sw|leapvista)[.]js$")
 list(SORT cached)

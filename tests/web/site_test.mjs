@@ -120,6 +120,10 @@ function zipNames(b) {
   await clickView(page);
   const plays = first && await page.waitForFunction('window.leapvista.frame > 110', {timeout: 10000}).then(() => true, () => false);
   check(plays && server.stats.requests.length === asked, 'offline: a reload offline shows the title and plays');
+  const format = await page.evaluate(async () => {
+    try { const r = await fetch('docs/game-format.html'); return r.ok && (await r.text()).includes('<h1>'); } catch (e) { return false; }
+  });
+  check(format && server.stats.requests.length === asked, 'offline: the game format page reads offline too');
   // A new build: another worker, whose cache is the only one left.
   await page.setOfflineMode(false);
   const sw = fs.readFileSync(path.join(siteDir, 'sw.js'), 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'");
