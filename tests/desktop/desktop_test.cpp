@@ -159,14 +159,15 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
   // Real key presses from outside, through the X server, while the title
   // menu runs: down, down, up, and Space on "Load" (no game: nothing acts).
   // The session ends once they are in.
-  std::thread typist([] { TypeThenClose("key --delay 150 Down Down Up Space sleep 0.3"); });
+  Typist typist("key --delay 150 Down Down Up space sleep 0.3");
   int status = lv::RunApp({"--home", home.path.string(), "--frames", "2400", "--seed", "5", "--record", rec.string(),
                            "--trace", desktopTrace.string()},
                           lvtest::PlayerExe());
-  typist.join();
+  int typed = typist.Finish();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);
+  ASSERT_EQ(typed, 0) << "the typist did not send every key (see its line above)";
   ASSERT_EQ(recorded.rfind("# leapvista recording\n# seed 5\n", 0), 0u) << recorded;
   EXPECT_TRUE(recorded.find(" 40") != std::string::npos || recorded.find(" +40") != std::string::npos)
       << "the Down key was recorded:\n" << recorded;
@@ -180,8 +181,8 @@ TEST_F(Desktop, ADesktopRecordingReplaysHeadlessToTheSameTrace) {
   int moves = 0;
   for (size_t i = 1; i < replay.trace.size(); ++i)
     moves += replay.trace[i]["cursor"].Int() != replay.trace[i - 1]["cursor"].Int();
-  // Key events may land before the window has the focus: at least one
-  // press must have reached the menu for the comparison to mean anything.
+  // At least one press must have reached the menu for the comparison to
+  // mean anything.
   EXPECT_GE(moves, 1);
 }
 
@@ -234,14 +235,15 @@ TEST_F(Desktop, EscapePausesAndTheRecordingReplaysHeadless) {
   auto rec = work / "rec.txt", desktopTrace = work / "desktop.jsonl";
   // The typist finds and focuses the window (keys sent without the focus
   // are lost); the session ends once the keys are in.
-  std::thread typist([] { TypeThenClose("key --delay 400 space Escape sleep 0.3"); });
+  Typist typist("key --delay 400 space Escape sleep 0.3");
   int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "2400", "--seed", "5", "--record",
                            rec.string(), "--trace", desktopTrace.string(), game},
                           lvtest::PlayerExe());
-  typist.join();
+  int typed = typist.Finish();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);
+  ASSERT_EQ(typed, 0) << "the typist did not send every key (see its line above)";
   for (const char* escape : {" 27", "+27"})
     EXPECT_EQ(recorded.find(escape), std::string::npos) << "Escape is not a key the game asked for:\n" << recorded;
   auto replay = RunHeadless(home.path, {"--seed", "5", game}, recorded);

@@ -36,9 +36,9 @@ void Sh(const std::string& command) {
 }
 
 // Pumps SDL's events until the release of this key is queued (the press
-// came before it), or 5 s have passed; nothing is taken from the queue.
+// came before it), or 30 s have passed; nothing is taken from the queue.
 bool WaitForRelease(SDL_Scancode key) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
     SDL_PumpEvents();
     SDL_Event events[64];
@@ -169,12 +169,11 @@ TEST_F(DesktopTaps, TapsAndHoldsEverywhereReplayHeadlessToTheSameTrace) {
       // and the jump key held back to the title.
       Press("q", 0.001, 0.8) + Press("Right", 0.01, 0.1) + Press("q", 0.03, 0.8) + Press("q", 0.2, 0.6) +
       Press("space", 0.15, 0.3) + Press("Down", 0.2, 0.2);
-  int typed = -1;
-  std::thread typist([&] { typed = TypeThenClose(keys); });
+  Typist typist(keys);
   int status = lv::RunApp({"--home", home.path.string(), "--scale", "1", "--frames", "2400", "--seed", "5",
                            "--record", rec.string(), "--trace", desktopTrace.string(), game},
                           PlayerExe());
-  typist.join();
+  int typed = typist.Finish();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   ASSERT_EQ(status, 0);
   std::string recorded = ReadText(rec);

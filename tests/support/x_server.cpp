@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "support/x_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -63,18 +66,15 @@ XServer::XServer() {
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // No session bus: SDL's video start would otherwise reach the desktop's
+  // (its input method then takes the keys) or fork libdbus's autolaunch.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
 }
 
 XServer::~XServer() {
   if (pid_ <= 0) return;  // kill(-1) would signal every process
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
-}
-
-void FocusOurWindow() {
-  // A focus that fails shows in the test's own checks.
-  if (std::system("timeout 5 xdotool search --name '^Leapvista$' windowfocus --sync >/dev/null 2>&1") != 0) {
-  }
 }
 
 namespace {
@@ -86,26 +86,77 @@ std::string Quoted(const std::string& text) {
   return out;
 }
 
+// Sets w to the visible window of this process (by its process, or either
+// caption), or to nothing.
+std::string FindWindowShell() {
+  return "w=$(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+         " 2>/dev/null | head -n 1); [ -n \"$w\" ] || w=$(xdotool search --onlyvisible --name "
+         "'^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1)";
+}
+
 }  // namespace
 
+void FocusOurWindow() {
+  // A focus that fails shows in the test's own checks.
+  std::string focus = FindWindowShell() + "; [ -n \"$w\" ] && xdotool windowfocus --sync \"$w\"";
+  if (std::system(("timeout 5 sh -c '" + Quoted(focus) + "' >/dev/null 2>&1").c_str()) != 0) {
+  }
+}
+
 std::string TypistScript(const std::string& keys) {
-  return "p=" + std::to_string(getpid()) + R"sh(; w=""
-    for i in $(seq 150); do w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -n 1); [ -n "$w" ] || w=$(xdotool search --onlyvisible --name '^(Leapvista|Hop Trail)$' 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.1; done
-    [ -n "$w" ] || { echo "typist: no window of process $p" >&2; exit 1; }
-    for i in $(seq 50); do xdotool windowfocus "$w" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break; sleep 0.1; done
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || echo "typist: window $w not focused" >&2
-    sleep 0.3
+  // Loose bounds (some 60 s for the window, 30 s for the focus): a
+  // sanitizer build on two busy cores takes seconds to show it.
+  return FindWindowShell() + R"sh(
+    i=0; while [ -z "$w" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); )sh" + FindWindowShell() + R"sh(; done
+    [ -n "$w" ] || { echo "typist: no window of process )sh" + std::to_string(getpid()) + R"sh(" >&2; exit 1; }
+    i=0; while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$w" ] && [ $i -lt 300 ]; do xdotool windowfocus "$w" 2>/dev/null; sleep 0.1; i=$((i + 1)); done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || { echo "typist: window $w not focused" >&2; exit 1; }
+    read -r go <&3 || { echo "typist: the player never took the focus" >&2; exit 1; }
     xdotool )sh" + keys;
 }
 
-int TypeThenClose(const std::string& xdotoolArguments) {
+Typist::Typist(const std::string& xdotoolArguments) {
   // Bounded, so that a typist stuck on a server that stopped answering
   // cannot hold the test up.
-  int status = std::system(("timeout 120 sh -c '" + Quoted(TypistScript(xdotoolArguments)) + "'").c_str());
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  return status;
+  std::string script = TypistScript(xdotoolArguments);
+  const char* argv[] = {"timeout", "120", "sh", "-c", script.c_str(), nullptr};
+  // The typist reads a line on its fd 3 once the player has the focus.
+  int go[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (pipe2(go, O_CLOEXEC) == 0) posix_spawn_file_actions_adddup2(&actions, go[0], 3);
+  if (go[0] < 0 ||
+      posix_spawnp(&pid_, "timeout", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (go[0] >= 0) close(go[0]);
+  closer_ = std::thread([this, ready = go[1]] {
+    // SDL takes the focus a while after the X server gives it (it waits
+    // 200 ms, and a busy machine longer); keys before it are not the
+    // player's. Only the pointer is read here, never what it points to.
+    bool focused = false, ended = false;
+    int raw = 0;
+    for (int i = 0; i < 6000 && pid_ > 0 && !focused && !ended; ++i) {
+      focused = SDL_GetKeyboardFocus() != nullptr;
+      ended = !focused && waitpid(pid_, &raw, WNOHANG) == pid_;
+      if (!focused && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (focused && write(ready, "go\n", 3) != 3) {
+    }
+    if (ready >= 0) close(ready);
+    if (!ended && pid_ > 0) ended = waitpid(pid_, &raw, 0) == pid_;
+    if (ended) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+}
+
+Typist::~Typist() { Finish(); }
+
+int Typist::Finish() {
+  if (closer_.joinable()) closer_.join();
+  return status_;
 }
 
 }  // namespace lvtest

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "loop/main_loop.h"
 
@@ -77,14 +78,32 @@ class WindowSuite : public ::testing::Test {
   static inline XServer* server_ = nullptr;
 };
 
-// A shell script that finds the window of this process (by its process or
-// either caption), focuses it, and runs `xdotool` with these arguments.
-// Keys sent without the focus are lost.
+// A shell script that waits for the window of this process (by its process
+// or either caption), focuses it, waits for a line on its fd 3 (the player
+// has the focus), and runs `xdotool` with these arguments. Keys sent
+// without the focus are lost, so it fails when it cannot focus.
 std::string TypistScript(const std::string& xdotoolArguments);
 
-// Runs the typist, then asks the player to close (SDL's quit event): a
-// session that ends once its keys are in, however slow the machine.
-// Returns the typist's status (0: every key sent).
-int TypeThenClose(const std::string& xdotoolArguments);
+// Types into the window of this process from a process of its own, then
+// asks the player to close (SDL's quit event): a session that ends once its
+// keys are in, however slow the machine. The process starts here, so make
+// the typist before the player starts: a process forked while SDL's video
+// starts can inherit the pipe of libdbus's bus autolaunch (not
+// close-on-exec), and SDL then waits for the typist to end while the
+// typist waits for the window.
+class Typist {
+ public:
+  explicit Typist(const std::string& xdotoolArguments);
+  ~Typist();
+  Typist(const Typist&) = delete;
+  Typist& operator=(const Typist&) = delete;
+  // Waits for the typist; its exit status (0: every key sent).
+  int Finish();
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::thread closer_;
+};
 
 }  // namespace lvtest
