@@ -11,13 +11,12 @@
 //    (8192 x 8192), against the headless player's frames.
 // Usage: node browser_test.mjs SITE_DIR SOURCE_DIR HEADLESS_PLAYER
 // Exit 77 (skipped) when Chromium or the npm packages cannot be had.
-import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import zlib from 'node:zlib';
-import {clickView, freshHome, headlessRun, pixelsDiffer, playScriptByKeys, pngRgb, serveSite} from './harness.mjs';
+import {clickView, freshHome, headlessRunApart, pixelsDiffer, playScriptByKeys, pngRgb, runApart, serveSite} from './harness.mjs';
 import {crc32, makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -73,6 +72,29 @@ function pngOfBmp(bmp, side = 0) {
 const server = await serveSite(siteDir, sourceDir);
 const {base, extra} = server;  // extra: url path -> bytes served by the test
 
+// --- The headless player's runs, begun at once beside the browser's start ---
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
+const games = fs.readdirSync(path.join(sourceDir, 'games')).filter((g) =>
+  fs.existsSync(path.join(sourceDir, 'games', g, 'win.txt'))).sort();
+const CLEAR = 4;  // the scene of a cleared stage
+// Each winning script: a first run finds where the stage is cleared; the
+// kept frames are then the title, the play and the end of the stage.
+const winRuns = new Map(games.map((g) => [g, (async () => {
+  const lvd = fs.readdirSync(path.join(sourceDir, 'games', g)).find((f) => f.endsWith('.lvd'));
+  const gamePath = `games/${g}/${lvd}`;
+  const script = `games/${g}/win.txt`;
+  const probe = await headlessRunApart(player, sourceDir, gamePath, script, [100], g);
+  let clearAt = -1;
+  for (const [f, t] of probe.passes) if (t.scene === CLEAR) { clearAt = f; break; }
+  if (clearAt < 0) return {gamePath, script, clearAt};
+  const frames = [100, 105, 112, 130, Math.floor((120 + clearAt) / 2), clearAt - 1, clearAt, clearAt + 1, clearAt + 30];
+  return {gamePath, script, clearAt, frames, ref: await headlessRunApart(player, sourceDir, gamePath, script, frames, g)};
+})()]));
+// The settings and save script for the reload's check.
+const reloadHome = freshHome(sourceDir, path.join(tmp, 'reload-home'));
+const reloadRun = runApart(player, ['--headless', '--home', reloadHome, '--seed', '1', '--input', 'tests/web/settings_and_save.txt',
+                                    'games/demo/demo.lvd'], {cwd: sourceDir});
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-browser-'));
 let browser;
 try {
@@ -93,8 +115,10 @@ try {
   process.exit(77);
 }
 
-async function openPage(query) {
-  const page = await browser.newPage();
+// Each part of the test plays in a browser context of its own: its own
+// store and one-tab lock, so the parts may run side by side.
+async function openPage(ctx, query) {
+  const page = await ctx.newPage();
   page.on('pageerror', (e) => console.log(`page error (${query}): ` + e.message));
   page.on('console', (m) => { if (m.type() === 'error') console.log(`page (${query}): ` + m.text()); });
   await page.goto(base + 'index.html' + query);
@@ -102,26 +126,13 @@ async function openPage(query) {
 }
 
 // --- The winning scripts against the headless player ------------------------
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
-
-const games = fs.readdirSync(path.join(sourceDir, 'games')).filter((g) =>
-  fs.existsSync(path.join(sourceDir, 'games', g, 'win.txt'))).sort();
-const CLEAR = 4;  // the scene of a cleared stage
+const sections = [];
+sections.push(['winning scripts', async (ctx) => {
 for (const g of games) {
-  const dir = path.join(sourceDir, 'games', g);
-  const lvd = fs.readdirSync(dir).find((f) => f.endsWith('.lvd'));
-  const gamePath = `games/${g}/${lvd}`;
-  const script = `games/${g}/win.txt`;
-  // A first run finds where the stage is cleared; the kept frames are then
-  // the title, the play and the end of the stage.
-  const probe = headlessRun(player, sourceDir, gamePath, script, [100], g);
-  let clearAt = -1;
-  for (const [f, t] of probe.passes) if (t.scene === CLEAR) { clearAt = f; break; }
+  const {gamePath, script, clearAt, frames, ref} = await winRuns.get(g);
   check(clearAt > 0, `${g}: the headless run reaches Clear (frame ${clearAt})`);
   if (clearAt < 0) continue;
-  const frames = [100, 105, 112, 130, Math.floor((120 + clearAt) / 2), clearAt - 1, clearAt, clearAt + 1, clearAt + 30];
-  const ref = headlessRun(player, sourceDir, gamePath, script, frames, g);
-  const page = await openPage(`?game=${gamePath}&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`);
+  const page = await openPage(ctx, `?game=${gamePath}&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`);
   try {
     await page.waitForFunction('window.leapvista && window.leapvista.done', {timeout: 60000, polling: 50});
   } catch (e) {
@@ -157,10 +168,11 @@ for (const g of games) {
   }
   await page.close();
 }
+}]);
 
 // --- Real key presses reach the game ------------------------------------------
-{
-  const page = await openPage('?game=games/demo/demo.lvd&seed=1&fresh=1');
+sections.push(['keys', async (ctx) => {
+  const page = await openPage(ctx, '?game=games/demo/demo.lvd&seed=1&fresh=1');
   await page.waitForFunction('window.leapvista.firstFrameMs !== null', {timeout: 30000});
   const loadMs = await page.evaluate(() => window.leapvista.firstFrameMs);
   console.log(`note: first title frame ${loadMs.toFixed(0)} ms after navigation`);
@@ -194,11 +206,11 @@ for (const g of games) {
                                          document.querySelectorAll('#games li').length);
   check(list === 3, `exit: back to the list of the three games (${list})`);
   await page.close();
-}
+}]);
 
 // --- The "/develop" box is a page dialog, and the game waits for its OK --------
-{
-  const page = await openPage('?game=/develop&fresh=1');
+sections.push(['develop', async (ctx) => {
+  const page = await openPage(ctx, '?game=/develop&fresh=1');
   const shown = await page.waitForFunction('document.getElementById("box").open', {timeout: 30000}).then(() => true, () => false);
   const text = await page.evaluate(() => document.getElementById('box-text').textContent);
   const frameBefore = await page.evaluate(() => window.leapvista.frame);
@@ -210,11 +222,11 @@ for (const g of games) {
   const ran = await page.waitForFunction('window.leapvista.frame > 5', {timeout: 10000}).then(() => true, () => false);
   check(ran, 'develop: after OK the title runs');
   await page.close();
-}
+}]);
 
 // --- A gamepad's A button decides as the jump key does ------------------------
-{
-  const page = await browser.newPage();
+sections.push(['gamepad', async (ctx) => {
+  const page = await ctx.newPage();
   page.on('pageerror', (e) => console.log('page error (gamepad): ' + e.message));
   // A standard-layout pad whose buttons the test holds.
   await page.evaluateOnNewDocument(() => {
@@ -233,27 +245,26 @@ for (const g of games) {
   const scene = await page.evaluate(() => window.leapvista.scene(window.leapvista.frame));
   check(scene === 3, `gamepad: A leaves the title into the stage (scene ${scene})`);
   await page.close();
-}
+}]);
 
 // --- A second tab of the page is refused: both would share the store ---------
-{
-  const first = await openPage('?play');
+sections.push(['second tab', async (ctx) => {
+  const first = await openPage(ctx, '?play');
   await first.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
-  const second = await openPage('?play');
+  const second = await openPage(ctx, '?play');
   const refused = await second.waitForFunction('window.leapvista.refused === true', {timeout: 10000}).then(() => true, () => false);
   const said = await second.evaluate(() => document.getElementById('status').textContent);
   check(refused && /another tab/.test(said) && (await second.evaluate(() => window.leapvista.frame)) < 0,
         `second tab: refused with a message ("${said}")`);
   await second.close();
   await first.close();
-}
+}]);
 
 // --- Settings and a save survive a reload ------------------------------------
-{
+sections.push(['reload', async (ctx) => {
   const script = 'tests/web/settings_and_save.txt';
-  const home = freshHome(sourceDir, path.join(tmp, 'reload-home'));
-  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, 'games/demo/demo.lvd'],
-                      {cwd: sourceDir, encoding: 'utf8'});
+  const home = reloadHome;
+  const r = await reloadRun;
   check(r.status === 0, 'reload: the headless run of the settings and save script');
   const saves = fs.readdirSync(home).filter((f) => f.endsWith('.sav'));
   check(saves.length === 1, `reload: the headless run wrote one save (${saves.join(', ')})`);
@@ -261,12 +272,12 @@ for (const g of games) {
   check(!wantSettings.equals(fs.readFileSync(path.join(sourceDir, 'data/system/config.dat'))),
         'reload: the script changes the settings');
   // Played by the page's own keys: a scripted link keeps nothing.
-  let page = await openPage('?game=games/demo/demo.lvd&seed=1');
+  let page = await openPage(ctx, '?game=games/demo/demo.lvd&seed=1');
   await clickView(page);
   await playScriptByKeys(page, path.join(sourceDir, script));
   await page.close();
   // A new page on the same store.
-  page = await openPage('?play');
+  page = await openPage(ctx, '?play');
   await page.waitForFunction('window.leapvista.frame >= 0', {timeout: 30000});
   const got = await page.evaluate((names) => ({
     settings: window.leapvista.readFile('/home/web/system/config.dat'),
@@ -277,10 +288,10 @@ for (const g of games) {
   check(saves.length === 1 && got.saves[0] === fs.readFileSync(path.join(home, saves[0])).toString('base64'),
         'reload: the save written before the reload is there, byte for byte');
   await page.close();
-}
+}]);
 
 // --- The settings are written when the page is hidden ------------------------
-{
+sections.push(['hidden', async (ctx) => {
   // A store of its own: the reload's settings are in the shared one.
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -305,10 +316,10 @@ for (const g of games) {
   const stored = await again.evaluate(() => atob(window.leapvista.readFile('/home/web/system/config.dat')));
   check(stored.startsWith('#FALSE#'), `hidden: and they are in the store for the next page ("${stored.trim()}")`);
   await context.close();
-}
+}]);
 
 // --- Open: a .zip (names in CP932), a folder of loose files, a damaged zip ---
-{
+sections.push(['open', async (ctx) => {
   // A zip of games/sky inside a folder with a Japanese name, its entries
   // deflated, the names in CP932 (no UTF-8 flag).
   const folderName = Buffer.from([0x82, 0xbb, 0x82, 0xe7]);  // "そら" in CP932
@@ -341,7 +352,7 @@ for (const g of games) {
   // Firefox's remote protocol cannot hand a folder to an input.
   if (!firefox) cases.push(['a folder', '#dialog-folder', [path.join(sourceDir, 'games/sky')]]);
   for (const [what, input, files] of cases) {
-    const page = await openPage('?play&fresh=1');
+    const page = await openPage(ctx, '?play&fresh=1');
     try {
       await openDialog(page);
       const before = await page.evaluate(() => window.leapvista.loaded);
@@ -366,11 +377,11 @@ for (const g of games) {
     }
     await page.close();
   }
-}
+}]);
 
 // --- Sheets in PNG (our reader, the browser's inflate) and JPEG (the
 // browser's decoder) against the desktop's decoders ----------------------------
-{
+sections.push(['sheets', async (ctx) => {
   const script = 'tests/web/open_and_play.txt';
   const frames = [200, 320, 380];
   const demo = path.join(sourceDir, 'games/demo');
@@ -398,13 +409,14 @@ for (const g of games) {
     fs.mkdirSync(path.join(home, 'system'), {recursive: true});
     fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
     const shots = path.join(tmp, 'sheet-shots-' + name);
-    const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--answer-open',
-                                 path.join(dir, 'demo.lvd'), '--shots', shots, '--shot-frames', frames.join(',')],
-                        {cwd: sourceDir, encoding: 'utf8'});
-    check(r.status === 0, `${tag} sheet: the headless run`);
     // The open dialog's answer, as --answer-open gives it headless.
     extra.set(`/t/sheet-${name}.zip`, makeZip(files.map(([f, d]) => [Buffer.from('game/' + f), d])));
-    const page = await openPage(`?play&seed=1&input=${script}&answer-open=t/sheet-${name}.zip&shots=${frames.join(',')}&fast=1&fresh=1`);
+    // The headless run and the page's side by side.
+    const [r, page] = await Promise.all([
+      runApart(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--answer-open',
+                        path.join(dir, 'demo.lvd'), '--shots', shots, '--shot-frames', frames.join(',')], {cwd: sourceDir}),
+      openPage(ctx, `?play&seed=1&input=${script}&answer-open=t/sheet-${name}.zip&shots=${frames.join(',')}&fast=1&fresh=1`)]);
+    check(r.status === 0, `${tag} sheet: the headless run`);
     try {
       await page.waitForFunction('window.leapvista.done', {timeout: 30000});
       check(await page.evaluate(() => window.leapvista.loaded), `${tag} sheet: the game loads in the page`);
@@ -438,7 +450,29 @@ for (const g of games) {
     }
     await page.close();
   }
+}]);
+
+// Side by side in Chromium, whose pages in other contexts stay shown and
+// focused; Firefox shows and focuses only the newest tab, so one at a time.
+// A key script played by real keys must land on its frames: those parts
+// play alone, once the headless runs begun at the start are through. Then
+// the other parts at the game's pace side by side, then those that play
+// flat out (fast=1).
+async function runSections(names, width) {
+  const queue = names.map((n) => sections.find(([name]) => name === n));
+  await Promise.all(Array.from({length: firefox ? 1 : width}, async () => {
+    for (let next; (next = queue.shift());) {
+      const [name, run] = next;
+      const ctx = await browser.createBrowserContext();
+      try { await run(ctx); } catch (e) { check(false, `${name}: ${e.message.split('\n')[0]}`); }
+      await ctx.close();
+    }
+  }));
 }
+await Promise.all([reloadRun, ...winRuns.values()]).catch(() => {});
+await runSections(['reload', 'hidden'], 1);
+await runSections(['keys', 'develop', 'gamepad', 'second tab', 'open'], 3);
+await runSections(['winning scripts', 'sheets'], 2);
 
 await browser.close();
 server.close();

@@ -5,14 +5,13 @@
 // refuses writes; saves exported and imported, byte for byte the headless
 // player's files.
 // Usage: node files_test.mjs SITE_DIR SOURCE_DIR HEADLESS_PLAYER
-import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {check, clickView, failed, freshHome, headlessRun, launchBrowser, loadPuppeteer, pixelsDiffer, playScriptByKeys, pngRgb,
-        serveSite} from './harness.mjs';
+import {check, clickView, failed, freshHome, headlessRunApart, launchBrowser, loadPuppeteer, pixelsDiffer, playScriptByKeys, pngRgb,
+        runApart, serveSite} from './harness.mjs';
 import {makeZip, readZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -67,8 +66,10 @@ function rendererPeakKiB() {
 const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter((f) => f !== 'win.txt').sort()
   .map((f) => [f, fs.readFileSync(path.join(sourceDir, 'games', g, f))]);
 
+const sections = [];
+
 // --- A broken game: the desktop's box, naming the file as the player knows it --
-{
+sections.push(['broken', async () => {
   const bad = Buffer.from('"Bad",x,sheet.bmp,3000,4,abc,160,jump.wav,stomp.wav,clear.wav,miss.wav,tune.mid\r\n');
   server.extra.set('/t/bad.zip', makeZip([['bad/bad.lvd', bad]]));
   const page = await openPage('?game=t/bad.zip&fresh=1', 'bad');
@@ -93,10 +94,10 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
         !scripted.logs.some((l) => l.includes('/opened/')),
         `broken game under input=: logged once, no internal path ("${logged[0]}")`);
   await scripted.done();
-}
+}]);
 
 // --- Under input= the open dialog is answered as headless answers it ---------
-{
+sections.push(['cancel', async () => {
   // No answer left: cancelled, and the title goes on (the script then
   // decides on Open again and on the other rows as the native run does).
   const script = 'tests/web/open_and_play.txt';
@@ -105,8 +106,8 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   fs.mkdirSync(path.join(home, 'system'), {recursive: true});
   fs.copyFileSync(path.join(sourceDir, 'data/system/config.dat'), path.join(home, 'system/config.dat'));
   const shots = path.join(tmp, 'cancel-shots');
-  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
-                               '--shot-frames', frames.join(',')], {cwd: sourceDir, encoding: 'utf8'});
+  const r = await runApart(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
+                                    '--shot-frames', frames.join(',')], {cwd: sourceDir});
   check(r.status === 0, 'open under input=: the headless run');
   const page = await openPage(`?play&seed=1&input=${script}&shots=${frames.join(',')}&fast=1&fresh=1`, 'cancel');
   const through = await page.waitForFunction('window.leapvista.finished', {timeout: 20000}).then(() => true, () => false);
@@ -119,10 +120,10 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   check(through && same === frames.length && !(await page.evaluate(() => document.getElementById('dialog').open)),
         `open under input=: no answer cancels the dialog, as headless does (${same} of ${frames.length} views as natively)`);
   await page.done();
-}
+}]);
 
 // --- Hostile zips: refused by name, within bounded memory --------------------
-{
+sections.push(['hostile', async () => {
   // 2 GiB of zeros as one entry that says it holds 1,000 bytes: a
   // megabyte of zeros deflated with a sync flush, two thousand times over,
   // then an empty last block.
@@ -146,9 +147,13 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
      /^fileandfolder\.zip: g\/a: refused \(the zip holds a file and a folder of the same name\)/],
   ];
   console.log(`note: the bomb zip is ${bomb.length.toLocaleString('en')} bytes for 2 GiB of zeros`);
+  // One page led from zip to zip (fresh=1 keeps nothing between them), the
+  // bomb first so the page's process has held nothing else before.
+  let page = null;
   for (const [name, bytes, want] of cases) {
     server.extra.set('/t/' + name, bytes);
-    const page = await openPage(`?game=t/${name}&fresh=1`, name);
+    if (!page) page = await openPage(`?game=t/${name}&fresh=1`, 'hostile zips');
+    else await page.goto(server.base + 'index.html' + `?game=t/${name}&fresh=1`);
     const t0 = Date.now();
     const shown = await problemShown(page, 30000);
     const ms = Date.now() - t0;
@@ -167,12 +172,12 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
             `hostile zip: the bomb is refused within bounded memory (JS heap ${(state.heap / 1048576).toFixed(1)} MiB` +
             (peak ? `, peak resident ${(peak / 1024).toFixed(0)} MiB of any page process` : '') + ')');
     }
-    await page.done();
   }
-}
+  await page.done();
+}]);
 
 // --- A game by address from a second server that allows it -------------------
-{
+sections.push(['by address', async () => {
   const served = new Map();
   for (const [f, b] of gameFiles('sky')) served.set('/games/sky/' + f, b);
   served.set('/sky.zip', makeZip(gameFiles('sky').map(([f, b]) => [Buffer.from('sky/' + f), b])));
@@ -191,7 +196,7 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     origins.push({s, base: `http://localhost:${s.address().port}`});
   }
   const frames = [100, 130, 300];
-  const ref = headlessRun(player, sourceDir, 'games/sky/sky.lvd', path.join(sourceDir, 'games/sky/win.txt'), frames, 'sky-url');
+  const ref = await headlessRunApart(player, sourceDir, 'games/sky/sky.lvd', path.join(sourceDir, 'games/sky/win.txt'), frames, 'sky-url');
   for (const url of [`${origins[0].base}/games/sky/sky.lvd`, `${origins[0].base}/sky.zip`]) {
     const page = await openPage(`?game=${encodeURIComponent(url)}&seed=1&input=games/sky/win.txt&shots=${frames.join(',')}&fast=1&fresh=1`, 'cors');
     await page.waitForFunction('window.leapvista.frame >= 300', {timeout: 30000}).catch(() => {});
@@ -216,10 +221,10 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   check(r && /sky\.zip: cannot be fetched/.test(r.text), `game by address: a server that does not allow it is named ("${r && r.text}")`);
   await refused.done();
   for (const o of origins) o.s.close();
-}
+}]);
 
 // --- Drops: a zip onto the open dialog, a .lvd and its files onto the title ---
-{
+sections.push(['drops', async () => {
   // A drop event whose DataTransfer the page builds from these files.
   async function drop(page, files) {
     await page.evaluate((list) => {
@@ -278,10 +283,10 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     check(loaded && title === 'Hop Trail', `drop: a .lvd and its files dropped on the title open the game ("${title}")`);
     await page.done();
   }
-}
+}]);
 
 // --- The address names the game that is on, so a reload brings it back -------
-{
+sections.push(['address', async () => {
   const page = await openPage('?play&fresh=1', 'address');
   await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 20', {timeout: 30000});
@@ -306,11 +311,11 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   const again = await page.evaluate(() => document.title);
   check(back && again === title, `address: a reload brings the game back ("${again}")`);
   await page.done();
-}
+}]);
 
 // --- A store that refuses writes: the game goes on, the dialog shows once,
 // the old save stays ------------------------------------------------------------
-{
+sections.push(['refusing store', async () => {
   const page = await openPage('?game=games/demo/demo.lvd&seed=1', 'refusing store');
   await clickView(page);
   await page.waitForFunction('window.leapvista.frame > 110', {timeout: 30000});
@@ -358,10 +363,10 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
   const now = await onDisk();
   check(now !== first && (await stored()) === first, 'refusing store: the page plays the new save, the store keeps the old one whole');
   await page.done();
-}
+}]);
 
 // --- A store that cannot be read: the defaults, nothing written over it -------
-{
+sections.push(['unreadable store', async () => {
   const context = await browser.createBrowserContext();
   const open = async (query, before) => {
     const page = await context.newPage();
@@ -404,14 +409,14 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
         'unreadable store: the settings and the save kept before are still there afterwards, unchanged');
   await page.close();
   await context.close();
-}
+}]);
 
 // --- Export and import, byte for byte the headless player's files -------------
-{
+sections.push(['export', async () => {
   const script = 'tests/web/settings_and_save.txt';
   const home = freshHome(sourceDir, path.join(tmp, 'export-home'));
-  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, 'games/demo/demo.lvd'],
-                      {cwd: sourceDir, encoding: 'utf8'});
+  const r = await runApart(player, ['--headless', '--home', home, '--seed', '1', '--input', script, 'games/demo/demo.lvd'],
+                           {cwd: sourceDir});
   check(r.status === 0, 'export: the headless run of the settings and save script');
   const want = new Map([['system/config.dat', fs.readFileSync(path.join(home, 'system/config.dat'))]]);
   for (const f of fs.readdirSync(home)) if (f.endsWith('.sav')) want.set(f, fs.readFileSync(path.join(home, f)));
@@ -476,7 +481,8 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
     const settings = Buffer.from('#TRUE#,#FALSE#,32,88,37,39,40,38,81,82\r\n');
     await upload([['whole.zip', makeZip([['leapvista/system/config.dat', settings], ['leapvista/system/select.wav', Buffer.from('RIFF')],
                                          ['leapvista/leapvista', Buffer.from('ELF')], ['leapvista/games/x/old.sav', Buffer.from('x')]])]]);
-    await imp.waitForFunction(() => /^Imported system\/config\.dat\./.test(document.getElementById('status').textContent), {timeout: 10000}).catch(() => {});
+    await imp.waitForFunction(() => document.getElementById('status').textContent ===
+                              'Imported system/config.dat (the settings apply from the next start).', {timeout: 10000}).catch(() => {});
     const took = await imp.evaluate(() => document.getElementById('status').textContent);
     check(took === 'Imported system/config.dat (the settings apply from the next start).' && (await readHome('system/config.dat')) === settings.toString('base64') &&
           (await readHome('leapvista')) === null && (await readHome('old.sav')) === null,
@@ -510,7 +516,23 @@ const gameFiles = (g) => fs.readdirSync(path.join(sourceDir, 'games', g)).filter
         (await readHome('system/config.dat')) === want.get('system/config.dat').toString('base64'),
         `import: a damaged save is refused, changing nothing ("${refusedImport && refusedImport.text}")`);
   await imp.done();
+}]);
+
+// The parts side by side in Chromium, whose pages in other contexts stay
+// shown and focused; Firefox and WebKit focus only the newest, so one at a
+// time there. The key script played by real keys, which must land on its
+// frames, plays alone first.
+async function runSections(names, width) {
+  const queue = names.map((n) => sections.find(([name]) => name === n));
+  await Promise.all(Array.from({length: browser.engine === 'chromium' ? width : 1}, async () => {
+    for (let next; (next = queue.shift());) {
+      const [name, run] = next;
+      try { await run(); } catch (e) { check(false, `${name}: ${e.message.split('\n')[0]}`); }
+    }
+  }));
 }
+await runSections(['unreadable store'], 1);
+await runSections(sections.map(([name]) => name).filter((n) => n !== 'unreadable store'), 3);
 
 await browser.close();
 await server.close();

@@ -2,7 +2,7 @@
 // What the browser tests share: a local server for the site, the browser
 // (engines.mjs: Chromium, Firefox or WebKit, each with a fresh profile), the
 // checks' tally, the headless player's runs and its PNG shots as RGB bytes.
-import {spawnSync} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -174,17 +174,17 @@ process.on('exit', () => { for (const f of runFolders) fs.rmSync(f, {recursive: 
 // The headless player on GAME with the input SCRIPT (a file), seed 1, the
 // build's default settings: its shots of FRAMES and its trace, one object a
 // pass, by FrameCount. PASSES, when given, ends the run after that many.
-export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
+function headlessArgs(sourceDir, game, script, frames, tag, passes) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-'));
   runFolders.push(tmp);
   const home = freshHome(sourceDir, path.join(tmp, 'home'));
   const shots = path.join(tmp, tag + '-shots');
   const trace = path.join(tmp, tag + '.jsonl');
-  const r = spawnSync(player, ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
-                               '--shot-frames', frames.join(','), '--trace', trace,
-                               ...(passes ? ['--frames', String(passes)] : []), game],
-                      {cwd: sourceDir, encoding: 'utf8'});
-  if (r.status !== 0) throw new Error('headless run failed: ' + r.stderr);
+  const args = ['--headless', '--home', home, '--seed', '1', '--input', script, '--shots', shots,
+                '--shot-frames', frames.join(','), '--trace', trace, ...(passes ? ['--frames', String(passes)] : []), game];
+  return {args, shots, trace};
+}
+function headlessResult({shots, trace}) {
   const byFrame = new Map();
   for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
     if (!line) continue;
@@ -192,6 +192,33 @@ export function headlessRun(player, sourceDir, game, script, frames, tag = path.
     byFrame.set(t.f, t);
   }
   return {shots, passes: byFrame, shot: (f) => pngRgb(path.join(shots, String(f).padStart(6, '0') + '.png'))};
+}
+export function headlessRun(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
+  const run = headlessArgs(sourceDir, game, script, frames, tag, passes);
+  const r = spawnSync(player, run.args, {cwd: sourceDir, encoding: 'utf8'});
+  if (r.status !== 0) throw new Error('headless run failed: ' + r.stderr);
+  return headlessResult(run);
+}
+
+// A program run apart from the node process, so the pages are driven while
+// it runs: {status, stdout, stderr}.
+export function runApart(program, args, options = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(program, args, {...options, stdio: ['ignore', 'pipe', 'pipe']});
+    let stdout = '', stderr = '';
+    child.stdout.on('data', (d) => { stdout += d; });
+    child.stderr.on('data', (d) => { stderr += d; });
+    child.on('error', reject);
+    child.on('close', (status) => resolve({status, stdout, stderr}));
+  });
+}
+
+// headlessRun, apart from the node process.
+export async function headlessRunApart(player, sourceDir, game, script, frames, tag = path.basename(game), passes = 0) {
+  const run = headlessArgs(sourceDir, game, script, frames, tag, passes);
+  const r = await runApart(player, run.args, {cwd: sourceDir});
+  if (r.status !== 0) throw new Error('headless run failed: ' + r.stderr);
+  return headlessResult(run);
 }
 
 // How many pixels of two RGB views differ (-1: one of them is missing).

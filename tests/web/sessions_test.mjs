@@ -12,7 +12,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, engine, failed, launchBrowser, loadPuppeteer, pixelsDiffer, pngRgb, serveSite} from './harness.mjs';
+import {check, engine, failed, launchBrowser, loadPuppeteer, pixelsDiffer, pngRgb, runApart, serveSite} from './harness.mjs';
 import {makeZip} from './zips.mjs';
 
 const [siteDir, sourceDir, player] = process.argv.slice(2);
@@ -154,7 +154,7 @@ plans.push(['demo', 'saved', 'random'], ['demo', 'otherKeys', 'random'], ['sky',
 plans.push(['mini', 'plain', 'random'], ['mini', 'plain', 'random'], ['mini', 'saved', 'random']);
 plans.push(['minizip', 'plain', 'random'], ['minizip', 'otherKeys', 'random'], ['skin', 'saved', 'random']);
 
-function nativeRun(tag, game, homeFiles, seed, script, frames) {
+async function nativeRun(tag, game, homeFiles, seed, script, frames) {
   const dir = path.join(tmp, tag);
   fs.rmSync(dir, {recursive: true, force: true});
   const home = path.join(dir, 'home');
@@ -167,61 +167,20 @@ function nativeRun(tag, game, homeFiles, seed, script, frames) {
   const trace = path.join(dir, 'trace.jsonl');
   const args = ['--headless', '--home', home, '--seed', String(seed), '--input', scriptFile, '--trace', trace];
   if (frames) args.push('--shots', path.join(dir, 'shots'), '--shot-frames', frames.join(','));
-  const r = spawnSync(player, [...args, game], {cwd: sourceDir, encoding: 'utf8'});
+  const r = await runApart(player, [...args, game], {cwd: sourceDir});
   if (r.status !== 0) throw new Error(`${tag}: the native run: ${r.stderr}`);
   const scenes = new Map();
   for (const line of fs.readFileSync(trace, 'utf8').split('\n')) if (line) { const t = JSON.parse(line); scenes.set(t.f, t.scene); }
   return {dir, scenes, script};
 }
 
-const sessions = [];
-for (const [i, [g, home, kind]] of plans.entries()) {
-  const game = games[g];
-  const pool = home === 'otherKeys' ? poolOther : poolDefault;
-  let chosen = null;
-  for (let attempt = 0; attempt < 12 && !chosen; ++attempt) {
-    const passes = between(1500, 5000);
-    const end = 100 + passes;
-    let lines, seed;
-    if (kind === 'clear') {
-      // The winning script holds for seed 1; the save key is held for two
-      // frames twice on the way (each frame writes the save).
-      seed = 1;
-      const win = heldByFrame(fs.readFileSync(game.win, 'utf8'));
-      const saves = [between(200, 260), between(320, 380)];
-      lines = [];
-      const keysAt = (f) => { let k = []; for (const [lf, lk] of win) if (lf <= f) k = lk; return k; };
-      const marks = new Set(win.map(([f]) => f));
-      for (const s of saves) { marks.add(s); marks.add(s + 2); }
-      const lastWin = win[win.length - 1][0];
-      for (const f of [...marks].sort((a, b) => a - b)) {
-        const k = [...keysAt(f)];
-        if (saves.some((s) => f >= s && f < s + 2) && !k.includes('R')) k.push('R');
-        lines.push([f, k]);
-      }
-      lines.push(...randomTail(lastWin + 60, end - 1, pool));
-    } else {
-      seed = between(1, 1e9);
-      lines = [[100, []], ...randomTail(105, end - 1, pool)];
-    }
-    const script = scriptText(lines, end);
-    const tag = `s${i}-${g}-${home}-${kind}`;
-    const probe = nativeRun(tag, game.native, homes[home], seed, script, null);
-    if (probe.scenes.size < 1500) continue;  // the session left early (Exit)
-    chosen = {i, g, home, kind, seed, script, tag, probe};
-  }
-  if (!chosen) { check(false, `session ${i} (${g}, ${home}): no long session found`); continue; }
-  sessions.push(chosen);
-}
-
 // Chromium plays every session; the other engines (slower here, and run
 // beside it in the same time) a third of them: each game cleared, from a
 // save too, the test's own games, the other keys.
 const everyEngine = new Set(['s0', 's2', 's4', 's1', 's15', 's18', 's19']);
-if (engine() !== 'chromium') sessions.splice(0, sessions.length, ...sessions.filter((x) => everyEngine.has(x.tag.split('-')[0])));
 
 // The views to compare: every 25th, and three around each change of scene.
-for (const s of sessions) {
+async function prepare(s) {
   const frames = new Set();
   const fs0 = [...s.probe.scenes.keys()];
   let last = null;
@@ -232,7 +191,7 @@ for (const s of sessions) {
     last = sc;
   }
   s.frames = [...frames].sort((a, b) => a - b);
-  s.native = nativeRun(s.tag, games[s.g].native, homes[s.home], s.seed, s.script, s.frames);
+  s.native = await nativeRun(s.tag, games[s.g].native, homes[s.home], s.seed, s.script, s.frames);
   s.changes = fs0.filter((f, k) => k && s.probe.scenes.get(f) !== s.probe.scenes.get(fs0[k - 1])).length;
   server.extra.set(`/t/${s.tag}.txt`, Buffer.from(s.script));
 }
@@ -292,14 +251,71 @@ async function playOnPage(s) {
   check(!wrong.length, `${s.tag}: ${s.frames.length} views (every 25th, and around ${s.changes} scene changes) as natively${detail}`);
   await context.close();
 }
-const queue = [...sessions];
 // A page that fails (its engine's page process gone) fails its session only.
 async function playOrSay(s) {
   try { await playOnPage(s); } catch (e) { check(false, `${s.tag}: the page's run: ${e.message.split('\n')[0]}`); }
 }
-await Promise.all(Array.from({length: engine() === 'webkit' ? 2 : 4}, async () => { while (queue.length) await playOrSay(queue.shift()); }));
+// A few pages at a time, each session's as soon as its native views are in.
+let free = engine() === 'webkit' ? 2 : 4;
+const waiting = [];
+async function inSlot(run) {
+  if (free) --free;
+  else await new Promise((r) => waiting.push(r));
+  try { await run(); } finally { const next = waiting.shift(); if (next) next(); else ++free; }
+}
+let shotRuns = Promise.resolve();
+const plays = [];
+
+const sessions = [];
+for (const [i, [g, home, kind]] of plans.entries()) {
+  const game = games[g];
+  const pool = home === 'otherKeys' ? poolOther : poolDefault;
+  let chosen = null;
+  for (let attempt = 0; attempt < 12 && !chosen; ++attempt) {
+    const passes = between(1500, 5000);
+    const end = 100 + passes;
+    let lines, seed;
+    if (kind === 'clear') {
+      // The winning script holds for seed 1; the save key is held for two
+      // frames twice on the way (each frame writes the save).
+      seed = 1;
+      const win = heldByFrame(fs.readFileSync(game.win, 'utf8'));
+      const saves = [between(200, 260), between(320, 380)];
+      lines = [];
+      const keysAt = (f) => { let k = []; for (const [lf, lk] of win) if (lf <= f) k = lk; return k; };
+      const marks = new Set(win.map(([f]) => f));
+      for (const s of saves) { marks.add(s); marks.add(s + 2); }
+      const lastWin = win[win.length - 1][0];
+      for (const f of [...marks].sort((a, b) => a - b)) {
+        const k = [...keysAt(f)];
+        if (saves.some((s) => f >= s && f < s + 2) && !k.includes('R')) k.push('R');
+        lines.push([f, k]);
+      }
+      lines.push(...randomTail(lastWin + 60, end - 1, pool));
+    } else {
+      seed = between(1, 1e9);
+      lines = [[100, []], ...randomTail(105, end - 1, pool)];
+    }
+    const script = scriptText(lines, end);
+    const tag = `s${i}-${g}-${home}-${kind}`;
+    const probe = await nativeRun(tag, game.native, homes[home], seed, script, null);
+    if (probe.scenes.size < 1500) continue;  // the session left early (Exit)
+    chosen = {i, g, home, kind, seed, script, tag, probe};
+  }
+  if (!chosen) { check(false, `session ${i} (${g}, ${home}): no long session found`); continue; }
+  if (engine() !== 'chromium' && !everyEngine.has(`s${i}`)) continue;
+  sessions.push(chosen);
+  // Its views by the native player and its page's run go on while the next
+  // sessions are chosen: one shot run at a time beside the probes.
+  const ready = shotRuns.then(() => prepare(chosen));
+  shotRuns = ready.catch(() => {});
+  plays.push(ready.then(() => inSlot(() => playOrSay(chosen)),
+                        (e) => check(false, `${chosen.tag}: ${e.message.split('\n')[0]}`)));
+}
+await Promise.all(plays);
+
 const passes = sessions.reduce((n, s) => n + s.probe.scenes.size, 0);
-console.log(`note: ${sessions.length} sessions, ${passes} passes, the pages' runs in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+console.log(`note: ${sessions.length} sessions, ${passes} passes, the native and the pages' runs in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 check(sessions.length >= (engine() === 'chromium' ? 20 : everyEngine.size), `long sessions enough (${sessions.length})`);
 
 await browser.close();

@@ -58,7 +58,11 @@ function track(child) {
   child.on('exit', () => started.delete(child));
   return child;
 }
-process.on('exit', () => { for (const c of started) killTree(c.pid); });
+const profiles = new Set();
+process.on('exit', () => {
+  for (const c of started) killTree(c.pid);
+  for (const p of profiles) try { fs.rmSync(p, {recursive: true, force: true, maxRetries: 3}); } catch (e) { /* left */ }
+});
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -129,6 +133,7 @@ class Session {
     if (this.engine.scale !== 1) env.GDK_SCALE = String(this.engine.scale);
     // A profile of its own: its caches and settings, removed at the end.
     this.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-webkit-'));
+    profiles.add(this.profile);
     for (const [k, d] of [['HOME', ''], ['XDG_CACHE_HOME', 'cache'], ['XDG_DATA_HOME', 'data'], ['XDG_CONFIG_HOME', 'config']]) {
       env[k] = path.join(this.profile, d);
     }
